@@ -1,0 +1,2 @@
+target_sources(app PRIVATE
+  src/api/ServerAddress.h src/api/ServerAddress.cpp)

@@ -1,0 +1,95 @@
+#include "HttpExchange.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const
+    {
+        if (!reply)
+            return;
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+};
+
+bool isBelowHttp(QNetworkReply::NetworkError error)
+{
+    // Connection (1-99), proxy (100-199) and protocol (300-399) failures, but not
+    // the client's refusal of a request it cannot make.
+    const int code = error;
+    if (code >= 1 && code < 200)
+        return true;
+    return error == QNetworkReply::ProtocolFailure;
+}
+
+} // namespace
+
+std::optional<QByteArray> HttpResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
+
+HttpNetworkError::HttpNetworkError(QNetworkReply::NetworkError code, const QString &errorText)
+    : std::runtime_error(errorText.toStdString())
+    , error(code)
+    , text(errorText)
+{
+}
+
+QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetworkRequest request,
+                                           QByteArray verb, std::optional<QByteArray> body,
+                                           std::chrono::milliseconds headTimeout,
+                                           std::chrono::milliseconds bodyTimeout)
+{
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        body ? manager->sendCustomRequest(request, verb, *body) : manager->sendCustomRequest(request, verb));
+
+    // The head has come once the status is known (metaDataChanged), or the reply
+    // ended without one.
+    auto headArrived = [&] {
+        return reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    };
+    if (!headArrived()) {
+        // Either signal ends the wait; a single-shot timer relays them to one awaitable.
+        QTimer relay;
+        relay.setSingleShot(true);
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &relay, [&relay] { relay.start(0); });
+        QObject::connect(reply.get(), &QNetworkReply::finished, &relay, [&relay] { relay.start(0); });
+        co_await qCoro(&relay, &QTimer::timeout, headTimeout);
+        if (!headArrived())
+            throw HttpTimeout("no response head in time");
+    }
+    if (!reply->isFinished()) {
+        const auto finished = co_await qCoro(reply.get(), &QNetworkReply::finished, bodyTimeout);
+        if (!finished && !reply->isFinished())
+            throw HttpTimeout("the response body did not end in time");
+    }
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
+        if (isBelowHttp(reply->error()))
+            throw HttpNetworkError(reply->error(), reply->errorString());
+        throw std::runtime_error(reply->errorString().toStdString());
+    }
+    // A connection that broke in the middle of the body is not a response either.
+    if (reply->error() == QNetworkReply::RemoteHostClosedError || reply->error() == QNetworkReply::TimeoutError)
+        throw HttpNetworkError(reply->error(), reply->errorString());
+
+    HttpResponse response;
+    response.status = status.toInt();
+    response.headers = reply->rawHeaderPairs();
+    response.body = reply->readAll();
+    co_return response;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPair>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+
+// What came back from a server: the status line, the headers and the whole body.
+struct HttpResponse {
+    int status = 0;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    // The first header of that name (names compare case-insensitively).
+    std::optional<QByteArray> header(const QByteArray &name) const;
+};
+
+// No answer in time: the response head did not come, or the body did not end.
+class HttpTimeout : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The request failed below HTTP: no connection, name lookup, broken socket,
+// TLS handshake (also a certificate refused by a pin), or an HTTP protocol error.
+class HttpNetworkError : public std::runtime_error {
+public:
+    HttpNetworkError(QNetworkReply::NetworkError error, const QString &text);
+    bool isTlsFailure() const { return error == QNetworkReply::SslHandshakeFailedError; }
+
+    QNetworkReply::NetworkError error;
+    QString text;
+};
+
+// Sends one request and reads the whole response with two time-outs: one for the
+// response head, then one more for the body. Every status is a response (no
+// exception for 4xx/5xx); failures below HTTP throw HttpNetworkError, time-outs
+// HttpTimeout. Any other failure of the client (an unsupported scheme, say) throws
+// std::runtime_error.
+QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetworkRequest request,
+                                           QByteArray verb, std::optional<QByteArray> body,
+                                           std::chrono::milliseconds headTimeout,
+                                           std::chrono::milliseconds bodyTimeout);

@@ -1,3 +1,4 @@
 target_sources(corvat_ui PRIVATE
   src/platform/PrefsStore.h src/platform/PrefsStore.cpp
-  src/platform/SecureStore.h src/platform/SecureStore.cpp)
+  src/platform/SecureStore.h src/platform/SecureStore.cpp
+  src/platform/Detached.h)

@@ -1,0 +1,63 @@
+#include "connect/Phone.h"
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The characters a typed phone number may hold: digits, white space, "(", ")", "+", "-", ".".
+bool isPhoneCharacter(QChar c)
+{
+    return isAsciiDigit(c) || c.isSpace() || c == QLatin1Char('(') || c == QLatin1Char(')')
+        || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.');
+}
+
+} // namespace
+
+std::optional<QString> normalizePhone(const QString &text)
+{
+    // 1. Trim; empty gives none.
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+
+    // 2. Any other character than a digit, white space, "(", ")", "+", "-" or "." gives none.
+    for (const QChar c : trimmed) {
+        if (!isPhoneCharacter(c))
+            return std::nullopt;
+    }
+
+    // 3. A "+" anywhere but at the first position gives none.
+    if (trimmed.lastIndexOf(QLatin1Char('+')) > 0)
+        return std::nullopt;
+
+    // 4. The digits alone.
+    QString digits;
+    for (const QChar c : trimmed) {
+        if (isAsciiDigit(c))
+            digits.append(c);
+    }
+
+    // 5. Without a leading "+": eleven digits after 8 or 7, or ten digits.
+    if (!trimmed.startsWith(QLatin1Char('+'))) {
+        if (digits.size() == 11 && (digits.startsWith(QLatin1Char('8')) || digits.startsWith(QLatin1Char('7'))))
+            return QStringLiteral("+7") + digits.right(10);
+        if (digits.size() == 10)
+            return QStringLiteral("+7") + digits;
+        return std::nullopt;
+    }
+
+    // 6. With a leading "+": 8 to 15 digits not beginning with 0.
+    if (digits.size() >= 8 && digits.size() <= 15 && !digits.startsWith(QLatin1Char('0')))
+        return QStringLiteral("+") + digits;
+    return std::nullopt;
+}
+
+QString corvatLoginOf(const QString &text)
+{
+    if (const auto phone = normalizePhone(text))
+        return *phone;
+    return text.trimmed();
+}

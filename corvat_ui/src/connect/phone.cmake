@@ -1,0 +1,1 @@
+target_sources(corvat_ui PRIVATE src/connect/Phone.h src/connect/Phone.cpp)

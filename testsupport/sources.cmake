@@ -1,0 +1,2 @@
+target_sources(corvat_testsupport PRIVATE TestServer.h TestServer.cpp)
+target_link_libraries(corvat_testsupport PUBLIC corvat_tlscert)

@@ -1,0 +1,2 @@
+target_sources(corvat_ui PRIVATE
+  src/theme/BrandPalette.h src/theme/BrandPalette.cpp)

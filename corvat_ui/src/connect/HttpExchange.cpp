@@ -2,10 +2,12 @@
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QTimer>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -51,31 +53,48 @@ HttpNetworkError::HttpNetworkError(QNetworkReply::NetworkError code, const QStri
 QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetworkRequest request,
                                            QByteArray verb, std::optional<QByteArray> body,
                                            std::chrono::milliseconds headTimeout,
-                                           std::chrono::milliseconds bodyTimeout)
+                                           std::chrono::milliseconds bodyTimeout,
+                                           std::optional<qint64> bodyLimit)
 {
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         body ? manager->sendCustomRequest(request, verb, *body) : manager->sendCustomRequest(request, verb));
+
+    // Stop a body that is announced or grows past the limit instead of holding it all.
+    bool tooLarge = false;
+    if (bodyLimit) {
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                         [&tooLarge, limit = *bodyLimit, raw = reply.get()](qint64 received, qint64 total) {
+                             if (!tooLarge && (received > limit || total > limit)) {
+                                 tooLarge = true;
+                                 raw->abort();
+                             }
+                         });
+    }
 
     // The head has come once the status is known (metaDataChanged), or the reply
     // ended without one.
     auto headArrived = [&] {
         return reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     };
-    if (!headArrived()) {
+    const QDeadlineTimer headDeadline(headTimeout);
+    while (!headArrived()) {
+        const auto left = std::chrono::milliseconds(headDeadline.remainingTime());
+        if (headDeadline.hasExpired())
+            throw HttpTimeout("no response head in time");
         // Either signal ends the wait; a single-shot timer relays them to one awaitable.
         QTimer relay;
         relay.setSingleShot(true);
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &relay, [&relay] { relay.start(0); });
         QObject::connect(reply.get(), &QNetworkReply::finished, &relay, [&relay] { relay.start(0); });
-        co_await qCoro(&relay, &QTimer::timeout, headTimeout);
-        if (!headArrived())
-            throw HttpTimeout("no response head in time");
+        co_await qCoro(&relay, &QTimer::timeout, left);
     }
     if (!reply->isFinished()) {
         const auto finished = co_await qCoro(reply.get(), &QNetworkReply::finished, bodyTimeout);
         if (!finished && !reply->isFinished())
             throw HttpTimeout("the response body did not end in time");
     }
+    if (tooLarge)
+        throw HttpBodyTooLarge("the response body is larger than " + std::to_string(*bodyLimit) + " bytes");
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->error() != QNetworkReply::NoError && !status.isValid()) {

@@ -30,6 +30,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The body grew past the limit the caller set; the transfer was stopped there.
+class HttpBodyTooLarge : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The request failed below HTTP: no connection, name lookup, broken socket,
 // TLS handshake (also a certificate refused by a pin), or an HTTP protocol error.
 class HttpNetworkError : public std::runtime_error {
@@ -45,8 +51,12 @@ public:
 // response head, then one more for the body. Every status is a response (no
 // exception for 4xx/5xx); failures below HTTP throw HttpNetworkError, time-outs
 // HttpTimeout. Any other failure of the client (an unsupported scheme, say) throws
-// std::runtime_error.
+// std::runtime_error. With a `bodyLimit`, a body announced or received larger than
+// that many bytes is not read to its end: HttpBodyTooLarge.
+// The request is sent as given: redirects follow the request's (or the manager's)
+// redirect policy, so set QNetworkRequest::ManualRedirectPolicy to see a 3xx.
 QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetworkRequest request,
                                            QByteArray verb, std::optional<QByteArray> body,
                                            std::chrono::milliseconds headTimeout,
-                                           std::chrono::milliseconds bodyTimeout);
+                                           std::chrono::milliseconds bodyTimeout,
+                                           std::optional<qint64> bodyLimit = std::nullopt);

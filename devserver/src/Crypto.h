@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace devserver {
+
+// Fresh bytes from the system's strong random source.
+QByteArray randomBytes(int count);
+
+// A fresh token: a prefix and the URL-safe Base64 of `bytes` random bytes.
+QString randomToken(const QString &prefix, int bytes = 32);
+
+// SHA-256 as 64 lower-case hex digits; how tokens are kept (never the token itself).
+QString sha256Hex(const QByteArray &data);
+
+QByteArray hmacSha256(const QByteArray &key, const QByteArray &message);
+
+// Equality that takes the same time wherever the first difference is.
+bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
+
+// Salted PBKDF2-HMAC-SHA256, kept as "pbkdf2-sha256$<iterations>$<salt>$<hash>" (Base64).
+namespace PasswordHash {
+constexpr int passwordIterations = 120000;
+// Backup codes are random and short-lived; fewer rounds keep ten of them quick to check.
+constexpr int codeIterations = 10000;
+
+QString make(const QString &secret, int iterations = passwordIterations);
+bool verify(const QString &secret, const QString &stored);
+} // namespace PasswordHash
+
+} // namespace devserver

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "State.h"
+
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace devserver {
+
+// One line of the demo sheet: an account to sign in with and what it shows.
+struct DemoAccount {
+    QString phone;
+    QString password; // as first set; the sheet tells when it was changed since
+    QString networks;
+    QString shows;
+    QStringList backupCodes;
+};
+
+struct DemoData {
+    DevState state;
+    QList<DemoAccount> sheet;
+};
+
+// The demo data set: two servers, three networks, five branches (one with an edge
+// server, one with a printed code) and eight accounts covering every sign-in case.
+// Passwords and keys are made fresh for every new data folder; `password` may give
+// fixed ones (tests).
+DemoData seedDemo(const std::function<QString()> &password = {});
+
+QJsonArray sheetJson(const QList<DemoAccount> &sheet);
+QList<DemoAccount> sheetOf(const QJsonArray &json);
+
+// The sheet as a table for the console; a password changed since is marked so.
+QString sheetTable(const QList<DemoAccount> &sheet, DevState &state);
+
+// A password of three groups of four letters and digits, easy to type.
+QString readablePassword();
+
+} // namespace devserver

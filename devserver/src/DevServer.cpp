@@ -1,0 +1,254 @@
+#include "DevServer.h"
+
+#include "CloudApi.h"
+#include "Control.h"
+#include "Crypto.h"
+#include "HttpFront.h"
+#include "Services.h"
+#include "TlsCert.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace devserver {
+
+namespace {
+
+void writePrivate(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("cannot write " + path.toStdString());
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString edgeCertPath(const QString &folder, const QString &branch)
+{
+    return QDir(folder).filePath(QStringLiteral("edge-%1.crt").arg(branch));
+}
+
+QString edgeKeyPath(const QString &folder, const QString &branch)
+{
+    return QDir(folder).filePath(QStringLiteral("edge-%1.key").arg(branch));
+}
+
+} // namespace
+
+QString DevServer::statePath(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("state.json"));
+}
+
+QString DevServer::tokenPath(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("control.token"));
+}
+
+QString DevServer::addressesPath(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("addresses.json"));
+}
+
+QString DevServer::sheetPath(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("demo-accounts.json"));
+}
+
+QString DevServer::defaultDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("tarvo-devserver"));
+}
+
+DevServer::DevServer(DevServerOptions options, QObject *parent) : QObject(parent), m_options(std::move(options)) {}
+
+DevServer::~DevServer()
+{
+    // The fronts call into the services; they go first.
+    for (HttpFront *front : m_fronts)
+        delete front;
+}
+
+QString DevServer::releasesFolder() const
+{
+    return QDir(m_options.dataFolder).filePath(QStringLiteral("releases"));
+}
+
+void DevServer::start()
+{
+    const QString folder = m_options.dataFolder;
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("cannot create the data folder " + folder.toStdString());
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    loadOrSeed();
+
+    // The edge servers' certificates are made once and kept, so a bound point's pin holds.
+    Addresses &addresses = m_world->addresses;
+    addresses.host = m_options.host;
+    QHash<QString, TlsCert::Identity> identities;
+    for (const Branch *branch : m_world->state.edgeBranches()) {
+        auto identity = TlsCert::load(edgeCertPath(folder, branch->id), edgeKeyPath(folder, branch->id));
+        if (!identity) {
+            identity = TlsCert::makeSelfSigned({m_options.host, QStringLiteral("localhost")});
+            TlsCert::save(*identity, edgeCertPath(folder, branch->id), edgeKeyPath(folder, branch->id));
+        }
+        identities.insert(branch->id, *identity);
+        addresses.edgeFingerprints.insert(branch->id, TlsCert::fingerprint(identity->certificate));
+    }
+
+    m_controlToken = QString::fromLatin1(randomBytes(24).toHex());
+    World &world = *m_world;
+    const auto now = [&world] { return world.clock.now(); };
+    auto port = [&](quint16 first, int index) -> quint16 {
+        return m_options.anyPorts ? 0 : static_cast<quint16>(first + index);
+    };
+
+    int index = 0;
+    for (const Server &server : world.state.servers) {
+        auto &api = m_apis.emplace_back(std::make_unique<CloudApi>(world, server.id));
+        auto *front = new HttpFront(QStringLiteral("cloud:") + server.id,
+                                    [api = api.get()](const DevRequest &r) { return api->handle(r); }, now);
+        listen(front, port(m_options.cloudPort, index++), QStringLiteral("cloud server ") + server.id);
+        addresses.cloudPorts.insert(server.id, front->serverPorts().value(0));
+    }
+    index = 0;
+    for (const Branch *branch : world.state.edgeBranches()) {
+        auto &api = m_apis.emplace_back(std::make_unique<CloudApi>(CloudApi::edgeOf(world, branch->id)));
+        auto *front = new HttpFront(QStringLiteral("edge:") + branch->id,
+                                    [api = api.get()](const DevRequest &r) { return api->handle(r); }, now);
+        const TlsCert::Identity &identity = identities[branch->id];
+        front->sslSetup(identity.certificate, identity.key);
+        listen(front, port(m_options.edgePort, index++), QStringLiteral("edge server of ") + branch->id);
+        addresses.edgePorts.insert(branch->id, front->serverPorts().value(0));
+    }
+
+    m_services = std::make_unique<ServicesApi>(world, releasesFolder());
+    auto *services = new HttpFront(QStringLiteral("services"),
+                                   [this](const DevRequest &r) { return m_services->handle(r); }, now);
+    listen(services, port(m_options.servicesPort, 0), QStringLiteral("directory and downloads"));
+    addresses.servicesPort = services->serverPorts().value(0);
+
+    m_control = std::make_unique<ControlApi>(world, m_controlToken, releasesFolder());
+    auto *control = new HttpFront(QStringLiteral("control"),
+                                  [this](const DevRequest &r) { return m_control->handle(r); }, now);
+    listen(control, port(m_options.controlPort, 0), QStringLiteral("control interface"));
+    addresses.controlPort = control->serverPorts().value(0);
+
+    // The first release is the running build itself, so the manifest is valid at once.
+    if (!world.state.settings.checkinRelease)
+        Releases::publish(world, releasesFolder(), QStringLiteral("0.1.0"), 17);
+
+    writeRuntimeFiles();
+}
+
+void DevServer::loadOrSeed()
+{
+    const QString folder = m_options.dataFolder;
+    const StateFile file(statePath(folder));
+    DevState state;
+    if (file.exists()) {
+        auto loaded = file.load();
+        if (!loaded)
+            throw std::runtime_error("the state file " + file.path().toStdString()
+                                     + " cannot be read; move it away to start with fresh demo data");
+        state = std::move(*loaded);
+        QFile sheet(sheetPath(folder));
+        if (sheet.open(QIODevice::ReadOnly))
+            m_sheet = sheetOf(QJsonDocument::fromJson(sheet.readAll()).array());
+    } else {
+        DemoData demo = seedDemo(m_options.demoPassword);
+        state = std::move(demo.state);
+        m_sheet = demo.sheet;
+        writePrivate(sheetPath(folder), QJsonDocument(sheetJson(m_sheet)).toJson());
+        file.save(state);
+    }
+    m_world = std::make_unique<World>(std::move(state), m_options.clock);
+    m_world->persist = [this, path = file.path()] { StateFile(path).save(m_world->state); };
+}
+
+void DevServer::listen(HttpFront *front, quint16 port, const QString &what)
+{
+    front->setParent(nullptr);
+    front->setLogging(m_options.logging);
+    m_fronts.push_back(front);
+    const QHostAddress address(m_options.host);
+    if (address.isNull() || !address.isLoopback())
+        throw std::runtime_error("the development server listens on loopback only");
+    if (front->listen(address, port) == 0)
+        throw std::runtime_error(QStringLiteral("cannot listen on %1:%2 for the %3 (in use?)")
+                                     .arg(m_options.host)
+                                     .arg(port)
+                                     .arg(what)
+                                     .toStdString());
+}
+
+void DevServer::writeRuntimeFiles()
+{
+    const QString folder = m_options.dataFolder;
+    const Addresses &a = m_world->addresses;
+    writePrivate(tokenPath(folder), m_controlToken.toLatin1() + '\n');
+    QJsonObject clouds;
+    for (const Server &s : m_world->state.servers)
+        clouds.insert(s.id, a.cloudBase(s.id));
+    QJsonObject edges;
+    for (auto it = a.edgePorts.begin(); it != a.edgePorts.end(); ++it)
+        edges.insert(it.key(), QJsonObject{{"url", a.edgeBase(it.key())},
+                                           {"fingerprint", a.edgeFingerprints.value(it.key())}});
+    writePrivate(addressesPath(folder), QJsonDocument(QJsonObject{{"cloud", clouds},
+                                                                 {"edge", edges},
+                                                                 {"directory", a.directoryBase()},
+                                                                 {"probe", a.probeUrl()},
+                                                                 {"manifest", a.manifestUrl()},
+                                                                 {"control", a.controlRoot()}})
+                                            .toJson());
+}
+
+QString DevServer::banner()
+{
+    const Addresses &a = m_world->addresses;
+    const DevState &s = m_world->state;
+    QString out;
+    out += QStringLiteral("Tarvo development server, data folder %1\n\n").arg(m_options.dataFolder);
+    for (const Server &server : s.servers)
+        out += QStringLiteral("  cloud %1  %2\n").arg(server.id.leftJustified(14), a.cloudBase(server.id));
+    for (const Branch *branch : s.edgeBranches())
+        out += QStringLiteral("  edge %1  %2  sha256 %3\n")
+                   .arg(branch->id.leftJustified(15), a.edgeBase(branch->id), a.edgeFingerprints.value(branch->id));
+    out += QStringLiteral("  directory        %1\n").arg(a.directoryBase());
+    out += QStringLiteral("  probe            %1\n").arg(a.probeUrl());
+    out += QStringLiteral("  manifest         %1\n").arg(a.manifestUrl());
+    out += QStringLiteral("  control          %1  token %2\n\n").arg(a.controlRoot(), m_controlToken);
+
+    out += QStringLiteral("Build the point against it:\n  cmake -DCORVAT_DIRECTORY_URL=%1 -DCORVAT_PROBE_URL=%2 "
+                          "-DCORVAT_MANIFEST_URL=%3 ...\n")
+               .arg(a.directoryBase(), a.probeUrl(), a.manifestUrl());
+    const QString main = s.servers.isEmpty() ? QString() : s.servers.first().id;
+    out += QStringLiteral("Server address for the connection settings screen: %1:%2 (gives %3)\n\n")
+               .arg(a.host)
+               .arg(a.cloudPorts.value(main))
+               .arg(a.cloudBase(main));
+
+    out += QStringLiteral("Branches:\n");
+    for (const Branch &b : s.branches) {
+        QString note;
+        if (b.edge)
+            note = QStringLiteral("  edge server");
+        if (b.staticCode)
+            note = QStringLiteral("  printed (static) code");
+        out += QStringLiteral("  %1  %2%3\n").arg(b.id.leftJustified(15), b.name, note);
+    }
+    out += QStringLiteral("\nDemo accounts:\n") + sheetTable(m_sheet, m_world->state);
+    out += QStringLiteral("\nAuthenticator codes: tarvo_devserver totp <phone>; backup codes in %1\n")
+               .arg(sheetPath(m_options.dataFolder));
+    out += QStringLiteral("Control: tarvo_devserver ctl status | revoke <device> | cut <branch> | restore <branch> | "
+                          "cloud down|up | clock <seconds> | ... (see devserver/README.md)\n");
+    return out;
+}
+
+} // namespace devserver

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Http.h"
+#include "World.h"
+
+#include <QString>
+
+namespace devserver {
+
+// The services around the network servers, on one port of their own:
+//   POST /api/v1/directory/sign-in   the network directory: the servers that know a phone
+//   GET  /generate_204               the connectivity probe
+//   GET  /manifest.json              the download manifest
+//   GET  /downloads/<file>           the installers it names
+class ServicesApi {
+public:
+    ServicesApi(World &world, QString releasesFolder);
+
+    DevReply handle(const DevRequest &request);
+
+private:
+    DevReply directorySignIn(const DevRequest &request);
+    DevReply manifest();
+    DevReply download(const QString &file);
+
+    World &m_world;
+    QString m_releases;
+};
+
+// Publishing a release of the check-in application in the manifest.
+namespace Releases {
+
+// The bytes of a generated installer: the same version and build give the same bytes.
+QByteArray installerBytes(const QString &version, qint64 build);
+
+// Writes the installer into the releases folder and makes it the manifest's "latest";
+// with `wrongDigest` the manifest names a digest that does not match the file.
+// Throws std::runtime_error when the file cannot be written.
+Release publish(World &world, const QString &releasesFolder, const QString &version, qint64 build,
+                bool wrongDigest = false);
+
+} // namespace Releases
+} // namespace devserver

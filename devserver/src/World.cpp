@@ -1,0 +1,86 @@
+#include "World.h"
+
+namespace devserver {
+
+QString Addresses::cloudRoot(const QString &serverId) const
+{
+    return QStringLiteral("http://%1:%2").arg(host).arg(cloudPorts.value(serverId));
+}
+
+QString Addresses::cloudBase(const QString &serverId) const
+{
+    return cloudRoot(serverId) + QStringLiteral("/api/v1");
+}
+
+QString Addresses::edgeBase(const QString &branchId) const
+{
+    if (!edgePorts.contains(branchId))
+        return {};
+    return QStringLiteral("https://%1:%2/api/v1").arg(host).arg(edgePorts.value(branchId));
+}
+
+QString Addresses::servicesRoot() const
+{
+    return QStringLiteral("http://%1:%2").arg(host).arg(servicesPort);
+}
+
+QString Addresses::directoryBase() const
+{
+    return servicesRoot() + QStringLiteral("/api/v1");
+}
+
+QString Addresses::probeUrl() const
+{
+    return servicesRoot() + QStringLiteral("/generate_204");
+}
+
+QString Addresses::manifestUrl() const
+{
+    return servicesRoot() + QStringLiteral("/manifest.json");
+}
+
+QString Addresses::controlRoot() const
+{
+    return QStringLiteral("http://%1:%2").arg(host).arg(controlPort);
+}
+
+World::World(DevState initial, ServerClock::Source real) : state(std::move(initial)), clock(std::move(real))
+{
+    clock.setOffsetMs(state.settings.clockOffsetMs);
+}
+
+void World::changed()
+{
+    if (persist)
+        persist();
+}
+
+std::optional<DevReply> World::outageReply(const QString &service) const
+{
+    switch (outageOf(service)) {
+    case Outage::none:
+        return std::nullopt;
+    case Outage::refuse: {
+        DevReply reply;
+        reply.disposition = Disposition::drop;
+        return reply;
+    }
+    case Outage::silent: {
+        DevReply reply;
+        reply.disposition = Disposition::hold;
+        return reply;
+    }
+    case Outage::gateway:
+        return gatewayPage();
+    }
+    return std::nullopt;
+}
+
+void World::setClockOffsetMs(qint64 offset)
+{
+    clock.setOffsetMs(offset);
+    state.settings.clockOffsetMs = offset;
+    changed();
+}
+
+} // namespace devserver

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Clock.h"
+#include "Http.h"
+#include "State.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+namespace devserver {
+
+// A signed-in administrator: who, on which server, until when.
+struct Session {
+    QString accountId;
+    QString serverId;
+    QDateTime expiresAt;
+};
+
+// A password accepted, waiting for the second factor (or for an authenticator to be set up).
+struct Challenge {
+    QString accountId;
+    QString serverId;
+    bool enrol = false;
+    QDateTime expiresAt;
+    int wrongCodes = 0;
+    QByteArray pendingSecret; // the authenticator key being set up
+};
+
+// How a service that is "down" behaves: the connection closes without an answer, or it
+// is held open and never answered, or a gateway in front answers with its own page.
+enum class Outage { none, refuse, silent, gateway };
+
+// Where each service listens, known once the sockets are open.
+struct Addresses {
+    QString host = QStringLiteral("127.0.0.1");
+    QHash<QString, quint16> cloudPorts; // server id
+    QHash<QString, quint16> edgePorts;  // branch id
+    QHash<QString, QString> edgeFingerprints;
+    quint16 servicesPort = 0;
+    quint16 controlPort = 0;
+
+    QString cloudRoot(const QString &serverId) const; // "http://127.0.0.1:8480"
+    QString cloudBase(const QString &serverId) const; // cloudRoot + "/api/v1"
+    QString edgeBase(const QString &branchId) const;  // "https://127.0.0.1:8443/api/v1", empty without an edge
+    QString servicesRoot() const;
+    QString directoryBase() const;
+    QString probeUrl() const;
+    QString manifestUrl() const;
+    QString controlRoot() const;
+};
+
+// Everything the services share: the kept state, the clock, and what lives only while
+// the server runs (sign-ins, challenges, outages, branches cut off from the internet).
+class World {
+public:
+    explicit World(DevState initial, ServerClock::Source real = [] { return QDateTime::currentDateTimeUtc(); });
+
+    DevState state;
+    ServerClock clock;
+    Addresses addresses;
+    QHash<QString, Session> sessions;     // by token hash
+    QHash<QString, Challenge> challenges; // by challenge hash
+    QHash<QString, Outage> outages;       // by service: a server id, "edge:<branch>", "directory", "probe", "downloads"
+    QSet<QString> cutBranches;
+    QHash<QString, QList<QDateTime>> directoryLookups; // by phone, the recent ones
+
+    // Tunables (tests shorten them).
+    int challengeSeconds = 300;
+    int sessionSeconds = 3600;
+    int maxFailures = 5;
+    int lockMinutes = 10;
+    int lookupsPerMinute = 10;
+
+    // Called after every change of `state`; the server writes the state file.
+    std::function<void()> persist;
+    void changed();
+
+    Outage outageOf(const QString &service) const { return outages.value(service, Outage::none); }
+    // The reply of a service that is down, or none when it is up.
+    std::optional<DevReply> outageReply(const QString &service) const;
+
+    void setClockOffsetMs(qint64 offset);
+};
+
+} // namespace devserver

@@ -1,3 +1,4 @@
 target_sources(app PRIVATE
   src/api/ServerAddress.h src/api/ServerAddress.cpp
+  src/api/PointApi.h src/api/PointApi.cpp
   src/api/PinnedClient.h src/api/PinnedClient.cpp)

@@ -1,0 +1,222 @@
+#include "PointApi.h"
+
+#include "connect/HttpExchange.h"
+#include "connect/JsonText.h"
+#include "i18n/CorvatLanguage.h"
+#include "i18n/CorvatStrings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QUrl>
+
+ApiException::ApiException(int httpStatus, QString errorCode, QString errorMessage, QJsonObject errorDetails)
+    : status(httpStatus)
+    , code(std::move(errorCode))
+    , message(std::move(errorMessage))
+    , details(std::move(errorDetails))
+    , m_what(toString().toUtf8())
+{
+}
+
+std::optional<QString> ApiException::rule() const
+{
+    const QJsonValue value = details.value(QStringLiteral("rule"));
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+QString ApiException::toString() const
+{
+    return QStringLiteral("ApiException(%1 %2: %3)").arg(status).arg(code, message);
+}
+
+OfflineException::OfflineException(QString why)
+    : cause(std::move(why))
+    , m_what(toString().toUtf8())
+{
+}
+
+QString OfflineException::toString() const
+{
+    return QStringLiteral("OfflineException(") + cause + u')';
+}
+
+bool gatewayDown(int status, const QByteArray &body)
+{
+    if (status != 502 && status != 503 && status != 504)
+        return false;
+    const auto decoded = decodeJson(body);
+    if (!decoded)
+        return true;
+    return !(decoded->isObject() && decoded->toObject().value(QStringLiteral("error")).isObject());
+}
+
+PointApi::PointApi(QString base, std::optional<QString> token, QString apiRoute, CorvatLanguage *lang,
+                   QNetworkAccessManager *httpClient)
+    : baseUrl(std::move(base))
+    , deviceToken(std::move(token))
+    , route(std::move(apiRoute))
+    , language(lang)
+    , client(httpClient)
+{
+}
+
+QString PointApi::_key()
+{
+    // One process-wide strong source, shared by every PointApi.
+    static QRandomGenerator *const _random = QRandomGenerator::system();
+    QString key;
+    key.reserve(16);
+    for (int i = 0; i < 8; ++i)
+        key += QStringLiteral("%1").arg(_random->bounded(256), 2, 16, QChar(u'0'));
+    return key;
+}
+
+namespace {
+
+const QStringList &monthNames()
+{
+    static const QStringList names{u"Jan"_qs, u"Feb"_qs, u"Mar"_qs, u"Apr"_qs, u"May"_qs, u"Jun"_qs,
+                                   u"Jul"_qs, u"Aug"_qs, u"Sep"_qs, u"Oct"_qs, u"Nov"_qs, u"Dec"_qs};
+    return names;
+}
+
+std::optional<QDateTime> utcOf(int year, const QString &month, int day, int hour, int minute, int second)
+{
+    const int monthNumber = int(monthNames().indexOf(month)) + 1;
+    if (monthNumber == 0 || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    const QDate date(year, monthNumber, day);
+    if (!date.isValid())
+        return std::nullopt;
+    return QDateTime(date, QTime(hour, minute, second), Qt::UTC);
+}
+
+} // namespace
+
+std::optional<QDateTime> PointApi::_date(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    // IMF-fixdate: Sun, 06 Nov 1994 08:49:37 GMT
+    static const QRegularExpression imf(QStringLiteral(
+        "^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), ([0-9]{2}) ([A-Z][a-z]{2}) ([0-9]{4}) "
+        "([0-9]{2}):([0-9]{2}):([0-9]{2}) GMT$"));
+    // Obsolete RFC 850 form: Sunday, 06-Nov-94 08:49:37 GMT
+    static const QRegularExpression rfc850(QStringLiteral(
+        "^(Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday), ([0-9]{2})-([A-Z][a-z]{2})-([0-9]{2}) "
+        "([0-9]{2}):([0-9]{2}):([0-9]{2}) GMT$"));
+    // asctime form: Sun Nov  6 08:49:37 1994
+    static const QRegularExpression asctime(QStringLiteral(
+        "^(Mon|Tue|Wed|Thu|Fri|Sat|Sun) ([A-Z][a-z]{2}) ([ 0-9][0-9]) "
+        "([0-9]{2}):([0-9]{2}):([0-9]{2}) ([0-9]{4})$"));
+
+    auto number = [](const QRegularExpressionMatch &m, int i) { return m.captured(i).trimmed().toInt(); };
+    if (const auto m = imf.match(*text); m.hasMatch())
+        return utcOf(number(m, 4), m.captured(3), number(m, 2), number(m, 5), number(m, 6), number(m, 7));
+    if (const auto m = rfc850.match(*text); m.hasMatch()) {
+        // Two-digit years: 70-99 are the last century, 00-69 this one.
+        const int yy = number(m, 4);
+        return utcOf(yy >= 70 ? 1900 + yy : 2000 + yy, m.captured(3), number(m, 2), number(m, 5),
+                     number(m, 6), number(m, 7));
+    }
+    if (const auto m = asctime.match(*text); m.hasMatch())
+        return utcOf(number(m, 7), m.captured(2), number(m, 3), number(m, 4), number(m, 5), number(m, 6));
+    return std::nullopt;
+}
+
+QCoro::Task<Answer> PointApi::send(QString method, QString path, Options options) const
+{
+    // 1-2. The address is the base with the path appended as it is.
+    QNetworkRequest request(QUrl(baseUrl + path));
+    // The client talks to exactly the server it was given.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    // 3. Headers, in this order.
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("X-Client", "corvat-checkin/0.1.0");
+    request.setRawHeader("X-Corvat-Route", route.toUtf8());
+    request.setRawHeader("Accept-Language", language->acceptLanguage().toUtf8());
+    if (options.body)
+        request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    if (options.bearer)
+        request.setRawHeader("Authorization", "Bearer " + options.bearer->toUtf8());
+    else if (options.auth && deviceToken)
+        request.setRawHeader("Authorization", "Device " + deviceToken->toUtf8());
+    if (method != u"GET")
+        request.setRawHeader("Idempotency-Key", _key().toLatin1());
+
+    // 4. The body is its JSON text.
+    std::optional<QByteArray> bodyText;
+    if (options.body) {
+        const QJsonValue &value = *options.body;
+        bodyText = value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
+                 : value.isArray()  ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                    : QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    }
+
+    // 5-6. Head, then body, each within the time-out; not reaching the server is offline.
+    HttpResponse response;
+    try {
+        response = co_await sendWithTimeouts(client, request, method.toLatin1(), bodyText, timeout, timeout);
+    } catch (const HttpTimeout &timedOut) {
+        throw OfflineException(QString::fromUtf8(timedOut.what()));
+    } catch (const HttpNetworkError &failed) {
+        // A failed TLS handshake, also a certificate the pin refused, is not
+        // reaching the server either: the caller moves on to its next route.
+        throw OfflineException(failed.text);
+    }
+
+    // 7. A gateway answered for a server that is down.
+    if (gatewayDown(response.status, response.body))
+        throw OfflineException(QStringLiteral("HTTP %1").arg(response.status));
+
+    // 8. An empty or undecodable body is no body.
+    const std::optional<QJsonValue> decoded =
+        response.body.isEmpty() ? std::nullopt : decodeJson(response.body);
+
+    // 9. Success.
+    if (response.status < 400) {
+        const auto date = response.header("date");
+        co_return Answer{decoded, _date(date ? std::optional<QString>(QString::fromLatin1(*date)) : std::nullopt)};
+    }
+
+    // 10. The server's error.
+    QString code = QStringLiteral("INTERNAL_ERROR");
+    std::optional<QString> message;
+    QJsonObject details;
+    const QJsonValue error =
+        decoded && decoded->isObject() ? decoded->toObject().value(QStringLiteral("error")) : QJsonValue();
+    if (error.isObject()) {
+        const QJsonObject e = error.toObject();
+        const auto member = [&e](const char *name) { return e.value(QLatin1String(name)); };
+        // A null member counts as missing.
+        const auto present = [&member](const char *name) {
+            return !member(name).isUndefined() && !member(name).isNull();
+        };
+        if (present("code")) {
+            if (!member("code").isString())
+                throw ApiProtocolError("error.code is not text");
+            code = member("code").toString();
+        }
+        if (present("message")) {
+            if (!member("message").isString())
+                throw ApiProtocolError("error.message is not text");
+            message = member("message").toString();
+        }
+        if (present("details")) {
+            if (!member("details").isObject())
+                throw ApiProtocolError("error.details is not an object");
+            details = member("details").toObject();
+        }
+    }
+    if (!message)
+        message = corvatStringsFor(language->value()).serverError();
+    throw ApiException(response.status, code, *message, details);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <chrono>
+#include <exception>
+#include <optional>
+
+class CorvatLanguage;
+class QNetworkAccessManager;
+
+// A successful call: the decoded body (none when empty or not JSON) and the
+// server's time from its "date" header (none when missing or unparsable).
+struct Answer {
+    std::optional<QJsonValue> body;
+    std::optional<QDateTime> date;
+};
+
+// The server answered with status 400 or above.
+class ApiException : public std::exception {
+public:
+    ApiException(int status, QString code, QString message, QJsonObject details);
+    // details["rule"] when that is text.
+    std::optional<QString> rule() const;
+    QString toString() const;
+    const char *what() const noexcept override { return m_what.constData(); }
+
+    int status;
+    QString code;
+    QString message;
+    QJsonObject details;
+
+private:
+    QByteArray m_what;
+};
+
+// The server cannot be reached: time-out, connection or TLS failure, or a gateway
+// in front of it answered instead.
+class OfflineException : public std::exception {
+public:
+    explicit OfflineException(QString cause);
+    QString toString() const;
+    const char *what() const noexcept override { return m_what.constData(); }
+
+    QString cause;
+
+private:
+    QByteArray m_what;
+};
+
+// An error body whose members have the wrong types: the server broke the protocol.
+class ApiProtocolError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Whether a 502/503/504 came from a gateway rather than from the server itself:
+// the server's own errors carry a JSON object with an "error" object.
+bool gatewayDown(int status, const QByteArray &body);
+
+// The point's one client of its server (cloud or branch edge). Immutable: a new one
+// is made whenever the base address, token or route changes.
+class PointApi {
+public:
+    PointApi(QString baseUrl, std::optional<QString> deviceToken, QString route,
+             CorvatLanguage *language, QNetworkAccessManager *client);
+
+    struct Options {
+        bool auth = true;
+        std::optional<QString> bearer;
+        std::optional<QJsonValue> body;
+    };
+
+    // Throws ApiException, OfflineException, or an unexpected error.
+    QCoro::Task<Answer> send(QString method, QString path, Options options) const;
+    QCoro::Task<Answer> send(QString method, QString path) const { return send(method, path, Options{}); }
+    QCoro::Task<Answer> get(QString path) const { return send(QStringLiteral("GET"), path); }
+
+    // A fresh idempotency key: 8 strong random bytes as 16 lower-case hex digits.
+    static QString _key();
+    // An HTTP date in any of its three standard forms, in UTC; none when it does not parse.
+    static std::optional<QDateTime> _date(const std::optional<QString> &text);
+
+    QString baseUrl;
+    std::optional<QString> deviceToken;
+    QString route;
+    CorvatLanguage *language;
+    QNetworkAccessManager *client;
+    // The wait for the response head, and then again for the whole body.
+    std::chrono::milliseconds timeout{std::chrono::seconds(8)};
+};

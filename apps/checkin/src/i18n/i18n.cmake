@@ -1,1 +1,3 @@
-target_sources(app PRIVATE src/i18n/Strings.h src/i18n/Strings.cpp)
+target_sources(app PRIVATE
+  src/i18n/Strings.h src/i18n/Strings.cpp
+  src/i18n/PointTexts.h src/i18n/PointTexts.cpp)

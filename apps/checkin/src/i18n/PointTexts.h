@@ -1,0 +1,26 @@
+#pragma once
+
+#include "i18n/CorvatTexts.h"
+#include "i18n/Strings.h"
+
+// What the point's screens read for their own texts in the language in force; the
+// shared texts of the same language are under `common`. Russian while no language is
+// set. See CorvatTextsBase for the use from QML.
+class PointTexts : public CorvatTextsBase {
+    Q_OBJECT
+    Q_PROPERTY(CorvatTexts *common READ common CONSTANT)
+
+public:
+    explicit PointTexts(CorvatLanguage *language = nullptr, QObject *parent = nullptr);
+
+    const Strings &strings() const;
+    CorvatTexts *common() const;
+
+    Q_INVOKABLE QString refreshIn(int n) const;
+
+protected:
+    QVariantMap build(const QString &code) const override;
+
+private:
+    CorvatTexts *m_common;
+};

@@ -70,7 +70,7 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::readToken()
 {
     if (failReads)
         throw SecureStoreUnavailable("read failed on demand");
-    co_return token;
+    co_return std::optional<QString>(token); // a copy: QCoro moves from what co_return names
 }
 
 QCoro::Task<> MemorySecureStore::writeToken(QString value)

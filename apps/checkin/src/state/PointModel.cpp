@@ -1,0 +1,69 @@
+#include "PointModel.h"
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+std::optional<PointDevice> PointDevice::fromJson(const QJsonObject &json)
+{
+    bool ok = true;
+    auto text = [&](const char *key) -> std::optional<QString> {
+        const QJsonValue value = json.value(QLatin1String(key));
+        if (value.isUndefined() || value.isNull())
+            return std::nullopt;
+        if (!value.isString()) {
+            ok = false;
+            return std::nullopt;
+        }
+        return value.toString();
+    };
+    PointDevice device;
+    const auto id = text("id");
+    device.companyId = text("companyId").value_or(QString());
+    device.restaurantName = text("restaurantName").value_or(QString());
+    device.name = text("name").value_or(QString());
+    device.branchEdgeUrl = text("branchEdgeUrl");
+    device.branchEdgeFingerprint = text("branchEdgeFingerprint");
+    if (!ok || !id)
+        return std::nullopt;
+    device.id = *id;
+    return device;
+}
+
+std::optional<PointCode> PointCode::fromJson(const QJsonObject &json, std::chrono::milliseconds offset)
+{
+    const QJsonValue qr = json.value(QStringLiteral("qr"));
+    const QJsonValue refreshAt = json.value(QStringLiteral("refreshAt"));
+    if (!qr.isString() || !refreshAt.isString())
+        return std::nullopt;
+    const QDateTime at = QDateTime::fromString(refreshAt.toString(), Qt::ISODateWithMs);
+    if (!at.isValid())
+        return std::nullopt;
+    PointCode code;
+    code.qr = qr.toString();
+    code.refreshAt = at.toUTC();
+    code.isStatic = json.value(QStringLiteral("mode")).toString() == u"STATIC";
+    code.offset = offset;
+    return code;
+}
+
+int PointCode::secondsLeft(const QDateTime &now) const
+{
+    const qint64 ms = now.addMSecs(offset.count()).msecsTo(refreshAt);
+    // Ceiling of ms / 1000 for either sign.
+    const qint64 seconds = ms > 0 ? (ms + 999) / 1000 : -((-ms) / 1000);
+    return int(std::clamp<qint64>(seconds, 0, 30));
+}
+
+bool PointCode::expiredBy(const QDateTime &now, std::chrono::milliseconds grace) const
+{
+    return now.addMSecs(offset.count()) > refreshAt.addMSecs(grace.count());
+}
+
+std::chrono::milliseconds nextRefreshDelay(const PointCode &code, const QDateTime &now)
+{
+    if (code.isStatic)
+        return 60s;
+    const std::chrono::milliseconds delay{now.addMSecs(code.offset.count()).msecsTo(code.refreshAt) + 300};
+    return delay < 0ms ? 1000ms : delay;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace PointLinkState {
+Q_NAMESPACE
+// How the point reached its server on the last attempt.
+enum class PointLink {
+    online, // a route answered, and not from a branch cut off from the internet
+    byEdge, // the branch edge server answered while the branch has no internet
+    offline, // no route answered
+};
+Q_ENUM_NS(PointLink)
+} // namespace PointLinkState
+using PointLinkState::PointLink;
+
+// The device record of "/devices/me".
+struct PointDevice {
+    QString id;
+    QString companyId;
+    QString restaurantName;
+    QString name;
+    std::optional<QString> branchEdgeUrl;
+    std::optional<QString> branchEdgeFingerprint;
+
+    // None when "id" is missing or not text, or a present member is not text.
+    static std::optional<PointDevice> fromJson(const QJsonObject &json);
+    bool operator==(const PointDevice &) const = default;
+};
+
+// The current shift code, with the server's clock offset measured when it came.
+struct PointCode {
+    QString qr;
+    QDateTime refreshAt;
+    bool isStatic = false;
+    std::chrono::milliseconds offset{0}; // server time minus local time
+
+    // Reads the answer of "/shift-qr/current"; none when "qr" or "refreshAt" is
+    // missing, not text, or "refreshAt" is not an ISO 8601 date-time.
+    static std::optional<PointCode> fromJson(const QJsonObject &json, std::chrono::milliseconds offset);
+
+    // Whole seconds until renewal on the server's clock, 0..30.
+    int secondsLeft(const QDateTime &now) const;
+    // Whether the server's "now" is past renewal plus the grace period.
+    bool expiredBy(const QDateTime &now, std::chrono::milliseconds grace) const;
+};
+
+// When the next refresh should run: a static code every 60 s; a rotating one
+// 300 ms after the server renews it (on the server's clock), or after 1 s when
+// that moment has already passed.
+std::chrono::milliseconds nextRefreshDelay(const PointCode &code, const QDateTime &now);

@@ -1,0 +1,3 @@
+target_sources(app PRIVATE
+  src/state/PointModel.h src/state/PointModel.cpp
+  src/state/PointController.h src/state/PointController.cpp)

@@ -1,0 +1,507 @@
+#include "CoroTest.h"
+#include "TestServer.h"
+#include "connect/NetworkDirectory.h"
+#include "connect/NetworkJoin.h"
+#include "i18n/CorvatLanguage.h"
+#include "i18n/Strings.h"
+#include "platform/PrefsStore.h"
+#include "platform/SecureStore.h"
+#include "state/PointController.h"
+#include "theme/CorvatThemeChoice.h"
+#include "theme/SharedPreferencesThemeStore.h"
+
+#include <QJsonObject>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString iso(const QDateTime &instant)
+{
+    return instant.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QJsonObject deviceRecord(const QString &edgeUrl = {}, const QString &fingerprint = {})
+{
+    QJsonObject record{{"id", "dev-1"}, {"kind", "CHECKIN_POINT"}, {"companyId", "c-1"},
+                       {"restaurantName", "Достык"}, {"name", "Касса 1"}};
+    if (!edgeUrl.isEmpty())
+        record.insert("branchEdgeUrl", edgeUrl);
+    if (!fingerprint.isEmpty())
+        record.insert("branchEdgeFingerprint", fingerprint);
+    return record;
+}
+
+QJsonObject shiftCode(const QString &qr, const QDateTime &refreshAt, const QJsonObject &extra = {})
+{
+    QJsonObject code{{"qr", qr}, {"refreshAt", iso(refreshAt)}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        code.insert(it.key(), it.value());
+    return code;
+}
+
+TestServer::Reply error(int status, const char *code)
+{
+    return TestServer::Reply::json(status, QJsonObject{{"error", QJsonObject{{"code", code}, {"message", "x"}}}});
+}
+
+int count(const TestServer &server, const QString &path)
+{
+    int n = 0;
+    for (const auto &request : server.requests())
+        n += request.path == path;
+    return n;
+}
+
+const QString devicesMe = QStringLiteral("/api/v1/devices/me");
+const QString shiftQr = QStringLiteral("/api/v1/shift-qr/current");
+
+// A point with a stored binding to the cloud test server, ready to start.
+struct Point {
+    MemoryPrefsStore prefs;
+    SharedPreferencesThemeStore store{&prefs};
+    CorvatLanguage language{&store, QStringLiteral("ru")};
+    CorvatThemeChoice themeChoice{&store, std::nullopt};
+    NetworkDirectory directory{QString()};
+    NetworkJoin join{&directory,
+                     [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
+                     std::nullopt};
+    MemorySecureStore *secure = new MemorySecureStore;
+    PointController controller{&language, &join, &prefs, &themeChoice, std::unique_ptr<SecureStore>(secure)};
+
+    explicit Point(const QString &cloudBase = {}, std::optional<QString> token = QStringLiteral("tok"))
+    {
+        if (!cloudBase.isEmpty())
+            prefs.values.insert(QStringLiteral("coreUrl"), cloudBase);
+        secure->token = std::move(token);
+        controller.apiTimeout = 2s;
+    }
+};
+
+} // namespace
+
+class TestPointController : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestServer::trustTestAuthority(); }
+
+    void firstRunEndsUnbound()
+    {
+        Point point({}, std::nullopt);
+        QSignalSpy changed(&point.controller, &PointController::changed);
+        QVERIFY(point.controller.loading);
+        await(point.controller.start());
+        QVERIFY(!point.controller.loading);
+        QVERIFY(!point.controller.api);
+        QVERIFY(!point.controller.timerPending());
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void tokenWithoutAddressStaysStoredAndUnbound()
+    {
+        Point point({}, QStringLiteral("tok"));
+        await(point.controller.start());
+        QVERIFY(!point.controller.api);
+        QCOMPARE(point.secure->token, std::optional<QString>(QStringLiteral("tok")));
+        QCOMPARE(point.secure->deletes, 0);
+    }
+
+    void unreadableSecureStoreStartsUnboundWithNotice()
+    {
+        TestServer cloud;
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        point.secure->failReads = true;
+        await(point.controller.start());
+        QVERIFY(!point.controller.loading);
+        QVERIFY(!point.controller.api);
+        QCOMPARE(point.controller.notice, std::optional<QString>(point.controller.s().secureStore()));
+        QVERIFY(cloud.requests().isEmpty());
+    }
+
+    void startLoadsDeviceAndFirstCode()
+    {
+        TestServer cloud;
+        const QDateTime refreshAt = QDateTime::currentDateTimeUtc().addSecs(20);
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("code-1", refreshAt)));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        await(point.controller.start());
+
+        QVERIFY(!point.controller.loading);
+        QVERIFY(point.controller.api);
+        QCOMPARE(point.controller.device->restaurantName, QStringLiteral("Достык"));
+        QCOMPARE(point.controller.code->qr, QStringLiteral("code-1"));
+        QCOMPARE(point.controller.link, PointLink::online);
+        QVERIFY(point.controller.timerPending());
+        QCOMPARE(cloud.requests().constLast().header("X-Corvat-Route"), QByteArray("CLOUD"));
+        QCOMPARE(cloud.requests().constLast().header("Authorization"), QByteArray("Device tok"));
+    }
+
+    // The renewal is aimed at the server's clock: a server 5 minutes behind
+    // with a code renewed 20 s from its now is asked again about 20.3 s later.
+    void refreshAimsAtServerClock()
+    {
+        TestServer cloud;
+        cloud.setDateShift(-5min);
+        const QDateTime serverNow = QDateTime::currentDateTimeUtc().addSecs(-300);
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("c", serverNow.addSecs(20))));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        await(point.controller.start());
+        QVERIFY(point.controller.code);
+        QVERIFY2(qAbs(point.controller.code->offset.count() + 300'000) <= 1'500,
+                 qPrintable(QString::number(point.controller.code->offset.count())));
+        const auto delay = point.controller.timerDelay();
+        QVERIFY2(delay >= 19'500ms && delay <= 21'500ms, qPrintable(QString::number(delay.count())));
+    }
+
+    void nextRefreshDelay_data()
+    {
+        QTest::addColumn<qint64>("refreshInMs"); // refreshAt minus the server's now
+        QTest::addColumn<qint64>("offsetMs");
+        QTest::addColumn<bool>("isStatic");
+        QTest::addColumn<qint64>("delayMs");
+        QTest::newRow("20 s ahead, clocks agree") << 20'000LL << 0LL << false << 20'300LL;
+        QTest::newRow("20 s ahead, server 5 min behind") << 20'000LL << -300'000LL << false << 20'300LL;
+        QTest::newRow("20 s ahead, server 5 min ahead") << 20'000LL << 300'000LL << false << 20'300LL;
+        QTest::newRow("already passed") << -5'000LL << 0LL << false << 1'000LL;
+        QTest::newRow("static") << 20'000LL << 0LL << true << 60'000LL;
+    }
+    void nextRefreshDelay()
+    {
+        QFETCH(qint64, refreshInMs);
+        QFETCH(qint64, offsetMs);
+        QFETCH(bool, isStatic);
+        QFETCH(qint64, delayMs);
+        const QDateTime now(QDate(2026, 12, 21), QTime(10, 0), Qt::UTC);
+        PointCode code{QStringLiteral("q"), now.addMSecs(offsetMs + refreshInMs), isStatic, std::chrono::milliseconds(offsetMs)};
+        QCOMPARE(::nextRefreshDelay(code, now).count(), delayMs);
+    }
+
+    void secondsLeft_data()
+    {
+        QTest::addColumn<qint64>("refreshInMs");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("45 s ahead") << 45'000LL << 30;
+        QTest::newRow("0.2 s ahead") << 200LL << 1;
+        QTest::newRow("exactly 3 s") << 3'000LL << 3;
+        QTest::newRow("just past") << -1LL << 0;
+        QTest::newRow("long past") << -90'000LL << 0;
+    }
+    void secondsLeft()
+    {
+        QFETCH(qint64, refreshInMs);
+        QFETCH(int, seconds);
+        const QDateTime now(QDate(2026, 12, 21), QTime(10, 0), Qt::UTC);
+        // The server's clock 2 minutes ahead: secondsLeft counts on it.
+        PointCode code{QStringLiteral("q"), now.addSecs(120).addMSecs(refreshInMs), false, 120s};
+        QCOMPARE(code.secondsLeft(now), seconds);
+    }
+
+    void routes_data()
+    {
+        QTest::addColumn<QString>("edgeUrl");
+        QTest::addColumn<QString>("fingerprint");
+        QTest::addColumn<QStringList>("bases");
+        const QString fp(64, u'a');
+        QTest::newRow("no edge") << "" << "" << QStringList{"CLOUD"};
+        QTest::newRow("http edge") << "http://edge.lan:8443" << fp << QStringList{"CLOUD"};
+        QTest::newRow("edge without fingerprint") << "https://edge.lan:8443" << "" << QStringList{"CLOUD"};
+        QTest::newRow("fingerprint without edge") << "" << fp << QStringList{"CLOUD"};
+        QTest::newRow("edge with slash") << "https://edge.lan:8443/" << fp
+                                         << QStringList{"EDGE https://edge.lan:8443/api/v1", "CLOUD"};
+        QTest::newRow("edge with base") << "https://edge.lan:8443/api/v1" << fp
+                                        << QStringList{"EDGE https://edge.lan:8443/api/v1", "CLOUD"};
+        QTest::newRow("edge, upper-case scheme") << "HTTPS://edge.lan" << fp << QStringList{"CLOUD"};
+    }
+    void routes()
+    {
+        QFETCH(QString, edgeUrl);
+        QFETCH(QString, fingerprint);
+        QFETCH(QStringList, bases);
+        Point point;
+        point.controller.serverUrl = QStringLiteral("https://core.example.org/api/v1");
+        point.controller.api = point.controller._api(point.controller.serverUrl, QStringLiteral("tok"), QStringLiteral("CLOUD"));
+        point.controller.device = PointDevice::fromJson(deviceRecord(edgeUrl, fingerprint));
+        QStringList got;
+        for (const auto &route : point.controller._routes()) {
+            QCOMPARE(route->deviceToken, std::optional<QString>(QStringLiteral("tok")));
+            got << (route->route == u"EDGE" ? QStringLiteral("EDGE ") + route->baseUrl : route->route);
+            if (route->route == u"CLOUD")
+                QCOMPARE(route->baseUrl, point.controller.serverUrl);
+        }
+        QCOMPARE(got, bases);
+    }
+
+    void deviceRecordReading_data()
+    {
+        QTest::addColumn<QJsonObject>("record");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("only id") << QJsonObject{{"id", "d"}} << true;
+        QTest::newRow("no id") << QJsonObject{{"name", "n"}} << false;
+        QTest::newRow("id a number") << QJsonObject{{"id", 5}} << false;
+        QTest::newRow("name a number") << QJsonObject{{"id", "d"}, {"name", 5}} << false;
+        QTest::newRow("edge null") << QJsonObject{{"id", "d"}, {"branchEdgeUrl", QJsonValue::Null}} << true;
+    }
+    void deviceRecordReading()
+    {
+        QFETCH(QJsonObject, record);
+        QFETCH(bool, reads);
+        const auto device = PointDevice::fromJson(record);
+        QCOMPARE(device.has_value(), reads);
+        if (device && !record.contains("name"))
+            QVERIFY(device->name.isEmpty() && device->companyId.isEmpty() && device->restaurantName.isEmpty());
+    }
+
+    // The edge is asked first over pinned TLS; when it fails the cloud answers in
+    // the same refresh and no offline state shows.
+    void edgeFailureFallsBackToCloud_data()
+    {
+        QTest::addColumn<int>("edgeStatus"); // 0: the edge is unreachable
+        QTest::addColumn<bool>("cloudByEdge");
+        QTest::addColumn<PointLink>("link");
+        QTest::newRow("edge 500") << 500 << false << PointLink::online;
+        QTest::newRow("edge unreachable") << 0 << false << PointLink::online;
+        QTest::newRow("edge 500, cloud says byEdge") << 500 << true << PointLink::byEdge;
+    }
+    void edgeFailureFallsBackToCloud()
+    {
+        QFETCH(int, edgeStatus);
+        QFETCH(bool, cloudByEdge);
+        QFETCH(PointLink, link);
+        TestServer cloud;
+        TestServer edge{TestServer::Tls::selfSigned};
+        const QDateTime refreshAt = QDateTime::currentDateTimeUtc().addSecs(20);
+        QString edgeUrl = edge.origin();
+        if (edgeStatus == 0) {
+            TestServer gone{TestServer::Tls::selfSigned};
+            edgeUrl = gone.origin();
+        }
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord(edgeUrl, edge.fingerprint())));
+        cloud.on("GET", shiftQr,
+                 TestServer::Reply::json(200, shiftCode("from-cloud", refreshAt, {{"byEdge", cloudByEdge}})));
+        edge.on("GET", shiftQr, error(edgeStatus ? edgeStatus : 500, "INTERNAL"));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        QSignalSpy changed(&point.controller, &PointController::changed);
+        await(point.controller.start());
+        QCOMPARE(point.controller.code->qr, QStringLiteral("from-cloud"));
+        QCOMPARE(point.controller.link, link);
+        QCOMPARE(count(edge, shiftQr), edgeStatus ? 1 : 0);
+        QCOMPARE(count(cloud, shiftQr), 1);
+        if (edgeStatus)
+            QCOMPARE(edge.requests().constLast().header("X-Corvat-Route"), QByteArray("EDGE"));
+    }
+
+    void edgeAnswersWhenPinned()
+    {
+        TestServer cloud;
+        TestServer edge{TestServer::Tls::selfSigned};
+        const QDateTime refreshAt = QDateTime::currentDateTimeUtc().addSecs(20);
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord(edge.origin() + "/", edge.fingerprint())));
+        edge.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("from-edge", refreshAt, {{"byEdge", true}})));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        await(point.controller.start());
+        QCOMPARE(point.controller.code->qr, QStringLiteral("from-edge"));
+        QCOMPARE(point.controller.link, PointLink::byEdge);
+        QCOMPARE(count(cloud, shiftQr), 0);
+        QCOMPARE(point.controller.edgeFingerprint, std::optional<QString>(edge.fingerprint()));
+    }
+
+    // 401 anywhere forgets the binding as revoked; 403 on the code forgets it as
+    // not a point, without asking the cloud.
+    void refusalsForgetTheBinding_data()
+    {
+        QTest::addColumn<QString>("where"); // which answer refuses
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("revoked");
+        QTest::newRow("401 on the device load") << "device" << 401 << true;
+        QTest::newRow("401 from the edge") << "edge" << 401 << true;
+        QTest::newRow("401 from the cloud") << "cloud" << 401 << true;
+        QTest::newRow("403 from the edge") << "edge" << 403 << false;
+        QTest::newRow("403 from the cloud") << "cloud" << 403 << false;
+        QTest::newRow("device of another kind") << "kind" << 200 << false;
+    }
+    void refusalsForgetTheBinding()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, status);
+        QFETCH(bool, revoked);
+        TestServer cloud;
+        TestServer edge{TestServer::Tls::selfSigned};
+        const QDateTime refreshAt = QDateTime::currentDateTimeUtc().addSecs(20);
+        QJsonObject record = deviceRecord(edge.origin(), edge.fingerprint());
+        if (where == u"kind")
+            record.insert("kind", "STAFF_PHONE");
+        cloud.on("GET", devicesMe, where == u"device" ? error(status, "UNAUTHORIZED") : TestServer::Reply::json(200, record));
+        edge.on("GET", shiftQr, where == u"edge" ? error(status, "REFUSED") : error(500, "DOWN"));
+        cloud.on("GET", shiftQr, where == u"cloud" ? error(status, "REFUSED")
+                                                   : TestServer::Reply::json(200, shiftCode("c", refreshAt)));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        await(point.controller.start());
+
+        QVERIFY(!point.controller.api);
+        QVERIFY(!point.controller.device);
+        QVERIFY(!point.controller.code);
+        QVERIFY(!point.controller.timerPending());
+        QCOMPARE(point.controller.revoked, revoked);
+        QCOMPARE(point.controller.link, PointLink::online);
+        QCOMPARE(point.secure->token, std::nullopt);
+        const Strings &s = point.controller.s();
+        QCOMPARE(point.controller.notice, std::optional<QString>(revoked ? s.deviceRevoked() : s.notAPoint()));
+        if (where == u"edge")
+            QCOMPARE(count(cloud, shiftQr), 0);
+        // The server address stays for signing in again.
+        QCOMPARE(point.controller.serverUrl, cloud.url(QStringLiteral("/api/v1")));
+    }
+
+    void revokedOnDeviceRecheck()
+    {
+        TestServer cloud;
+        const QDateTime refreshAt = QDateTime::currentDateTimeUtc().addSecs(20);
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("c", refreshAt)));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        await(point.controller.start());
+        QCOMPARE(count(cloud, devicesMe), 1);
+
+        // Before five minutes no re-check; after, the record is read again first.
+        const QDateTime start = QDateTime::currentDateTimeUtc();
+        point.controller.clock = [&] { return start.addSecs(299); };
+        await(point.controller.refresh());
+        QCOMPARE(count(cloud, devicesMe), 1);
+        cloud.on("GET", devicesMe, error(401, "UNAUTHORIZED"));
+        point.controller.clock = [&] { return start.addSecs(301); };
+        const int codesBefore = count(cloud, shiftQr);
+        await(point.controller.refresh());
+        QCOMPARE(count(cloud, devicesMe), 2);
+        QCOMPARE(count(cloud, shiftQr), codesBefore);
+        QVERIFY(point.controller.revoked);
+        QVERIFY(!point.controller.api);
+        QCOMPARE(point.secure->token, std::nullopt);
+    }
+
+    void recheckPicksUpANewEdge()
+    {
+        TestServer cloud;
+        TestServer edge{TestServer::Tls::selfSigned};
+        const QDateTime refreshAt = QDateTime::currentDateTimeUtc().addSecs(20);
+        cloud.queue("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord(edge.origin(), edge.fingerprint())));
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("cloud", refreshAt)));
+        edge.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("edge", refreshAt)));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        await(point.controller.start());
+        QCOMPARE(point.controller.code->qr, QStringLiteral("cloud"));
+        point.controller.clock = [] { return QDateTime::currentDateTimeUtc().addSecs(301); };
+        await(point.controller.refresh());
+        QCOMPARE(point.controller.code->qr, QStringLiteral("edge"));
+    }
+
+    // While no route answers a rotating code stays 30 s past its renewal, then goes;
+    // a static code stays however long the outage lasts.
+    void offlineGrace_data()
+    {
+        QTest::addColumn<bool>("isStatic");
+        QTest::addColumn<int>("secondsPastRenewal");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("rotating, 29 s past") << false << 29 << true;
+        QTest::newRow("rotating, 31 s past") << false << 31 << false;
+        QTest::newRow("static, hours past") << true << 5 * 3600 << true;
+    }
+    void offlineGrace()
+    {
+        QFETCH(bool, isStatic);
+        QFETCH(int, secondsPastRenewal);
+        QFETCH(bool, kept);
+        TestServer cloud;
+        cloud.setSendDate(false); // the local clock is trusted
+        const QDateTime refreshAt = QDateTime::currentDateTimeUtc().addSecs(10);
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on("GET", shiftQr, TestServer::Reply::json(
+                                     200, shiftCode("c", refreshAt, isStatic ? QJsonObject{{"mode", "STATIC"}} : QJsonObject{})));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        await(point.controller.start());
+        QVERIFY(point.controller.code);
+        QCOMPARE(point.controller.code->offset, 0ms);
+        QCOMPARE(point.controller.timerDelay(), isStatic ? 60'000ms : point.controller.timerDelay());
+
+        TestServer::Reply down;
+        down.status = 502;
+        down.body = "<html>Bad Gateway</html>";
+        cloud.on("GET", shiftQr, down);
+        point.controller.deviceCheckedAt.reset(); // no re-check in this test
+        point.controller.clock = [&] { return refreshAt.addSecs(secondsPastRenewal); };
+        QSignalSpy changed(&point.controller, &PointController::changed);
+        await(point.controller.refresh());
+        QCOMPARE(point.controller.link, PointLink::offline);
+        QCOMPARE(point.controller.code.has_value(), kept);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(point.controller.timerDelay(), 5000ms);
+        QVERIFY(point.controller.api);
+    }
+
+    void startOfflineStaysBoundAndRetries()
+    {
+        quint16 port;
+        {
+            TestServer gone;
+            port = gone.port();
+        }
+        Point point(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
+        await(point.controller.start());
+        QVERIFY(!point.controller.loading);
+        QVERIFY(point.controller.api);
+        QCOMPARE(point.controller.link, PointLink::offline);
+        QVERIFY(point.controller.timerPending());
+        QCOMPARE(point.controller.timerDelay(), 5000ms);
+        QCOMPARE(point.secure->token, std::optional<QString>(QStringLiteral("tok")));
+    }
+
+    // The retry timer keeps loading the device until the server comes back, then
+    // the code follows; every failed attempt leaves exactly one timer.
+    void retriesUntilTheServerAnswers()
+    {
+        TestServer cloud;
+        cloud.queue("GET", devicesMe, error(500, "DOWN"));
+        TestServer::Reply notObject = TestServer::Reply::json(200, QJsonArray{1});
+        cloud.queue("GET", devicesMe, notObject);
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.queue("GET", shiftQr, TestServer::Reply::json(200, QJsonObject{{"qr", "no renewal time"}}));
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("c", QDateTime::currentDateTimeUtc().addSecs(20))));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        point.controller.retry = 50ms;
+        await(point.controller.start());
+        QVERIFY(!point.controller.loading);
+        QVERIFY(!point.controller.device);
+        QVERIFY(point.controller.timerPending());
+        QTRY_VERIFY_WITH_TIMEOUT(point.controller.code.has_value(), 5000);
+        QCOMPARE(count(cloud, devicesMe), 3);
+        QCOMPARE(count(cloud, shiftQr), 2);
+        QCOMPARE(point.controller.link, PointLink::online);
+    }
+
+    void languageChangeNotifiesAndRefreshesOnce()
+    {
+        TestServer cloud;
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("c", QDateTime::currentDateTimeUtc().addSecs(20))));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        await(point.controller.start());
+        const int before = count(cloud, shiftQr);
+        QSignalSpy changed(&point.controller, &PointController::changed);
+        await(point.language.choose(QStringLiteral("kk")));
+        QVERIFY(changed.count() >= 1);
+        QTRY_COMPARE(count(cloud, shiftQr), before + 1);
+        QCOMPARE(cloud.requests().constLast().header("Accept-Language"), QByteArray("kk, ru;q=0.5"));
+        QTest::qWait(100);
+        QCOMPARE(count(cloud, shiftQr), before + 1);
+        QVERIFY(point.controller.timerPending());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPointController)
+#include "tst_point_controller.moc"

@@ -4,7 +4,6 @@
 #include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
-#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -20,6 +19,27 @@ struct ReplyDeleter {
             reply->abort();
         reply->deleteLater();
     }
+};
+
+// One awaitable for several signals. (QTimer::timeout itself is not awaited: its
+// private-signal tag argument is bound through a null pointer when QCoro relays it.)
+class Relay : public QObject {
+    Q_OBJECT
+
+public:
+    void later()
+    {
+        if (!m_pending) {
+            m_pending = true;
+            QMetaObject::invokeMethod(this, &Relay::fired, Qt::QueuedConnection);
+        }
+    }
+
+signals:
+    void fired();
+
+private:
+    bool m_pending = false;
 };
 
 bool isBelowHttp(QNetworkReply::NetworkError error)
@@ -81,12 +101,12 @@ QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetw
         const auto left = std::chrono::milliseconds(headDeadline.remainingTime());
         if (headDeadline.hasExpired())
             throw HttpTimeout("no response head in time");
-        // Either signal ends the wait; a single-shot timer relays them to one awaitable.
-        QTimer relay;
-        relay.setSingleShot(true);
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &relay, [&relay] { relay.start(0); });
-        QObject::connect(reply.get(), &QNetworkReply::finished, &relay, [&relay] { relay.start(0); });
-        co_await qCoro(&relay, &QTimer::timeout, left);
+        // Either signal ends the wait, relayed through the event loop so the reply
+        // finishes its own signal before the caller goes on.
+        Relay relay;
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &relay, &Relay::later);
+        QObject::connect(reply.get(), &QNetworkReply::finished, &relay, &Relay::later);
+        co_await qCoro(&relay, &Relay::fired, left);
     }
     if (!reply->isFinished()) {
         const auto finished = co_await qCoro(reply.get(), &QNetworkReply::finished, bodyTimeout);
@@ -112,3 +132,5 @@ QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetw
     response.body = reply->readAll();
     co_return response;
 }
+
+#include "HttpExchange.moc"

@@ -44,7 +44,7 @@ QString readablePassword()
     return out;
 }
 
-DemoData seedDemo(const std::function<QString()> &password)
+DemoData seedDemo(const std::function<QString()> &password, int iterations)
 {
     const auto newPassword = password ? password : readablePassword;
     DemoData data;
@@ -72,7 +72,7 @@ DemoData seedDemo(const std::function<QString()> &password)
         a.networkId = networkId;
         a.phone = phone;
         a.displayName = name;
-        a.passwordHash = PasswordHash::make(secret);
+        a.passwordHash = PasswordHash::make(secret, iterations);
         a.permissions = rights;
         s.accounts.append(a);
         return s.accounts.last();

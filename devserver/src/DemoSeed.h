@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Crypto.h"
 #include "State.h"
 
 #include <QJsonArray>
@@ -27,8 +28,9 @@ struct DemoData {
 // The demo data set: two servers, three networks, five branches (one with an edge
 // server, one with a printed code) and eight accounts covering every sign-in case.
 // Passwords and keys are made fresh for every new data folder; `password` may give
-// fixed ones (tests).
-DemoData seedDemo(const std::function<QString()> &password = {});
+// fixed ones, and `iterations` cheaper hashes (tests).
+DemoData seedDemo(const std::function<QString()> &password = {},
+                  int iterations = PasswordHash::passwordIterations);
 
 QJsonArray sheetJson(const QList<DemoAccount> &sheet);
 QList<DemoAccount> sheetOf(const QJsonArray &json);

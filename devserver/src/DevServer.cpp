@@ -162,7 +162,7 @@ void DevServer::loadOrSeed()
         if (sheet.open(QIODevice::ReadOnly))
             m_sheet = sheetOf(QJsonDocument::fromJson(sheet.readAll()).array());
     } else {
-        DemoData demo = seedDemo(m_options.demoPassword);
+        DemoData demo = seedDemo(m_options.demoPassword, m_options.demoIterations);
         state = std::move(demo.state);
         m_sheet = demo.sheet;
         writePrivate(sheetPath(folder), QJsonDocument(sheetJson(m_sheet)).toJson());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Crypto.h"
 #include "DemoSeed.h"
 #include "World.h"
 
@@ -27,6 +28,7 @@ struct DevServerOptions {
     bool anyPorts = false;               // let the system choose every port (tests)
     bool logging = true;                 // one line per request: service, method, path, status
     std::function<QString()> demoPassword; // fixed passwords for a new data folder (tests)
+    int demoIterations = PasswordHash::passwordIterations; // cheaper demo hashes (tests)
     ServerClock::Source clock = [] { return QDateTime::currentDateTimeUtc(); };
 };
 

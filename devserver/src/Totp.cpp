@@ -119,12 +119,12 @@ std::optional<qint64> matchingStep(const QByteArray &secret, const QString &code
 
 QString otpauthUri(const QByteArray &secret, const QString &issuer, const QString &account)
 {
-    const QString label = QString::fromLatin1(QUrl::toPercentEncoding(issuer)) + QLatin1Char(':')
-        + QString::fromLatin1(QUrl::toPercentEncoding(account));
-    return QStringLiteral("otpauth://totp/%1?secret=%2&issuer=%3&algorithm=SHA1&digits=%4&period=%5")
-        .arg(label, base32(secret), QString::fromLatin1(QUrl::toPercentEncoding(issuer)))
-        .arg(digits)
-        .arg(period);
+    // Concatenated, not arg(): the percent-encoded parts hold "%" signs of their own.
+    const QString encodedIssuer = QString::fromLatin1(QUrl::toPercentEncoding(issuer));
+    return QStringLiteral("otpauth://totp/") + encodedIssuer + QLatin1Char(':')
+        + QString::fromLatin1(QUrl::toPercentEncoding(account)) + QStringLiteral("?secret=") + base32(secret)
+        + QStringLiteral("&issuer=") + encodedIssuer + QStringLiteral("&algorithm=SHA1&digits=")
+        + QString::number(digits) + QStringLiteral("&period=") + QString::number(period);
 }
 
 } // namespace devserver::Totp

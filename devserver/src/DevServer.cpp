@@ -66,6 +66,21 @@ QString DevServer::defaultDataFolder()
         .filePath(QStringLiteral("tarvo-devserver"));
 }
 
+void DevServer::forget(const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return;
+    for (const QString &name : {statePath(folder), sheetPath(folder), tokenPath(folder), addressesPath(folder)})
+        QFile::remove(name);
+    for (const QString &name : dir.entryList({QStringLiteral("edge-*.crt"), QStringLiteral("edge-*.key")}, QDir::Files))
+        QFile::remove(dir.filePath(name));
+    QDir releases(dir.filePath(QStringLiteral("releases")));
+    for (const QString &name : releases.entryList({QStringLiteral("tarvo-checkin-*.exe")}, QDir::Files))
+        QFile::remove(releases.filePath(name));
+    dir.rmdir(QStringLiteral("releases"));
+}
+
 DevServer::DevServer(DevServerOptions options, QObject *parent) : QObject(parent), m_options(std::move(options)) {}
 
 DevServer::~DevServer()

@@ -61,6 +61,8 @@ public:
     static QString addressesPath(const QString &folder);
     static QString sheetPath(const QString &folder);
     static QString defaultDataFolder();
+    // Removes the server's own files from the data folder (nothing else in it).
+    static void forget(const QString &folder);
 
 private:
     void loadOrSeed();

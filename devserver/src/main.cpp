@@ -1,8 +1,8 @@
 // tarvo_devserver: the development server of the check-in point, and its command-line
 // client.
 //
-//   tarvo_devserver [serve] [--data-dir D] [--cloud-port P] [--edge-port P] [--services-port P]
-//                   [--control-port P] [--quiet]
+//   tarvo_devserver [--data-dir D] [--cloud-port P] [--edge-port P] [--services-port P]
+//                   [--control-port P] [--quiet] [--fresh] [serve]
 //   tarvo_devserver totp <phone> [--data-dir D]
 //   tarvo_devserver ctl <command> [arguments] [--data-dir D]
 
@@ -22,7 +22,6 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <csignal>
 #include <stdexcept>
 
 using namespace devserver;
@@ -63,10 +62,8 @@ int serve(const QCommandLineParser &parser, const QString &folder)
     DevServer server(options);
     server.start();
     out() << server.banner() << Qt::endl;
+    // Every change is on disk as it happens, so Ctrl+C (or any end) loses nothing.
     out() << "Serving; Ctrl+C stops." << Qt::endl;
-
-    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
-    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
     return QCoreApplication::exec();
 }
 
@@ -203,22 +200,44 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("control-port"), QStringLiteral("Port of the control interface (8499)."),
                       QStringLiteral("port")});
     parser.addOption({QStringLiteral("quiet"), QStringLiteral("Do not log requests.")});
+    parser.addOption({QStringLiteral("fresh"),
+                      QStringLiteral("Forget the kept state and start again with new demo data.")});
     parser.addOption({QStringLiteral("wrong-digest"), QStringLiteral("ctl publish: name a digest that does not match.")});
+    // After the mode word everything is the mode's own (so "ctl clock -120" works);
+    // the options that may follow it are picked out by hand.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     parser.process(app);
 
-    const QString folder = parser.value(QStringLiteral("data-dir"));
-    const QStringList words = parser.positionalArguments();
+    QString folder = parser.value(QStringLiteral("data-dir"));
+    bool wrongDigest = parser.isSet(QStringLiteral("wrong-digest"));
+    QStringList words;
+    const QStringList given = parser.positionalArguments();
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        if (given[i] == QLatin1String("--data-dir") && i + 1 < given.size())
+            folder = given[++i];
+        else if (given[i].startsWith(QLatin1String("--data-dir=")))
+            folder = given[i].mid(11);
+        else if (given[i] == QLatin1String("--wrong-digest"))
+            wrongDigest = true;
+        else
+            words.append(given[i]);
+    }
     const QString mode = words.value(0, QStringLiteral("serve"));
     try {
-        if (mode == QLatin1String("serve"))
+        if (mode == QLatin1String("serve")) {
+            if (words.size() > 1)
+                throw std::runtime_error("options go before the mode word, e.g. tarvo_devserver --quiet");
+            if (parser.isSet(QStringLiteral("fresh")))
+                DevServer::forget(folder);
             return serve(parser, folder);
+        }
         if (mode == QLatin1String("totp")) {
             if (words.size() < 2)
                 throw std::runtime_error("totp needs a phone number");
             return totp(folder, words.mid(1).join(QLatin1Char(' ')));
         }
         if (mode == QLatin1String("ctl"))
-            return control(folder, words.mid(1), parser.isSet(QStringLiteral("wrong-digest")));
+            return control(folder, words.mid(1), wrongDigest);
         throw std::runtime_error("unknown mode '" + mode.toStdString() + "'; try --help");
     } catch (const std::exception &error) {
         err() << "tarvo_devserver: " << error.what() << Qt::endl;

@@ -3,7 +3,6 @@
 #include <QStringView>
 
 #include <cstdint>
-#include <iterator>
 #include <optional>
 
 namespace {

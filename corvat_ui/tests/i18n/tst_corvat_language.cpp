@@ -7,7 +7,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -12,7 +12,7 @@ packages=(
   qt6-httpserver-dev qt6-websockets-dev qt6-qpa-plugins
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
-  qml6-module-qtquick-shapes qml6-module-qttest
+  qml6-module-qtquick-shapes qml6-module-qttest qml6-module-qtqml qml6-module-qtqml-models
   libgl-dev libvulkan-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libqrcodegencpp-dev libssl-dev openssl
   fonts-inter

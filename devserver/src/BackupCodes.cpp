@@ -30,13 +30,13 @@ QString newCode()
 
 } // namespace
 
-QStringList renew(Account &account)
+QStringList renew(Account &account, int iterations)
 {
     QStringList codes;
     account.backupCodeHashes.clear();
     for (int i = 0; i < count; ++i) {
         codes.append(newCode());
-        account.backupCodeHashes.append(PasswordHash::make(keyOf(codes.last()), PasswordHash::codeIterations));
+        account.backupCodeHashes.append(PasswordHash::make(keyOf(codes.last()), iterations));
     }
     return codes;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Crypto.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +16,7 @@ namespace BackupCodes {
 constexpr int count = 10;
 
 // New codes replace every earlier one; the plain codes are given back once, to show.
-QStringList renew(Account &account);
+QStringList renew(Account &account, int iterations = PasswordHash::codeIterations);
 
 // Takes a code typed by hand (any case, with or without the hyphen and blanks) and
 // spends it; false when it is not one of the account's unused codes.

@@ -90,7 +90,7 @@ DemoData seedDemo(const std::function<QString()> &password, int iterations)
                          adminRights);
     coded.secondFactorRequired = true;
     coded.authenticator = Authenticator{randomBytes(20), -1};
-    const QStringList backup = BackupCodes::renew(coded);
+    const QStringList backup = BackupCodes::renew(coded, qMin(iterations, PasswordHash::codeIterations));
     line(QStringLiteral("+77001000002"), p2, QStringLiteral("Del Papa"),
          QStringLiteral("admin, asks an authenticator code (totp command) or a backup code"));
     data.sheet.last().backupCodes = backup;

@@ -162,12 +162,14 @@ std::optional<QString> CloudApi::sessionOf(const Call &call, DevReply &refusal, 
 {
     const QString token = bearerToken(call.request, "Bearer");
     const QString key = sha256Hex(token.toLatin1());
-    const auto found = token.isEmpty() ? m_world.sessions.end() : m_world.sessions.find(key);
+    const auto found = token.isEmpty() ? m_world.state.sessions.end() : m_world.state.sessions.find(key);
     const QDateTime now = m_world.clock.now();
-    if (found == m_world.sessions.end() || found->serverId != m_serverId || found->expiresAt <= now
+    if (found == m_world.state.sessions.end() || found->serverId != m_serverId || found->expiresAt <= now
         || !m_world.state.account(found->accountId)) {
-        if (found != m_world.sessions.end() && found->expiresAt <= now)
-            m_world.sessions.erase(found);
+        if (found != m_world.state.sessions.end() && found->expiresAt <= now) {
+            m_world.state.sessions.erase(found);
+            m_world.changed();
+        }
         refusal = fail(call, 401, QStringLiteral("UNAUTHORIZED"), Msg::signInRequired);
         return std::nullopt;
     }
@@ -421,7 +423,8 @@ DevReply CloudApi::logout(const Call &call)
     DevReply refusal;
     if (!sessionOf(call, refusal, true))
         return refusal;
-    m_world.sessions.remove(sha256Hex(bearerToken(call.request, "Bearer").toLatin1()));
+    m_world.state.sessions.remove(sha256Hex(bearerToken(call.request, "Bearer").toLatin1()));
+    m_world.changed();
     return jsonReply(200, {{"ok", true}});
 }
 
@@ -621,10 +624,11 @@ QJsonObject CloudApi::deviceJson(const Device &device) const
 QJsonObject CloudApi::signIn(const Account &account)
 {
     const QDateTime now = m_world.clock.now();
-    m_world.sessions.removeIf([&](const auto &entry) { return entry.value().expiresAt <= now; });
+    m_world.state.sessions.removeIf([&](const auto &entry) { return entry.value().expiresAt <= now; });
     const QString token = randomToken(QStringLiteral("act_"));
     const QDateTime expires = now.addSecs(m_world.sessionSeconds);
-    m_world.sessions.insert(sha256Hex(token.toLatin1()), Session{account.id, m_serverId, expires});
+    m_world.state.sessions.insert(sha256Hex(token.toLatin1()), Session{account.id, m_serverId, expires});
+    m_world.changed();
     return {{"accessToken", token},
             {"tokenType", "Bearer"},
             {"expiresAt", isoTime(expires)},

@@ -160,8 +160,16 @@ QJsonObject DevState::toJson() const
     if (settings.checkinRelease)
         settingsJson.insert("checkinRelease", releaseJson(*settings.checkinRelease));
 
+    QJsonObject sessionsJson;
+    for (auto it = sessions.begin(); it != sessions.end(); ++it) {
+        sessionsJson.insert(it.key(), QJsonObject{{"accountId", it->accountId},
+                                                  {"serverId", it->serverId},
+                                                  {"expiresAt", timeText(it->expiresAt)}});
+    }
+
     return {
         {"format", 1},
+        {"sessions", sessionsJson},
         {"codeSecret", bytesText(codeSecret)},
         {"settings", settingsJson},
         {"servers", arrayOf(servers, [](const Server &s) { return QJsonObject{{"id", s.id}, {"name", s.name}}; })},
@@ -275,6 +283,12 @@ std::optional<DevState> DevState::fromJson(const QJsonObject &json)
                               o.value("restaurantId").toString(), o.value("kind").toString(), o.value("name").toString(),
                               o.value("tokenHash").toString(), timeOf(o.value("createdAt")),
                               timeOf(o.value("deactivatedAt")), o.value("deactivationReason").toString()});
+    }
+    const QJsonObject sessions = json.value("sessions").toObject();
+    for (auto it = sessions.begin(); it != sessions.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        state.sessions.insert(it.key(), {o.value("accountId").toString(), o.value("serverId").toString(),
+                                         timeOf(o.value("expiresAt"))});
     }
     return state;
 }

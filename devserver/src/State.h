@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -67,6 +68,13 @@ struct Device {
     QString deactivationReason;
 };
 
+// A signed-in administrator: who, on which server, until when.
+struct Session {
+    QString accountId;
+    QString serverId;
+    QDateTime expiresAt;
+};
+
 struct Release {
     QString version;
     qint64 build = 0;
@@ -90,6 +98,7 @@ struct DevState {
     QList<Branch> branches;
     QList<Account> accounts;
     QList<Device> devices;
+    QHash<QString, Session> sessions; // by the SHA-256 of the access token
     QByteArray codeSecret; // signs the shift codes
     Settings settings;
 

@@ -13,13 +13,6 @@
 
 namespace devserver {
 
-// A signed-in administrator: who, on which server, until when.
-struct Session {
-    QString accountId;
-    QString serverId;
-    QDateTime expiresAt;
-};
-
 // A password accepted, waiting for the second factor (or for an authenticator to be set up).
 struct Challenge {
     QString accountId;
@@ -54,7 +47,7 @@ struct Addresses {
 };
 
 // Everything the services share: the kept state, the clock, and what lives only while
-// the server runs (sign-ins, challenges, outages, branches cut off from the internet).
+// the server runs (challenges, outages, branches cut off from the internet).
 class World {
 public:
     explicit World(DevState initial, ServerClock::Source real = [] { return QDateTime::currentDateTimeUtc(); });
@@ -62,7 +55,6 @@ public:
     DevState state;
     ServerClock clock;
     Addresses addresses;
-    QHash<QString, Session> sessions;     // by token hash
     QHash<QString, Challenge> challenges; // by challenge hash
     QHash<QString, Outage> outages;       // by service: a server id, "edge:<branch>", "directory", "probe", "downloads"
     QSet<QString> cutBranches;

@@ -1,6 +1,6 @@
 // The server over real sockets, started in-process on ports the system picks: TLS of
 // the edge servers, the control interface's token, the HTTP forms of an outage, and a
-// binding that outlives a restart.
+// binding (and a sign-in) that outlive a restart.
 
 #include "Crypto.h"
 #include "DevServer.h"
@@ -220,8 +220,14 @@ private slots:
     {
         const QByteArray device = bindPoint();
         const QString pin = fetch("GET", cloud(QStringLiteral("/devices/me")), device).json().value("branchEdgeFingerprint").toString();
+        const QByteArray admin = "Bearer " + fetch("POST", cloud(QStringLiteral("/auth/login")), {},
+                                                   {{"login", "+77001000001"}, {"password", "demo-pass-1"}})
+                                                 .json().value("accessToken").toString().toLatin1();
         m_server.reset();
         startServer();
+
+        // An administrator signed in before the restart stays signed in.
+        QCOMPARE(fetch("GET", cloud(QStringLiteral("/me")), admin).status, 200);
 
         const Answer me = fetch("GET", cloud(QStringLiteral("/devices/me")), device);
         QCOMPARE(me.status, 200);

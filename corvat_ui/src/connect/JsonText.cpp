@@ -19,3 +19,15 @@ std::optional<QJsonValue> decodeJson(const QByteArray &bytes)
         return std::nullopt;
     return document.array().at(0);
 }
+
+std::optional<QString> optionalText(const QJsonObject &object, const QString &key, bool &ok)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString()) {
+        ok = false;
+        return std::nullopt;
+    }
+    return value.toString();
+}

@@ -1,5 +1,7 @@
 #include "NetworkLink.h"
 
+#include "connect/JsonText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,20 +47,6 @@ std::optional<QString> normalizeNetworkCode(const QString &text)
 }
 
 namespace {
-
-// A member that must be text when present: the text, none for absent or null, and
-// false in `ok` for any other type.
-std::optional<QString> optionalText(const QJsonObject &object, const QString &key, bool &ok)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isString()) {
-        ok = false;
-        return std::nullopt;
-    }
-    return value.toString();
-}
 
 QString jsonText(const std::optional<QString> &text)
 {

@@ -1,5 +1,7 @@
 #include "PointModel.h"
 
+#include "connect/JsonText.h"
+
 #include <algorithm>
 
 using namespace std::chrono_literals;
@@ -7,16 +9,7 @@ using namespace std::chrono_literals;
 std::optional<PointDevice> PointDevice::fromJson(const QJsonObject &json)
 {
     bool ok = true;
-    auto text = [&](const char *key) -> std::optional<QString> {
-        const QJsonValue value = json.value(QLatin1String(key));
-        if (value.isUndefined() || value.isNull())
-            return std::nullopt;
-        if (!value.isString()) {
-            ok = false;
-            return std::nullopt;
-        }
-        return value.toString();
-    };
+    auto text = [&](const char *key) { return optionalText(json, QLatin1String(key), ok); };
     PointDevice device;
     const auto id = text("id");
     device.companyId = text("companyId").value_or(QString());

@@ -6,7 +6,6 @@
 #include "Totp.h"
 
 #include <QJsonObject>
-#include <QRegularExpression>
 
 namespace devserver {
 
@@ -14,15 +13,6 @@ namespace {
 
 const QStringList adminRights{deviceManage, QStringLiteral("restaurants.read"), QStringLiteral("shifts.manage")};
 const QStringList managerRights{QStringLiteral("restaurants.read"), QStringLiteral("shifts.read")};
-
-QString shown(const QString &phone)
-{
-    static const QRegularExpression kz(QStringLiteral("^\\+7(\\d{3})(\\d{3})(\\d{2})(\\d{2})$"));
-    const auto m = kz.match(phone);
-    if (!m.hasMatch())
-        return phone;
-    return QStringLiteral("+7 %1 %2 %3 %4").arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4));
-}
 
 QString padded(const QString &text, qsizetype width)
 {
@@ -168,7 +158,7 @@ QString sheetTable(const QList<DemoAccount> &sheet, DevState &state)
                 break;
             }
         }
-        rows.append({shown(a.phone), current ? a.password : QStringLiteral("(changed)"), a.networks, a.shows});
+        rows.append({a.phone, current ? a.password : QStringLiteral("(changed)"), a.networks, a.shows});
     }
     qsizetype w1 = 0, w2 = 0, w3 = 0;
     for (const Row &r : rows) {

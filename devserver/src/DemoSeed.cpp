@@ -42,16 +42,16 @@ DemoData seedDemo(const std::function<QString()> &password, int iterations)
     s.codeSecret = randomBytes(32);
     s.servers = {{QStringLiteral("main"), QStringLiteral("Tarvo")}, {QStringLiteral("second"), QStringLiteral("Tarvo 2")}};
     s.networks = {
-        {QStringLiteral("net-delpapa"), QStringLiteral("main"), QStringLiteral("Del Papa"), QStringLiteral("#C2410C")},
-        {QStringLiteral("net-sushi"), QStringLiteral("main"), QStringLiteral("Sushi Master"), QStringLiteral("#1D4ED8")},
-        {QStringLiteral("net-coffee"), QStringLiteral("second"), QStringLiteral("Coffee Boom"), QStringLiteral("#7C3AED")},
+        {QStringLiteral("net-dastarkhan"), QStringLiteral("main"), QStringLiteral("Dastarkhan"), QStringLiteral("#C2410C")},
+        {QStringLiteral("net-sushi"), QStringLiteral("main"), QStringLiteral("Samal Sushi"), QStringLiteral("#1D4ED8")},
+        {QStringLiteral("net-coffee"), QStringLiteral("second"), QStringLiteral("Tau Coffee"), QStringLiteral("#7C3AED")},
     };
     s.branches = {
-        {QStringLiteral("br-abaya"), QStringLiteral("net-delpapa"), QStringLiteral("Del Papa · Абая 10"), true, false},
-        {QStringLiteral("br-dostyk"), QStringLiteral("net-delpapa"), QStringLiteral("Del Papa · Достык 5"), false, true},
-        {QStringLiteral("br-satpaeva"), QStringLiteral("net-delpapa"), QStringLiteral("Del Papa · Сатпаева 22"), false, false},
-        {QStringLiteral("br-kabanbay"), QStringLiteral("net-sushi"), QStringLiteral("Sushi Master · Кабанбай батыра 3"), false, false},
-        {QStringLiteral("br-timiryazeva"), QStringLiteral("net-coffee"), QStringLiteral("Coffee Boom · Тимирязева 15"), false, false},
+        {QStringLiteral("br-abaya"), QStringLiteral("net-dastarkhan"), QStringLiteral("Dastarkhan · Абая 10"), true, false},
+        {QStringLiteral("br-dostyk"), QStringLiteral("net-dastarkhan"), QStringLiteral("Dastarkhan · Достык 5"), false, true},
+        {QStringLiteral("br-satpaeva"), QStringLiteral("net-dastarkhan"), QStringLiteral("Dastarkhan · Сатпаева 22"), false, false},
+        {QStringLiteral("br-kabanbay"), QStringLiteral("net-sushi"), QStringLiteral("Samal Sushi · Кабанбай батыра 3"), false, false},
+        {QStringLiteral("br-timiryazeva"), QStringLiteral("net-coffee"), QStringLiteral("Tau Coffee · Тимирязева 15"), false, false},
     };
 
     int serial = 0;
@@ -72,45 +72,45 @@ DemoData seedDemo(const std::function<QString()> &password, int iterations)
     };
 
     const QString p1 = newPassword();
-    add(QStringLiteral("+77001000001"), QStringLiteral("Айгерим Садыкова"), QStringLiteral("net-delpapa"), p1, adminRights);
-    line(QStringLiteral("+77001000001"), p1, QStringLiteral("Del Papa"), QStringLiteral("admin, password only"));
+    add(QStringLiteral("+77001000001"), QStringLiteral("Айгерим Садыкова"), QStringLiteral("net-dastarkhan"), p1, adminRights);
+    line(QStringLiteral("+77001000001"), p1, QStringLiteral("Dastarkhan"), QStringLiteral("admin, password only"));
 
     const QString p2 = newPassword();
-    Account &coded = add(QStringLiteral("+77001000002"), QStringLiteral("Ерлан Жумабаев"), QStringLiteral("net-delpapa"), p2,
+    Account &coded = add(QStringLiteral("+77001000002"), QStringLiteral("Ерлан Жумабаев"), QStringLiteral("net-dastarkhan"), p2,
                          adminRights);
     coded.secondFactorRequired = true;
     coded.authenticator = Authenticator{randomBytes(20), -1};
     const QStringList backup = BackupCodes::renew(coded, qMin(iterations, PasswordHash::codeIterations));
-    line(QStringLiteral("+77001000002"), p2, QStringLiteral("Del Papa"),
+    line(QStringLiteral("+77001000002"), p2, QStringLiteral("Dastarkhan"),
          QStringLiteral("admin, asks an authenticator code (totp command) or a backup code"));
     data.sheet.last().backupCodes = backup;
 
     const QString p3 = newPassword();
-    add(QStringLiteral("+77001000003"), QStringLiteral("Динара Оспанова"), QStringLiteral("net-delpapa"), p3, adminRights)
+    add(QStringLiteral("+77001000003"), QStringLiteral("Динара Оспанова"), QStringLiteral("net-dastarkhan"), p3, adminRights)
         .secondFactorRequired = true;
-    line(QStringLiteral("+77001000003"), p3, QStringLiteral("Del Papa"), QStringLiteral("admin, must set up an authenticator"));
+    line(QStringLiteral("+77001000003"), p3, QStringLiteral("Dastarkhan"), QStringLiteral("admin, must set up an authenticator"));
 
     const QString p4 = newPassword();
-    add(QStringLiteral("+77001000004"), QStringLiteral("Марат Ахметов"), QStringLiteral("net-delpapa"), p4, adminRights)
+    add(QStringLiteral("+77001000004"), QStringLiteral("Марат Ахметов"), QStringLiteral("net-dastarkhan"), p4, adminRights)
         .temporaryPassword = true;
-    line(QStringLiteral("+77001000004"), p4, QStringLiteral("Del Papa"),
+    line(QStringLiteral("+77001000004"), p4, QStringLiteral("Dastarkhan"),
          QStringLiteral("admin, temporary password: must set a new one"));
 
     const QString p5 = newPassword();
-    add(QStringLiteral("+77001000005"), QStringLiteral("Асель Нурланова"), QStringLiteral("net-delpapa"), p5, managerRights);
-    line(QStringLiteral("+77001000005"), p5, QStringLiteral("Del Papa"),
+    add(QStringLiteral("+77001000005"), QStringLiteral("Асель Нурланова"), QStringLiteral("net-dastarkhan"), p5, managerRights);
+    line(QStringLiteral("+77001000005"), p5, QStringLiteral("Dastarkhan"),
          QStringLiteral("manager without device.manage: may not bind or disconnect"));
 
     const QString p6 = newPassword();
-    add(QStringLiteral("+77001000006"), QStringLiteral("Тимур Касымов"), QStringLiteral("net-delpapa"), p6, adminRights);
+    add(QStringLiteral("+77001000006"), QStringLiteral("Тимур Касымов"), QStringLiteral("net-dastarkhan"), p6, adminRights);
     add(QStringLiteral("+77001000006"), QStringLiteral("Тимур Касымов"), QStringLiteral("net-sushi"), p6, adminRights);
-    line(QStringLiteral("+77001000006"), p6, QStringLiteral("Del Papa, Sushi Master"),
+    line(QStringLiteral("+77001000006"), p6, QStringLiteral("Dastarkhan, Samal Sushi"),
          QStringLiteral("admin on two networks of one server: choose a network"));
 
     const QString p7 = newPassword();
-    add(QStringLiteral("+77001000007"), QStringLiteral("Жанна Ибраимова"), QStringLiteral("net-delpapa"), p7, adminRights);
+    add(QStringLiteral("+77001000007"), QStringLiteral("Жанна Ибраимова"), QStringLiteral("net-dastarkhan"), p7, adminRights);
     add(QStringLiteral("+77001000007"), QStringLiteral("Жанна Ибраимова"), QStringLiteral("net-coffee"), p7, adminRights);
-    line(QStringLiteral("+77001000007"), p7, QStringLiteral("Del Papa (main), Coffee Boom (second)"),
+    line(QStringLiteral("+77001000007"), p7, QStringLiteral("Dastarkhan (main), Tau Coffee (second)"),
          QStringLiteral("admin known on two servers: choose a network"));
 
     return data;

@@ -42,7 +42,7 @@ struct Fixture {
         return demo.state;
     }
 
-    Account &account(const QString &phone, const QString &networkId = QStringLiteral("net-delpapa"))
+    Account &account(const QString &phone, const QString &networkId = QStringLiteral("net-dastarkhan"))
     {
         for (Account &a : world.state.accounts) {
             if (a.phone == phone && a.networkId == networkId)

@@ -112,7 +112,7 @@ private slots:
         if (enrol >= 0) {
             QCOMPARE(details(reply).value("enrol").toBool(), enrol == 1);
             QVERIFY(challengeOf(reply).size() > 20);
-            QCOMPARE(details(reply).value("network").toObject().value("id").toString(), QStringLiteral("net-delpapa"));
+            QCOMPARE(details(reply).value("network").toObject().value("id").toString(), QStringLiteral("net-dastarkhan"));
         }
         QCOMPARE(details(reply).value("networks").toArray().size(), networks);
     }
@@ -253,7 +253,7 @@ private slots:
         const QString key = setup.json().value("key").toString();
         QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z2-7]{4}( [A-Z2-7]{1,4})+$")).match(key).hasMatch(), qPrintable(key));
         QCOMPARE(setup.json().value("account").toString(), phone);
-        QVERIFY(setup.json().value("otpauthUri").toString().startsWith(QLatin1String("otpauth://totp/Del%20Papa:%2B77001000003?secret=")));
+        QVERIFY(setup.json().value("otpauthUri").toString().startsWith(QLatin1String("otpauth://totp/Dastarkhan:%2B77001000003?secret=")));
         QCOMPARE(call("/auth/login/second-factor/setup", {}).json().value("key").toString(), key);
 
         const QByteArray secret = *Totp::fromBase32(key);
@@ -362,8 +362,8 @@ private slots:
 
         const QJsonObject me = f.main.handle(get(QStringLiteral("/devices/me"), device)).json();
         QCOMPARE(me.value("kind").toString(), checkinPoint);
-        QCOMPARE(me.value("companyId").toString(), QStringLiteral("net-delpapa"));
-        QCOMPARE(me.value("restaurantName").toString(), QStringLiteral("Del Papa · Абая 10"));
+        QCOMPARE(me.value("companyId").toString(), QStringLiteral("net-dastarkhan"));
+        QCOMPARE(me.value("restaurantName").toString(), QStringLiteral("Dastarkhan · Абая 10"));
         QCOMPARE(me.value("name").toString(), QStringLiteral("Касса 1"));
         QCOMPARE(me.value("branchEdgeUrl").toString(), QStringLiteral("https://127.0.0.1:8443/api/v1"));
         QCOMPARE(me.value("branchEdgeFingerprint").toString(), QString(64, QLatin1Char('a')));
@@ -395,14 +395,14 @@ private slots:
         Fixture f;
         const QByteArray device = bindPoint(f);
         const QJsonObject theme = f.main.handle(get(QStringLiteral("/network-theme"), device)).json();
-        QCOMPARE(theme.value("companyId").toString(), QStringLiteral("net-delpapa"));
+        QCOMPARE(theme.value("companyId").toString(), QStringLiteral("net-dastarkhan"));
         QCOMPARE(theme.value("brandColor").toString(), QStringLiteral("#C2410C"));
         QCOMPARE(theme.value("palette").toObject().keys().size(), 5);
         QCOMPARE(theme.value("palette").toObject().value("color").toString(), QStringLiteral("#C2410C"));
-        QCOMPARE(theme.value("logoUrl").toString(), QStringLiteral("http://127.0.0.1:8480/logos/net-delpapa.png"));
+        QCOMPARE(theme.value("logoUrl").toString(), QStringLiteral("http://127.0.0.1:8480/logos/net-dastarkhan.png"));
 
         DevRequest logo;
-        logo.path = QStringLiteral("/logos/net-delpapa.png");
+        logo.path = QStringLiteral("/logos/net-dastarkhan.png");
         const DevReply image = f.main.handle(logo);
         QCOMPARE(image.status, 200);
         QVERIFY(image.body.startsWith("\x89PNG"));

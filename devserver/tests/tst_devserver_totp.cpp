@@ -63,10 +63,10 @@ private slots:
 
     void otpauthUri()
     {
-        const QString uri = Totp::otpauthUri(QByteArray("12345678901234567890"), QStringLiteral("Del Papa"),
+        const QString uri = Totp::otpauthUri(QByteArray("12345678901234567890"), QStringLiteral("Samal Sushi"),
                                              QStringLiteral("+77001000002"));
-        QCOMPARE(uri, QStringLiteral("otpauth://totp/Del%20Papa:%2B77001000002?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ"
-                                     "&issuer=Del%20Papa&algorithm=SHA1&digits=6&period=30"));
+        QCOMPARE(uri, QStringLiteral("otpauth://totp/Samal%20Sushi:%2B77001000002?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ"
+                                     "&issuer=Samal%20Sushi&algorithm=SHA1&digits=6&period=30"));
     }
 };
 

@@ -1,0 +1,6 @@
+target_sources(corvat_ui PRIVATE src/platform/PlatformMotion.h)
+if(WIN32)
+  target_sources(corvat_ui PRIVATE src/platform/PlatformMotion_win.cpp)
+else()
+  target_sources(corvat_ui PRIVATE src/platform/PlatformMotion_linux.cpp)
+endif()

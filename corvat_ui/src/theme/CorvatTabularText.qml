@@ -1,0 +1,55 @@
+import QtQuick
+import Corvat
+
+// A line whose digits sit in cells of one width, so that a clock or a countdown does not
+// shift as its digits change (tabular figures). Runs of other characters are set as
+// ordinary text with their kerning. One line; no wrapping.
+Item {
+    id: root
+
+    property string text: ""
+    property font font: CorvatTheme.type.bodyMedium.font
+    property color color: CorvatTheme.neutrals.text
+    // Where the line sits when the item is wider than the text.
+    property int horizontalAlignment: Text.AlignLeft
+
+    // The widest digit of the font plus its letter spacing: the width of every digit cell.
+    readonly property real digitWidth: {
+        let widest = 0
+        for (let d = 0; d < 10; ++d)
+            widest = Math.max(widest, metrics.advanceWidth(String(d)))
+        return widest
+    }
+
+    implicitWidth: line.implicitWidth
+    implicitHeight: metrics.height
+    baselineOffset: metrics.ascent
+
+    FontMetrics {
+        id: metrics
+        font: root.font
+    }
+
+    Row {
+        id: line
+        x: root.horizontalAlignment === Text.AlignHCenter ? (root.width - width) / 2
+         : root.horizontalAlignment === Text.AlignRight ? root.width - width : 0
+
+        Repeater {
+            // Each digit on its own, everything between digits as one run.
+            model: root.text.length > 0 ? root.text.match(/[0-9]|[^0-9]+/g) : []
+
+            Text {
+                required property string modelData
+                readonly property bool digit: modelData >= "0" && modelData <= "9" && modelData.length === 1
+
+                width: digit ? root.digitWidth : implicitWidth
+                horizontalAlignment: Text.AlignHCenter
+                text: modelData
+                font: root.font
+                color: root.color
+                textFormat: Text.PlainText
+            }
+        }
+    }
+}

@@ -1,0 +1,321 @@
+#include "QmlScene.h"
+
+#include "brand/TarvoDrawing.h"
+#include "brand/TarvoLogo.h"
+#include "theme/CorvatMotion.h"
+#include "theme/CorvatThemeInForce.h"
+
+#include <QAccessible>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+void useTheme(bool dark)
+{
+    CorvatThemeInForce::instance()->setTheme(
+        corvatTheme(BrandPalette::corvat(), dark ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light));
+}
+
+// A page in the canvas colour with one logo on it, sized to the logo plus a margin.
+const char *const kLogoPage = R"(
+import QtQuick
+import Corvat
+Rectangle {
+    id: page
+    property alias logo: logo
+    width: logo.width + 48
+    height: logo.height + 48
+    color: CorvatTheme.neutrals.canvas
+    TarvoLogo {
+        id: logo
+        objectName: "logo"
+        x: 24; y: 24
+        width: implicitWidth; height: implicitHeight
+        label: "Tarvo · Отметка"
+    }
+}
+)";
+
+struct Use {
+    const char *name;
+    TarvoLayout layout;
+    double size;
+};
+
+// Where the check-in point shows the logo: launch page, sign-in entry, point header.
+const Use kUses[] = {{"launch", TarvoLayout::vertical, 48},
+                     {"signin", TarvoLayout::vertical, 32},
+                     {"header", TarvoLayout::horizontal, 24}};
+
+const char *linkName(CorvatLink link)
+{
+    switch (link) {
+    case CorvatLink::online:
+        return "online";
+    case CorvatLink::syncing:
+        return "syncing";
+    case CorvatLink::offline:
+        return "offline";
+    }
+    return "";
+}
+
+} // namespace
+
+class TestTarvoLogo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        useTheme(false);
+        CorvatMotion::instance()->setReduced(false);
+    }
+
+    void dotColour_data()
+    {
+        QTest::addColumn<CorvatLink>("link");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("offline, light") << CorvatLink::offline << false << QColor("#D97706");
+        QTest::newRow("offline, dark") << CorvatLink::offline << true << QColor("#F59E0B");
+        QTest::newRow("online, light") << CorvatLink::online << false << QColor("#15803D");
+        QTest::newRow("online, dark") << CorvatLink::online << true << QColor("#22C55E");
+        QTest::newRow("syncing, light") << CorvatLink::syncing << false << QColor("#15803D");
+        QTest::newRow("syncing, dark") << CorvatLink::syncing << true << QColor("#22C55E");
+    }
+    void dotColour()
+    {
+        QFETCH(CorvatLink, link);
+        QFETCH(bool, dark);
+        QFETCH(QColor, colour);
+        QCOMPARE(TarvoMark::dotColor(link, dark), colour);
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<CorvatLink>("link");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("announced");
+        QTest::newRow("ru online") << "ru" << CorvatLink::online << "Отметка" << "Tarvo · Отметка, В сети";
+        QTest::newRow("ru syncing") << "ru" << CorvatLink::syncing << "Отметка" << "Tarvo · Отметка, Синхронизация";
+        QTest::newRow("ru offline") << "ru" << CorvatLink::offline << "Отметка" << "Tarvo · Отметка, Нет связи";
+        QTest::newRow("kk online") << "kk" << CorvatLink::online << "Белгілеу" << "Tarvo · Отметка, Желіде";
+        QTest::newRow("kk syncing") << "kk" << CorvatLink::syncing << "Белгілеу" << "Tarvo · Отметка, Синхрондау";
+        QTest::newRow("kk offline") << "kk" << CorvatLink::offline << "Белгілеу" << "Tarvo · Отметка, Байланыс жоқ";
+    }
+    void texts()
+    {
+        QFETCH(QString, language);
+        QFETCH(CorvatLink, link);
+        QFETCH(QString, caption);
+        QFETCH(QString, announced);
+        TarvoMark mark;
+        mark.setLabel(QStringLiteral("Tarvo · Отметка"));
+        mark.setLanguage(language);
+        mark.setLink(link);
+        // The check-in point has no ready-drawn wordmark: the caption in both layouts.
+        for (TarvoLayout layout : {TarvoLayout::vertical, TarvoLayout::horizontal}) {
+            mark.setLayout(layout);
+            QCOMPARE(mark.caption(), caption);
+            QCOMPARE(&mark.drawing(), &tarvoWordmark(false));
+        }
+        QCOMPARE(mark.accessibleName(), announced);
+    }
+
+    void boxFollowsTheSize()
+    {
+        TarvoMark mark;
+        mark.setSize(765.9);
+        QCOMPARE(mark.implicitHeight(), 765.9);
+        QCOMPARE(mark.implicitWidth(), 2540.2);
+        mark.setSize(48);
+        QVERIFY(qAbs(mark.implicitWidth() - 48 * 2540.2 / 765.9) < 1e-9);
+        QCOMPARE(mark.implicitHeight(), 48.0);
+    }
+
+    void syncingBreathes()
+    {
+        TarvoMark mark;
+        QCOMPARE(mark.dotOpacity(), 1.0);
+        mark.setLink(CorvatLink::syncing);
+        QVERIFY(mark.blinking());
+        // Half a cycle in, the dot is at its faintest; the whole cycle takes 1.6 s.
+        double lowest = 1.0, highest = 0.0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1700) {
+            QTest::qWait(20);
+            lowest = qMin(lowest, mark.dotOpacity());
+            highest = qMax(highest, mark.dotOpacity());
+        }
+        QVERIFY2(lowest < 0.47 && lowest >= 0.45 - 1e-9, qPrintable(QString::number(lowest)));
+        QVERIFY2(highest > 0.98, qPrintable(QString::number(highest)));
+
+        // Back online: steady and full at once.
+        mark.setLink(CorvatLink::online);
+        QVERIFY(!mark.blinking());
+        QCOMPARE(mark.dotOpacity(), 1.0);
+        // Syncing again starts the blink again.
+        mark.setLink(CorvatLink::syncing);
+        QVERIFY(mark.blinking());
+    }
+
+    void reducedMotionHoldsTheDotSteady()
+    {
+        CorvatMotion::instance()->setReduced(true);
+        TarvoMark mark;
+        mark.setLink(CorvatLink::syncing);
+        QVERIFY(!mark.blinking());
+        QTest::qWait(300);
+        QCOMPARE(mark.dotOpacity(), 1.0);
+        QCOMPARE(mark.dotColor(), QColor("#15803D"));
+
+        // Motion comes back while syncing: the blink starts; reduced again: it stops.
+        CorvatMotion::instance()->setReduced(false);
+        QVERIFY(mark.blinking());
+        QTest::qWait(300);
+        QVERIFY(mark.dotOpacity() < 1.0);
+        CorvatMotion::instance()->setReduced(true);
+        QVERIFY(!mark.blinking());
+        QCOMPARE(mark.dotOpacity(), 1.0);
+    }
+
+    void darkModePaintsWhiteWithAnAmberOfflineDot()
+    {
+        useTheme(true);
+        TarvoMark mark;
+        mark.setLink(CorvatLink::offline);
+        QVERIFY(mark.dark());
+        QCOMPARE(mark.dotColor(), QColor("#F59E0B"));
+
+        // Paint the drawing large on black and look at the letter dot and the status dot.
+        const TarvoDrawing &d = mark.drawing();
+        QImage image(QSize(1270, 383), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        paintTarvoDrawing(painter, image.size(), d, mark.dotColor(), mark.dotOpacity());
+        painter.end();
+        const double k = image.height() / d.bounds.height();
+        auto at = [&](QPointF unit) {
+            return image.pixelColor(((unit - d.bounds.topLeft()) * k).toPoint());
+        };
+        QCOMPARE(at(QPointF(760.4, 116.1)), QColor(Qt::white));
+        QCOMPARE(at(d.dotCentre), QColor("#F59E0B"));
+        QCOMPARE(at(QPointF(2000, 60)), QColor(Qt::black));
+    }
+
+    void qmlLogoIsOneImageForAssistiveTechnology()
+    {
+        QmlScene scene;
+        QVERIFY2(scene.loadText(kLogoPage), qPrintable(scene.errors()));
+        QQuickItem *logo = scene.find(QStringLiteral("logo"));
+        QVERIFY(logo);
+        logo->setProperty("link", int(CorvatLink::offline));
+        logo->setProperty("language", QStringLiteral("kk"));
+        QAccessibleInterface *image = QAccessible::queryAccessibleInterface(logo);
+        QVERIFY(image);
+        QCOMPARE(image->role(), QAccessible::Graphic);
+        QCOMPARE(image->text(QAccessible::Name), QStringLiteral("Tarvo · Отметка, Байланыс жоқ"));
+        QCOMPARE(image->childCount(), 0);
+    }
+
+    // Renders the three uses, online, syncing and offline, light and dark, into
+    // shots/logo-<use>-<link>-<light|dark>.png, and checks the dot's colour in each.
+    void renderUses()
+    {
+        QmlScene scene;
+        QVERIFY2(scene.loadText(kLogoPage), qPrintable(scene.errors()));
+        QQuickItem *page = scene.root();
+        QQuickItem *logo = scene.find(QStringLiteral("logo"));
+        auto *mark = scene.find<TarvoMark>(QStringLiteral("tarvoMark"));
+        QVERIFY(logo && mark);
+        CorvatMotion::instance()->setReduced(true); // a steady dot for the pictures
+
+        // All of them on one sheet as well: a column per brightness, a row per picture.
+        QList<QImage> column[2];
+        for (bool dark : {false, true}) {
+            useTheme(dark);
+            for (const Use &use : kUses) {
+                logo->setProperty("layout", int(use.layout));
+                logo->setProperty("size", use.size);
+                for (CorvatLink link : {CorvatLink::online, CorvatLink::syncing, CorvatLink::offline}) {
+                    logo->setProperty("link", int(link));
+                    scene.window().resize(qCeil(page->width()), qCeil(page->height()));
+                    scene.settle(30);
+                    const QString name = QStringLiteral("logo-%1-%2-%3")
+                                             .arg(QLatin1String(use.name), QLatin1String(linkName(link)),
+                                                  dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                    QVERIFY(scene.savePng(name, page));
+                    column[dark].append(scene.grab(page));
+
+                    const QImage shot = scene.grab(mark);
+                    const TarvoDrawing &d = mark->drawing();
+                    const double k = mark->height() / d.bounds.height();
+                    const QPoint dot = ((d.dotCentre - d.bounds.topLeft()) * k).toPoint();
+                    QCOMPARE(shot.pixelColor(dot).rgb(), TarvoMark::dotColor(link, dark).rgb());
+                }
+            }
+        }
+        int width = 0, height = 0;
+        for (const QImage &image : column[0]) {
+            width = qMax(width, image.width());
+            height += image.height();
+        }
+        QImage sheet(2 * width, height, QImage::Format_RGB32);
+        sheet.fill(Qt::gray);
+        QPainter painter(&sheet);
+        for (int c = 0; c < 2; ++c) {
+            int y = 0;
+            for (const QImage &image : column[c]) {
+                painter.drawImage(c * width, y, image);
+                y += image.height();
+            }
+        }
+        painter.end();
+        QVERIFY(sheet.save(QmlScene::shotDir() + QStringLiteral("/logo-uses.png")));
+    }
+
+    // The wordmark at the sizes it is shown, 20 to 48 pixels high, on one sheet per
+    // brightness: shots/logo-sizes-<light|dark>.png.
+    void renderSizes()
+    {
+        const QByteArray sheet = R"(
+import QtQuick
+import Corvat
+Rectangle {
+    width: column.width + 48
+    height: column.height + 48
+    color: CorvatTheme.neutrals.canvas
+    Column {
+        id: column
+        x: 24; y: 24
+        spacing: 20
+        Repeater {
+            model: [20, 24, 30, 32, 48]
+            TarvoLogo {
+                required property int modelData
+                layout: TarvoLayout.horizontal
+                size: modelData
+                link: CorvatLink.online
+            }
+        }
+        TarvoLogo { layout: TarvoLayout.vertical; size: 32; link: CorvatLink.offline; language: "kk" }
+        TarvoLogo { layout: TarvoLayout.vertical; size: 48; link: CorvatLink.syncing }
+    }
+}
+)";
+        CorvatMotion::instance()->setReduced(true);
+        for (bool dark : {false, true}) {
+            useTheme(dark);
+            QmlScene scene;
+            QVERIFY2(scene.loadText(sheet), qPrintable(scene.errors()));
+            QVERIFY(scene.savePng(dark ? QStringLiteral("logo-sizes-dark") : QStringLiteral("logo-sizes-light")));
+        }
+    }
+};
+
+QTEST_MAIN(TestTarvoLogo)
+#include "tst_tarvo_logo.moc"

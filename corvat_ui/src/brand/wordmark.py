@@ -150,7 +150,7 @@ def draw():
     a_left = t_centre + STEM / 2 + SP_TA
     a_rx = A_RX
     a_cx = a_left + a_rx
-    ring(pen, a_cx, mid, a_rx, ry, STEM * 0.96, HAIR)
+    ring(pen, a_cx, mid, a_rx, ry, STEM, HAIR)
     a_right = a_left + 2 * a_rx
     pen.rect(a_right - STEM, XH, a_right, BASE)
 
@@ -159,7 +159,7 @@ def draw():
     pen.rect(sx, XH, sx + STEM, BASE)
     top = XH - OVER
     orx, ory = R_ORX, R_ORY
-    ocx, ocy = sx + orx, top + ory
+    ocx, ocy = sx + orx + 6, top + ory   # starts inside the stem: no seam on its edge
     irx, iry = R_IRX, ory - HAIR
     icx, icy = sx + STEM + irx, top + HAIR + iry
     pen.move(ocx - orx, ocy)

@@ -65,6 +65,23 @@ CorvatTheme CorvatTheme::dark(const BrandPalette &palette)
                        {palette.darkAccent(), palette.darkSoft()});
 }
 
+StatusColors CorvatTheme::status(CorvatStatus status) const
+{
+    switch (status) {
+    case CorvatStatus::attention:
+        return m_attention;
+    case CorvatStatus::info:
+        return m_info;
+    case CorvatStatus::danger:
+        return m_danger;
+    case CorvatStatus::neutral:
+        return m_neutral;
+    case CorvatStatus::brand:
+        break;
+    }
+    return m_brand;
+}
+
 QColor CorvatTheme::action() const
 {
     if (contrastRatio(m_palette.color(), m_neutrals.surface) >= 3.0)

@@ -40,6 +40,10 @@ public:
     friend bool operator==(const CorvatNeutrals &a, const CorvatNeutrals &b);
 };
 
+// The kinds of status that notices and callouts show, each drawn in the theme's pair of
+// that name. In QML: CorvatStatus.attention and so on (ThemeQmlTypes.h).
+enum class CorvatStatus { attention, info, danger, neutral, brand };
+
 // The application's own colour tokens for one brightness: the neutrals, the brand
 // palette as this brightness reads it, and the status pairs.
 class CorvatTheme {
@@ -81,6 +85,8 @@ public:
     StatusColors danger() const { return m_danger; }
     StatusColors neutral() const { return m_neutral; }
     StatusColors brand() const { return m_brand; }
+    // The pair of a kind of status.
+    StatusColors status(CorvatStatus status) const;
 
     // Primary actions: the brand colour when it reaches 3:1 against surface, otherwise
     // darkAccent (dark) or onSoft (light).

@@ -207,6 +207,17 @@ private slots:
         QCOMPARE(at(QPointF(2000, 60)), QColor(Qt::black));
     }
 
+    void loadsFromTheModuleResources()
+    {
+        QmlScene scene;
+        QVERIFY2(scene.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvat/TarvoLogo.qml"))), qPrintable(scene.errors()));
+        auto *mark = scene.find<TarvoMark>(QStringLiteral("tarvoMark"));
+        QVERIFY(mark);
+        QCOMPARE(mark->height(), 48.0);
+        QCOMPARE(scene.find(QStringLiteral("tarvoCaption"))->property("text").toString(), QStringLiteral("Отметка"));
+        QVERIFY(scene.root()->width() > mark->width() - 1);
+    }
+
     void qmlLogoIsOneImageForAssistiveTechnology()
     {
         QmlScene scene;

@@ -96,15 +96,6 @@ def signed_area(points):
     return a / 2
 
 
-def arc_points(cx, cy, rx, ry, a0, a1, steps):
-    """Points on an ellipse from angle a0 to a1 (degrees, 0 = right, 90 = down)."""
-    out = []
-    for i in range(steps + 1):
-        a = math.radians(a0 + (a1 - a0) * i / steps)
-        out.append((cx + rx * math.cos(a), cy + ry * math.sin(a)))
-    return out
-
-
 def arc_curves(pen, cx, cy, rx, ry, a0, a1):
     """Cubic pieces of at most 90 degrees along an elliptical arc; the pen is at a0."""
     n = max(1, int(math.ceil(abs(a1 - a0) / 90.0)))

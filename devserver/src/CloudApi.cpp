@@ -182,6 +182,19 @@ std::optional<QString> CloudApi::sessionOf(const Call &call, DevReply &refusal, 
     return account->id;
 }
 
+const Account *CloudApi::deviceManagerOf(const Call &call, DevReply &refusal)
+{
+    const auto accountId = sessionOf(call, refusal);
+    if (!accountId)
+        return nullptr;
+    const Account *account = m_world.state.account(*accountId);
+    if (!account->permissions.contains(deviceManage)) {
+        refusal = fail(call, 403, QStringLiteral("FORBIDDEN"), Msg::noDeviceRight);
+        return nullptr;
+    }
+    return account;
+}
+
 bool CloudApi::cutOff(const DevRequest &request)
 {
     const QString token = bearerToken(request, "Device");
@@ -195,12 +208,10 @@ bool CloudApi::cutOff(const DevRequest &request)
 
 DevReply CloudApi::login(const Call &call)
 {
-    const auto body = jsonBody(call.request);
+    DevReply refusal;
+    const auto body = bodyOf(call, refusal, {QStringLiteral("login"), QStringLiteral("password")});
     if (!body)
-        return fail(call, 400, QStringLiteral("BAD_REQUEST"), Msg::badRequest);
-    const QList<FieldProblem> missing = missingTexts(*body, {QStringLiteral("login"), QStringLiteral("password")});
-    if (!missing.isEmpty())
-        return validation(call, missing);
+        return refusal;
 
     const QString login = corvatLoginOf(body->value("login").toString());
     const QString password = body->value("password").toString();
@@ -228,12 +239,8 @@ DevReply CloudApi::login(const Call &call)
             matched.append(a);
     }
     if (matched.isEmpty()) {
-        for (Account *a : open) {
-            if (++a->failures >= m_world.maxFailures) {
-                a->failures = 0;
-                a->lockedUntil = m_world.clock.now().addSecs(qint64(m_world.lockMinutes) * 60);
-            }
-        }
+        for (Account *a : open)
+            countWrongPassword(*a);
         m_world.changed();
         for (Account *a : open) {
             if (!isLocked(*a))
@@ -260,100 +267,63 @@ DevReply CloudApi::login(const Call &call)
 
 DevReply CloudApi::secondFactor(const Call &call)
 {
-    const auto body = jsonBody(call.request);
+    DevReply refusal;
+    const auto body = bodyOf(call, refusal, {QStringLiteral("challenge"), QStringLiteral("code")});
     if (!body)
-        return fail(call, 400, QStringLiteral("BAD_REQUEST"), Msg::badRequest);
-    const QList<FieldProblem> missing = missingTexts(*body, {QStringLiteral("challenge"), QStringLiteral("code")});
-    if (!missing.isEmpty())
-        return validation(call, missing);
-    const auto key = challengeOf(body->value("challenge").toString());
+        return refusal;
+    const auto key = challengeOf(call, *body, refusal);
     if (!key)
-        return challengeExpired(call);
-    Challenge &challenge = m_world.challenges[*key];
-    if (challenge.enrol)
+        return refusal;
+    if (m_world.challenges[*key].enrol)
         return fail(call, 409, QStringLiteral("ENROL_REQUIRED"), Msg::enrolFirst);
-    Account *account = m_world.state.account(challenge.accountId);
-    if (!account) {
-        m_world.challenges.remove(*key);
-        return challengeExpired(call);
-    }
-    if (!acceptCode(*account, body->value("code").toString())) {
-        if (++challenge.wrongCodes >= m_world.maxFailures) {
-            m_world.challenges.remove(*key);
-            return challengeExpired(call);
-        }
-        return fail(call, 401, QStringLiteral("INVALID_CODE"), Msg::wrongCode, {{"rule", "SECOND_FACTOR_CODE_INVALID"}});
-    }
+    Account *account = accountOfChallenge(call, *key, refusal);
+    if (!account)
+        return refusal;
+    if (!acceptCode(*account, body->value("code").toString()))
+        return wrongChallengeCode(call, *key);
     m_world.challenges.remove(*key);
     return jsonReply(200, signIn(*account));
 }
 
 DevReply CloudApi::secondFactorSetup(const Call &call)
 {
-    const auto body = jsonBody(call.request);
-    if (!body)
-        return fail(call, 400, QStringLiteral("BAD_REQUEST"), Msg::badRequest);
-    const QList<FieldProblem> missing = missingTexts(*body, {QStringLiteral("challenge")});
-    if (!missing.isEmpty())
-        return validation(call, missing);
-    const auto key = challengeOf(body->value("challenge").toString());
-    if (!key)
-        return challengeExpired(call);
-    Challenge &challenge = m_world.challenges[*key];
-    const Account *account = m_world.state.account(challenge.accountId);
-    if (!account) {
-        m_world.challenges.remove(*key);
-        return challengeExpired(call);
-    }
-    if (!challenge.enrol)
-        return fail(call, 409, QStringLiteral("ALREADY_ENROLLED"), Msg::badRequest);
+    DevReply refusal;
+    const auto enrolment = enrolmentOf(call, {QStringLiteral("challenge")}, refusal);
+    if (!enrolment)
+        return refusal;
+    const Account &account = *enrolment->account;
+    Challenge &challenge = m_world.challenges[enrolment->key];
     // Asking again shows the same key, so a key already scanned stays good.
     if (challenge.pendingSecret.isEmpty())
         challenge.pendingSecret = randomBytes(20);
-    const QString issuer = m_world.state.network(account->networkId)->name;
-    return jsonReply(200, {{"otpauthUri", Totp::otpauthUri(challenge.pendingSecret, issuer, account->phone)},
+    const QString issuer = m_world.state.network(account.networkId)->name;
+    return jsonReply(200, {{"otpauthUri", Totp::otpauthUri(challenge.pendingSecret, issuer, account.phone)},
                            {"key", Totp::groupedKey(challenge.pendingSecret)},
-                           {"account", account->phone},
+                           {"account", account.phone},
                            {"issuer", issuer}});
 }
 
 DevReply CloudApi::secondFactorConfirm(const Call &call)
 {
-    const auto body = jsonBody(call.request);
-    if (!body)
-        return fail(call, 400, QStringLiteral("BAD_REQUEST"), Msg::badRequest);
-    const QList<FieldProblem> missing = missingTexts(*body, {QStringLiteral("challenge"), QStringLiteral("code")});
-    if (!missing.isEmpty())
-        return validation(call, missing);
-    const auto key = challengeOf(body->value("challenge").toString());
-    if (!key)
-        return challengeExpired(call);
-    Challenge &challenge = m_world.challenges[*key];
-    Account *account = m_world.state.account(challenge.accountId);
-    if (!account) {
-        m_world.challenges.remove(*key);
-        return challengeExpired(call);
-    }
-    if (!challenge.enrol)
-        return fail(call, 409, QStringLiteral("ALREADY_ENROLLED"), Msg::badRequest);
+    DevReply refusal;
+    const auto enrolment = enrolmentOf(call, {QStringLiteral("challenge"), QStringLiteral("code")}, refusal);
+    if (!enrolment)
+        return refusal;
+    Account &account = *enrolment->account;
+    Challenge &challenge = m_world.challenges[enrolment->key];
     if (challenge.pendingSecret.isEmpty())
         return fail(call, 409, QStringLiteral("SETUP_REQUIRED"), Msg::enrolFirst);
 
-    const auto step = Totp::matchingStep(challenge.pendingSecret, body->value("code").toString().trimmed(),
+    const auto step = Totp::matchingStep(challenge.pendingSecret, enrolment->body.value("code").toString().trimmed(),
                                          m_world.clock.now());
-    if (!step) {
-        if (++challenge.wrongCodes >= m_world.maxFailures) {
-            m_world.challenges.remove(*key);
-            return challengeExpired(call);
-        }
-        return fail(call, 401, QStringLiteral("INVALID_CODE"), Msg::wrongCode, {{"rule", "SECOND_FACTOR_CODE_INVALID"}});
-    }
+    if (!step)
+        return wrongChallengeCode(call, enrolment->key);
 
-    account->authenticator = Authenticator{challenge.pendingSecret, *step};
-    const QStringList codes = BackupCodes::renew(*account);
-    m_world.challenges.remove(*key);
+    account.authenticator = Authenticator{challenge.pendingSecret, *step};
+    const QStringList codes = BackupCodes::renew(account);
+    m_world.challenges.remove(enrolment->key);
     m_world.changed();
-    QJsonObject answer = signIn(*account);
+    QJsonObject answer = signIn(account);
     answer.insert("backupCodes", QJsonArray::fromStringList(codes));
     return jsonReply(200, answer);
 }
@@ -364,13 +334,9 @@ DevReply CloudApi::changePassword(const Call &call)
     const auto accountId = sessionOf(call, refusal, true);
     if (!accountId)
         return refusal;
-    const auto body = jsonBody(call.request);
+    const auto body = bodyOf(call, refusal, {QStringLiteral("currentPassword"), QStringLiteral("newPassword")});
     if (!body)
-        return fail(call, 400, QStringLiteral("BAD_REQUEST"), Msg::badRequest);
-    const QList<FieldProblem> missing =
-        missingTexts(*body, {QStringLiteral("currentPassword"), QStringLiteral("newPassword")});
-    if (!missing.isEmpty())
-        return validation(call, missing);
+        return refusal;
 
     Account &account = *m_world.state.account(*accountId);
     if (isLocked(account))
@@ -378,10 +344,7 @@ DevReply CloudApi::changePassword(const Call &call)
     const QString current = body->value("currentPassword").toString();
     const QString next = body->value("newPassword").toString();
     if (!PasswordHash::verify(current, account.passwordHash)) {
-        if (++account.failures >= m_world.maxFailures) {
-            account.failures = 0;
-            account.lockedUntil = m_world.clock.now().addSecs(qint64(m_world.lockMinutes) * 60);
-        }
+        countWrongPassword(account);
         m_world.changed();
         return fail(call, 401, QStringLiteral("INVALID_CREDENTIALS"), Msg::wrongCurrentPassword);
     }
@@ -462,15 +425,13 @@ DevReply CloudApi::restaurants(const Call &call)
 DevReply CloudApi::bind(const Call &call)
 {
     DevReply refusal;
-    const auto accountId = sessionOf(call, refusal);
-    if (!accountId)
+    const Account *account = deviceManagerOf(call, refusal);
+    if (!account)
         return refusal;
-    const Account account = *m_world.state.account(*accountId);
-    if (!account.permissions.contains(deviceManage))
-        return fail(call, 403, QStringLiteral("FORBIDDEN"), Msg::noDeviceRight);
-    const auto body = jsonBody(call.request);
+    // All problems of a binding are told at once, so its required members are checked below.
+    const auto body = bodyOf(call, refusal);
     if (!body)
-        return fail(call, 400, QStringLiteral("BAD_REQUEST"), Msg::badRequest);
+        return refusal;
 
     QList<FieldProblem> problems = missingTexts(*body, {QStringLiteral("restaurantId")});
     if (body->value("kind").toString() != checkinPoint)
@@ -484,13 +445,13 @@ DevReply CloudApi::bind(const Call &call)
         return validation(call, problems);
 
     const Branch *branch = m_world.state.branch(body->value("restaurantId").toString());
-    if (!branch || branch->networkId != account.networkId)
+    if (!branch || branch->networkId != account->networkId)
         return fail(call, 404, QStringLiteral("RESTAURANT_NOT_FOUND"), Msg::branchNotFound);
 
     const QString token = randomToken(QStringLiteral("dvt_"));
     Device device;
     device.id = QStringLiteral("dev_") + QString::fromLatin1(randomBytes(6).toHex());
-    device.networkId = account.networkId;
+    device.networkId = account->networkId;
     device.restaurantId = branch->id;
     device.kind = checkinPoint;
     device.name = name;
@@ -504,14 +465,11 @@ DevReply CloudApi::bind(const Call &call)
 DevReply CloudApi::deactivate(const Call &call, const QString &deviceId)
 {
     DevReply refusal;
-    const auto accountId = sessionOf(call, refusal);
-    if (!accountId)
+    const Account *account = deviceManagerOf(call, refusal);
+    if (!account)
         return refusal;
-    const Account &account = *m_world.state.account(*accountId);
-    if (!account.permissions.contains(deviceManage))
-        return fail(call, 403, QStringLiteral("FORBIDDEN"), Msg::noDeviceRight);
     Device *device = m_world.state.device(deviceId);
-    if (!device || device->networkId != account.networkId)
+    if (!device || device->networkId != account->networkId)
         return fail(call, 404, QStringLiteral("DEVICE_NOT_FOUND"), Msg::deviceNotFound);
     const QJsonObject body = jsonBody(call.request).value_or(QJsonObject());
     if (!device->deactivatedAt.isValid()) {
@@ -655,17 +613,59 @@ DevReply CloudApi::askSecondFactor(const Call &call, const Account &account)
                  {"expiresAt", isoTime(expires)}});
 }
 
-std::optional<QString> CloudApi::challengeOf(const QString &text)
+std::optional<QString> CloudApi::challengeOf(const Call &call, const QJsonObject &body, DevReply &refusal)
 {
-    const QString key = sha256Hex(text.toLatin1());
+    const QString key = sha256Hex(body.value("challenge").toString().toLatin1());
     const auto found = m_world.challenges.find(key);
-    if (found == m_world.challenges.end() || found->serverId != m_serverId)
+    if (found == m_world.challenges.end() || found->serverId != m_serverId) {
+        refusal = challengeExpired(call);
         return std::nullopt;
+    }
     if (found->expiresAt <= m_world.clock.now()) {
-        m_world.challenges.erase(found);
+        refusal = dropChallenge(call, key);
         return std::nullopt;
     }
     return key;
+}
+
+Account *CloudApi::accountOfChallenge(const Call &call, const QString &key, DevReply &refusal)
+{
+    Account *account = m_world.state.account(m_world.challenges[key].accountId);
+    if (!account)
+        refusal = dropChallenge(call, key);
+    return account;
+}
+
+std::optional<CloudApi::Enrolment> CloudApi::enrolmentOf(const Call &call, const QStringList &required,
+                                                         DevReply &refusal)
+{
+    const auto body = bodyOf(call, refusal, required);
+    if (!body)
+        return std::nullopt;
+    const auto key = challengeOf(call, *body, refusal);
+    if (!key)
+        return std::nullopt;
+    Account *account = accountOfChallenge(call, *key, refusal);
+    if (!account)
+        return std::nullopt;
+    if (!m_world.challenges[*key].enrol) {
+        refusal = fail(call, 409, QStringLiteral("ALREADY_ENROLLED"), Msg::badRequest);
+        return std::nullopt;
+    }
+    return Enrolment{*body, *key, account};
+}
+
+DevReply CloudApi::wrongChallengeCode(const Call &call, const QString &key)
+{
+    if (++m_world.challenges[key].wrongCodes >= m_world.maxFailures)
+        return dropChallenge(call, key);
+    return fail(call, 401, QStringLiteral("INVALID_CODE"), Msg::wrongCode, {{"rule", "SECOND_FACTOR_CODE_INVALID"}});
+}
+
+DevReply CloudApi::dropChallenge(const Call &call, const QString &key)
+{
+    m_world.challenges.remove(key);
+    return challengeExpired(call);
 }
 
 bool CloudApi::acceptCode(Account &account, const QString &code)
@@ -689,6 +689,14 @@ bool CloudApi::acceptCode(Account &account, const QString &code)
     return true;
 }
 
+void CloudApi::countWrongPassword(Account &account)
+{
+    if (++account.failures >= m_world.maxFailures) {
+        account.failures = 0;
+        account.lockedUntil = m_world.clock.now().addSecs(qint64(m_world.lockMinutes) * 60);
+    }
+}
+
 bool CloudApi::isLocked(const Account &account) const
 {
     return account.lockedUntil.isValid() && account.lockedUntil > m_world.clock.now();
@@ -709,6 +717,21 @@ DevReply CloudApi::validation(const Call &call, const QList<FieldProblem> &field
         list.append(QJsonObject{{"field", field.field}, {"reasons", reasons}});
     }
     return fail(call, 422, QStringLiteral("VALIDATION_FAILED"), Msg::validationFailed, {{"fields", list}});
+}
+
+std::optional<QJsonObject> CloudApi::bodyOf(const Call &call, DevReply &refusal, const QStringList &required)
+{
+    const auto body = jsonBody(call.request);
+    if (!body) {
+        refusal = fail(call, 400, QStringLiteral("BAD_REQUEST"), Msg::badRequest);
+        return std::nullopt;
+    }
+    const QList<FieldProblem> missing = missingTexts(*body, required);
+    if (!missing.isEmpty()) {
+        refusal = validation(call, missing);
+        return std::nullopt;
+    }
+    return body;
 }
 
 QList<CloudApi::FieldProblem> CloudApi::missingTexts(const QJsonObject &body, const QStringList &names)

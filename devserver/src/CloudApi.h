@@ -42,6 +42,7 @@ private:
     // Authorisation.
     std::optional<QString> deviceOf(const Call &call, DevReply &refusal); // device id
     std::optional<QString> sessionOf(const Call &call, DevReply &refusal, bool allowTemporary = false); // account id
+    const Account *deviceManagerOf(const Call &call, DevReply &refusal); // signed in, with device.manage
     bool cutOff(const DevRequest &request);
 
     // Sign-in.
@@ -76,16 +77,35 @@ private:
         QList<Reason> reasons;
     };
     DevReply validation(const Call &call, const QList<FieldProblem> &fields);
+    // The JSON object a request carries, with the named text members present; otherwise
+    // the 400 or 422 in `refusal`.
+    std::optional<QJsonObject> bodyOf(const Call &call, DevReply &refusal, const QStringList &required = {});
     // Problems of the required text members of a body (missing, not text, blank).
     static QList<FieldProblem> missingTexts(const QJsonObject &body, const QStringList &names);
     DevReply locked(const Call &call, const Account &account);
     DevReply challengeExpired(const Call &call);
     DevReply askSecondFactor(const Call &call, const Account &account);
     QJsonObject signIn(const Account &account); // the signed-in answer, with a new access token
-    std::optional<QString> challengeOf(const QString &text); // challenge hash of a live challenge
+    // The key of the live challenge a body names; otherwise the expired answer in `refusal`.
+    std::optional<QString> challengeOf(const Call &call, const QJsonObject &body, DevReply &refusal);
+    // The account a challenge is for; a challenge whose account is gone is dropped.
+    Account *accountOfChallenge(const Call &call, const QString &key, DevReply &refusal);
+    // A request about setting up an authenticator: its body, with the named text members,
+    // and a live challenge of an account that is to enrol; otherwise the answer in `refusal`.
+    struct Enrolment {
+        QJsonObject body;
+        QString key; // of the challenge
+        Account *account;
+    };
+    std::optional<Enrolment> enrolmentOf(const Call &call, const QStringList &required, DevReply &refusal);
+    // A wrong code for a challenge: counted, and the last one allowed ends the challenge.
+    DevReply wrongChallengeCode(const Call &call, const QString &key);
+    DevReply dropChallenge(const Call &call, const QString &key); // removed, and answered as expired
     bool acceptCode(Account &account, const QString &code);
     QJsonObject deviceJson(const Device &device) const;
     bool isLocked(const Account &account) const;
+    // One more wrong password; the last one allowed locks the account (saving is the caller's).
+    void countWrongPassword(Account &account);
 
     World &m_world;
     QString m_serverId;

@@ -5,6 +5,7 @@
 
 #include "CloudApi.h"
 #include "DemoSeed.h"
+#include "TestServer.h"
 #include "Totp.h"
 #include "World.h"
 
@@ -15,11 +16,6 @@
 namespace devserver::test {
 
 inline const QString rightPassword = QStringLiteral("demo-pass-1"); // +77001000001
-
-inline QString demoPassword(int line)
-{
-    return QStringLiteral("demo-pass-%1").arg(line);
-}
 
 struct Fixture {
     QDateTime now = QDateTime(QDate(2025, 3, 1), QTime(9, 0, 10), Qt::UTC);

@@ -4,6 +4,7 @@
 
 #include "Crypto.h"
 #include "DevServer.h"
+#include "TestServer.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>
@@ -92,14 +93,7 @@ class TestDevServerLive : public QObject {
 
     void startServer()
     {
-        DevServerOptions options;
-        options.dataFolder = m_folder->path();
-        options.anyPorts = true;
-        options.logging = false;
-        int serial = 0;
-        options.demoPassword = [serial]() mutable { return QStringLiteral("demo-pass-%1").arg(++serial); };
-        options.demoIterations = 1000;
-        m_server = std::make_unique<DevServer>(options);
+        m_server = std::make_unique<DevServer>(test::testServerOptions(m_folder->path()));
         m_server->start();
     }
 

@@ -4,6 +4,7 @@
 #include "Control.h"
 #include "CoroTest.h"
 #include "DevServer.h"
+#include "TestServer.h"
 #include "api/PinnedClient.h"
 #include "api/PointApi.h"
 #include "connect/NetworkDirectory.h"
@@ -67,14 +68,7 @@ class TestDevServerWithPoint : public QObject {
 private slots:
     void initTestCase()
     {
-        DevServerOptions options;
-        options.dataFolder = m_folder.path();
-        options.anyPorts = true;
-        options.logging = false;
-        int serial = 0;
-        options.demoPassword = [serial]() mutable { return QStringLiteral("demo-pass-%1").arg(++serial); };
-        options.demoIterations = 1000;
-        m_server = std::make_unique<DevServer>(options);
+        m_server = std::make_unique<DevServer>(test::testServerOptions(m_folder.path()));
         m_server->start();
     }
     void cleanupTestCase() { m_server.reset(); }

@@ -54,6 +54,17 @@ QJsonArray arrayOf(const QList<T> &items, F write)
     return out;
 }
 
+// The first item of a list that matches, or null.
+template<typename List, typename Matches>
+auto firstWhere(List &list, Matches matches) -> decltype(&*list.begin())
+{
+    for (auto &item : list) {
+        if (matches(item))
+            return &item;
+    }
+    return nullptr;
+}
+
 QJsonObject releaseJson(const Release &r)
 {
     return {{"version", r.version}, {"build", r.build},     {"file", r.file},
@@ -64,56 +75,32 @@ QJsonObject releaseJson(const Release &r)
 
 const Server *DevState::server(const QString &id) const
 {
-    for (const Server &s : servers) {
-        if (s.id == id)
-            return &s;
-    }
-    return nullptr;
+    return firstWhere(servers, [&](const Server &s) { return s.id == id; });
 }
 
 const Network *DevState::network(const QString &id) const
 {
-    for (const Network &n : networks) {
-        if (n.id == id)
-            return &n;
-    }
-    return nullptr;
+    return firstWhere(networks, [&](const Network &n) { return n.id == id; });
 }
 
 const Branch *DevState::branch(const QString &id) const
 {
-    for (const Branch &b : branches) {
-        if (b.id == id)
-            return &b;
-    }
-    return nullptr;
+    return firstWhere(branches, [&](const Branch &b) { return b.id == id; });
 }
 
 Account *DevState::account(const QString &id)
 {
-    for (Account &a : accounts) {
-        if (a.id == id)
-            return &a;
-    }
-    return nullptr;
+    return firstWhere(accounts, [&](const Account &a) { return a.id == id; });
 }
 
 Device *DevState::device(const QString &id)
 {
-    for (Device &d : devices) {
-        if (d.id == id)
-            return &d;
-    }
-    return nullptr;
+    return firstWhere(devices, [&](const Device &d) { return d.id == id; });
 }
 
 Device *DevState::deviceByTokenHash(const QString &hash)
 {
-    for (Device &d : devices) {
-        if (d.tokenHash == hash)
-            return &d;
-    }
-    return nullptr;
+    return firstWhere(devices, [&](const Device &d) { return d.tokenHash == hash; });
 }
 
 QList<Account *> DevState::accountsWithPhone(const QString &serverId, const QString &phone)

@@ -28,6 +28,13 @@ DevReply refused(int status, const QString &message)
     return errorReply(status, status == 404 ? QStringLiteral("NOT_FOUND") : QStringLiteral("BAD_REQUEST"), message);
 }
 
+// A version as the control commands take it: 1.2 or 1.2.3.
+bool isVersion(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d+(\\.\\d+){1,2}$"));
+    return pattern.match(text).hasMatch();
+}
+
 } // namespace
 
 QString outageName(Outage outage)
@@ -163,8 +170,7 @@ DevReply ControlApi::command(const QString &name, const QJsonObject &args)
     }
     if (name == QLatin1String("min-version")) {
         const QString version = args.value("version").toString();
-        static const QRegularExpression pattern(QStringLiteral("^\\d+(\\.\\d+){1,2}$"));
-        if (!version.isEmpty() && !pattern.match(version).hasMatch())
+        if (!version.isEmpty() && !isVersion(version))
             return refused(400, QStringLiteral("a version is 1.2 or 1.2.3; empty for none"));
         state.settings.minCheckinVersion = version;
         m_world.changed();
@@ -180,8 +186,7 @@ DevReply ControlApi::command(const QString &name, const QJsonObject &args)
     }
     if (name == QLatin1String("publish")) {
         const QString version = args.value("version").toString();
-        static const QRegularExpression pattern(QStringLiteral("^\\d+(\\.\\d+){1,2}$"));
-        if (!pattern.match(version).hasMatch() || !args.value("build").isDouble())
+        if (!isVersion(version) || !args.value("build").isDouble())
             return refused(400, QStringLiteral("publish needs a version (1.2.3) and a whole build number"));
         const Release release = Releases::publish(m_world, m_releases, version,
                                                   static_cast<qint64>(args.value("build").toDouble()),

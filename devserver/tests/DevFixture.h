@@ -5,7 +5,7 @@
 
 #include "CloudApi.h"
 #include "DemoSeed.h"
-#include "TestServer.h"
+#include "TestOptions.h"
 #include "Totp.h"
 #include "World.h"
 

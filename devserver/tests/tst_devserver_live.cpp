@@ -4,7 +4,7 @@
 
 #include "Crypto.h"
 #include "DevServer.h"
-#include "TestServer.h"
+#include "TestOptions.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>

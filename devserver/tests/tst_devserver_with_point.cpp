@@ -4,7 +4,7 @@
 #include "Control.h"
 #include "CoroTest.h"
 #include "DevServer.h"
-#include "TestServer.h"
+#include "TestOptions.h"
 #include "api/PinnedClient.h"
 #include "api/PointApi.h"
 #include "connect/NetworkDirectory.h"

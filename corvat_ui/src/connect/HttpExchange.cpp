@@ -1,6 +1,5 @@
 #include "HttpExchange.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>

@@ -4,6 +4,7 @@
 #include "connect/JsonText.h"
 #include "i18n/CorvatLanguage.h"
 #include "i18n/CorvatStrings.h"
+#include "CorvatVersion.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -140,7 +141,7 @@ QCoro::Task<Answer> PointApi::send(QString method, QString path, Options options
 
     // 3. Headers, in this order.
     request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("X-Client", "corvat-checkin/0.1.0");
+    request.setRawHeader("X-Client", "corvat-checkin/" CORVAT_APP_VERSION);
     request.setRawHeader("X-Corvat-Route", route.toUtf8());
     request.setRawHeader("Accept-Language", language->acceptLanguage().toUtf8());
     if (options.body)

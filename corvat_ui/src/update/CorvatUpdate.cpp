@@ -267,6 +267,8 @@ void CorvatUpdate::_registerResume()
 
 QCoro::Task<> CorvatUpdate::check()
 {
+    ++m_checksRunning;
+    auto ended = qScopeGuard([this] { --m_checksRunning; });
     // 1. This cycle sets the next one.
     m_timer.stop();
     // 2. The server's accepted versions.

@@ -134,6 +134,7 @@ public:
     std::optional<QDateTime> nextCheckAt;
     bool watchdogPending() const { return m_watchdog.isActive(); }
     int resumeListeners() const { return m_resumeListeners; }
+    int checksRunning() const { return m_checksRunning; }
 
     // Steps of the check, and of the mobile paths.
     QCoro::Task<bool> _askServer();
@@ -164,6 +165,7 @@ private:
     QTimer m_timer;
     QTimer m_watchdog;
     int m_resumeListeners = 0;
+    int m_checksRunning = 0;
     int m_revision = 0;
     bool m_away = false;
     QNetworkAccessManager *m_ownClient = nullptr;

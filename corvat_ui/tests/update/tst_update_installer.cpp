@@ -1,4 +1,5 @@
 #include "CoroTest.h"
+#include "RecordingInstaller.h"
 #include "update/WindowsUpdateInstaller.h"
 
 #include <QCoreApplication>
@@ -39,23 +40,6 @@ void writeAll(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-// A stand-in for the setup program: it writes its arguments, working folder, one
-// variable of its environment and its parent's process id to the file named by
-// TARVO_INSTALLER_RECORD, then ends.
-const QByteArray recordingInstaller = "#!/bin/sh\n"
-                                      "{ for a in \"$@\"; do echo \"arg:$a\"; done\n"
-                                      "  echo \"cwd:$(pwd)\"; echo \"env:$TARVO_INSTALLER_MARK\"; echo \"ppid:$PPID\"\n"
-                                      "} > \"$TARVO_INSTALLER_RECORD.part\"\n"
-                                      "mv \"$TARVO_INSTALLER_RECORD.part\" \"$TARVO_INSTALLER_RECORD\"\n";
-
-QStringList waitForRecord(const QString &path)
-{
-    const QDeadlineTimer deadline(std::chrono::seconds(10));
-    while (!QFile::exists(path) && !deadline.hasExpired())
-        QTest::qWait(20);
-    return QString::fromUtf8(readAll(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace

@@ -2,13 +2,13 @@
 
 #include "api/PinnedClient.h"
 #include "connect/NetworkJoin.h"
+#include "connect/UrlText.h"
 #include "i18n/CorvatLanguage.h"
 #include "i18n/Strings.h"
 #include "platform/Detached.h"
 #include "platform/PrefsStore.h"
 #include "platform/SecureStore.h"
 
-#include <QRegularExpression>
 
 using namespace std::chrono_literals;
 
@@ -168,11 +168,10 @@ std::vector<std::shared_ptr<const PointApi>> PointController::_routes()
     // 3. The branch edge server, only over https with a known fingerprint.
     if (m_device && m_device->branchEdgeUrl && m_device->branchEdgeFingerprint
         && m_device->branchEdgeUrl->startsWith(QStringLiteral("https://"))) {
-        static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
         const QString &edgeUrl = *m_device->branchEdgeUrl;
         const QString edgeBase = edgeUrl.endsWith(QStringLiteral("/api/v1"))
             ? edgeUrl
-            : QString(edgeUrl).remove(trailingSlashes) + QStringLiteral("/api/v1");
+            : withoutTrailingSlashes(edgeUrl) + QStringLiteral("/api/v1");
         return {_api(edgeBase, m_api->deviceToken, QStringLiteral("EDGE")), cloud};
     }
     // 4.

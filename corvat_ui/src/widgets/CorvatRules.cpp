@@ -119,6 +119,13 @@ QVariantMap CorvatRules::dialogLayout(double windowWidth, double windowHeight, d
             {QStringLiteral("anchored"), layout.anchored}};
 }
 
+QRectF CorvatRules::dialogPage(double windowWidth, double windowHeight, double safeLeft, double safeTop,
+                               double safeRight, double safeBottom, double keyboardHeight)
+{
+    return CorvatDialogLayout::page(QSizeF(windowWidth, windowHeight),
+                                    QMarginsF(safeLeft, safeTop, safeRight, safeBottom), keyboardHeight);
+}
+
 double CorvatRules::dialogMaxCardHeight(double availableHeight, double topReserve, bool anchored)
 {
     CorvatDialogLayout layout;

@@ -73,6 +73,9 @@ public:
                                        double textScale);
     // {maxWidth, topReserve, anchored} for a window and its safe area's top.
     Q_INVOKABLE static QVariantMap dialogLayout(double windowWidth, double windowHeight, double safeTop);
+    // The page a dialog card is placed in (CorvatDialogLayout::page).
+    Q_INVOKABLE static QRectF dialogPage(double windowWidth, double windowHeight, double safeLeft, double safeTop,
+                                         double safeRight, double safeBottom, double keyboardHeight);
     Q_INVOKABLE static double dialogMaxCardHeight(double availableHeight, double topReserve, bool anchored);
     Q_INVOKABLE static double dialogCardY(double availableHeight, double cardHeight, double topReserve);
     Q_INVOKABLE static bool sheetIsSide(double windowWidth);

@@ -29,6 +29,12 @@ int main(int argc, char **argv)
         return 2;
     }
     const QByteArray qml = file.readAll();
+    QFile modalsFile(QStringLiteral(CORVAT_GALLERY_MODALS_QML));
+    if (!modalsFile.open(QIODevice::ReadOnly)) {
+        QTextStream(stderr) << "cannot read " << modalsFile.fileName() << "\n";
+        return 2;
+    }
+    const QByteArray modalsQml = modalsFile.readAll();
 
     CorvatMotion::instance()->setReduced(true);
     MemoryPrefsStore prefs;
@@ -63,6 +69,28 @@ int main(int argc, char **argv)
                     continue;
                 }
                 QTextStream(stdout) << name << "\n";
+
+                // A dialog and a sheet over a page of a window's size.
+                for (const char *surface : {"Dialog", "Sheet"}) {
+                    QmlScene modals;
+                    modals.engine().rootContext()->setContextProperty(QStringLiteral("galleryLanguage"), &language);
+                    modals.engine().rootContext()->setContextProperty(QStringLiteral("galleryWidth"), width);
+                    if (!modals.loadText(modalsQml, width > 600 ? QSize(width, 800) : QSize(width, 844))) {
+                        QTextStream(stderr) << modals.errors() << "\n";
+                        return 1;
+                    }
+                    QMetaObject::invokeMethod(modals.root(), surface == QByteArrayView("Dialog") ? "openDialog" : "openSheet");
+                    modals.settle(300);
+                    const QString shot = QStringLiteral("%1/gallery-%2-%3-%4-%5.png")
+                                             .arg(outDir, QString::fromLatin1(surface).toLower(),
+                                                  dark ? QStringLiteral("dark") : QStringLiteral("light"), code)
+                                             .arg(width);
+                    if (!modals.grab().save(shot)) {
+                        ++failures;
+                        continue;
+                    }
+                    QTextStream(stdout) << shot << "\n";
+                }
             }
         }
     }

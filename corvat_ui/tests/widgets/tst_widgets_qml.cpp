@@ -2,6 +2,7 @@
 
 #include "theme/CorvatMotion.h"
 #include "theme/CorvatThemeInForce.h"
+#include "widgets/CorvatModals.h"
 #include "widgets/CorvatTextScale.h"
 
 #include <QSignalSpy>
@@ -40,6 +41,57 @@ Item {
     }
 }
 )";
+
+// A page with a dialog and a sheet whose buttons close them with a value; the page
+// keeps what the promise gave in `result` ("pending" until then).
+const char *const kModals = R"(
+import QtQuick
+import Corvat
+Rectangle {
+    id: page
+    color: CorvatTheme.neutrals.canvas
+    property var result: "none"
+    function openDialog() {
+        result = "pending"
+        CorvatModals.showCorvatDialog(page, dialog, { title: "Отключить точку?" }).then(v => { page.result = v })
+    }
+    function openSheet() {
+        result = "pending"
+        CorvatModals.showCorvatSheet(page, sheet, {}).then(v => { page.result = v })
+    }
+    Component {
+        id: dialog
+        CorvatDialogFrame {
+            id: frame
+            CorvatText { width: parent.width; wrapMode: Text.Wrap; text: "Точка перестанет показывать код." }
+            actions: CorvatButtonRow {
+                CorvatButton { objectName: "no"; label: "Отмена"; kind: "secondary"; wide: false; onPressed: frame.close(false) }
+                CorvatButton { objectName: "yes"; label: "Отключить"; kind: "danger"; wide: false; onPressed: frame.close(true) }
+            }
+        }
+    }
+    Component {
+        id: sheet
+        CorvatSheet {
+            id: sheetFrame
+            title: "Настройки"
+            CorvatNote { text: "Касса 1" }
+            action: CorvatButton { objectName: "done"; label: "Готово"; onPressed: sheetFrame.close("done") }
+        }
+    }
+}
+)";
+
+QQuickItem *routeOf(QmlScene &scene, const char *name)
+{
+    return scene.window().contentItem()->findChild<QQuickItem *>(QString::fromLatin1(name));
+}
+
+QQuickItem *inRoute(QmlScene &scene, const char *route, const char *name)
+{
+    QQuickItem *item = routeOf(scene, route);
+    return item ? item->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
+}
 
 } // namespace
 
@@ -227,6 +279,131 @@ Item {
             QCOMPARE(cancel->width(), double(width));
             QCOMPARE(confirm->width(), double(width));
         }
+    }
+
+    // A dialog answers with the value its content closes it with; the barrier does not
+    // close it; the card keeps below the top reserve on a phone.
+    void dialogAnswers()
+    {
+        CorvatModals::setSafeArea(QMarginsF(0, 47, 0, 34));
+        QmlScene scene;
+        QVERIFY2(scene.loadText(kModals, QSize(390, 844)), qPrintable(scene.errors()));
+        QMetaObject::invokeMethod(scene.root(), "openDialog");
+        QQuickItem *card = inRoute(scene, "corvatDialogRoute", "corvatDialogCard");
+        QVERIFY(card);
+        QTRY_COMPARE(routeOf(scene, "corvatDialogRoute")->property("progress").toReal(), 1.0);
+        QCOMPARE(routeOf(scene, "corvatDialogRoute")->property("layout").toMap().value("topReserve").toDouble(), 1.0);
+        QCOMPARE(card->width(), 358.0);
+        QVERIFY(card->y() >= 1.0);
+        QVERIFY(scene.savePng(QStringLiteral("dialog-phone")));
+
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, QPoint(195, 20));
+        scene.settle(300);
+        QVERIFY(routeOf(scene, "corvatDialogRoute"));
+        QCOMPARE(scene.root()->property("result").toString(), QStringLiteral("pending"));
+
+        // The narrow foot puts the confirming button on top.
+        QQuickItem *yes = inRoute(scene, "corvatDialogRoute", "yes");
+        QQuickItem *no = inRoute(scene, "corvatDialogRoute", "no");
+        QVERIFY(yes->mapToScene({0, 0}).y() < no->mapToScene({0, 0}).y());
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(yes).toPoint());
+        QTRY_COMPARE(scene.root()->property("result").toBool(), true);
+        QTRY_VERIFY(!routeOf(scene, "corvatDialogRoute"));
+
+        // The close button closes it with nothing.
+        QMetaObject::invokeMethod(scene.root(), "openDialog");
+        QQuickItem *close = inRoute(scene, "corvatDialogRoute", "corvatClose");
+        QTRY_COMPARE(routeOf(scene, "corvatDialogRoute")->property("progress").toReal(), 1.0);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(close).toPoint());
+        QTRY_VERIFY(scene.root()->property("result").toString() != QStringLiteral("pending"));
+        QVERIFY(!scene.root()->property("result").isValid());
+        CorvatModals::setSafeArea({});
+    }
+
+    void sheetForms_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("side");
+        QTest::newRow("1024: side panel") << 1024 << true;
+        QTest::newRow("1023: bottom sheet") << 1023 << false;
+    }
+    void sheetForms()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, side);
+        QmlScene scene;
+        QVERIFY2(scene.loadText(kModals, QSize(width, 700)), qPrintable(scene.errors()));
+        QMetaObject::invokeMethod(scene.root(), "openSheet");
+        QQuickItem *route = routeOf(scene, "corvatSheetRoute");
+        QVERIFY(route);
+        QCOMPARE(route->property("side").toBool(), side);
+        QTRY_COMPARE(route->property("progress").toReal(), 1.0);
+        QQuickItem *panel = inRoute(scene, "corvatSheetRoute", side ? "corvatSideSheet" : "corvatBottomSheet");
+        QVERIFY(panel);
+        if (side) {
+            QCOMPARE(panel->width(), 440.0);
+            QCOMPARE(panel->x() + panel->width(), width - 12.0);
+            QCOMPARE(panel->height(), 700 - 24.0);
+        } else {
+            QCOMPARE(panel->width(), 520.0);
+            QCOMPARE(panel->y() + panel->height(), 700.0);
+        }
+        // A tap outside closes only the bottom sheet, with nothing.
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, QPoint(10, 10));
+        if (side) {
+            scene.settle(300);
+            QCOMPARE(scene.root()->property("result").toString(), QStringLiteral("pending"));
+            QTest::mouseClick(&scene.window(), Qt::LeftButton, {},
+                              centreOf(inRoute(scene, "corvatSheetRoute", "done")).toPoint());
+            QTRY_COMPARE(scene.root()->property("result").toString(), QStringLiteral("done"));
+        } else {
+            QTRY_VERIFY(scene.root()->property("result").toString() != QStringLiteral("pending"));
+            QVERIFY(!scene.root()->property("result").isValid());
+        }
+        QTRY_VERIFY(!routeOf(scene, "corvatSheetRoute"));
+    }
+
+    // Dragging the bottom sheet down closes it; a short drag lets it settle back.
+    void bottomSheetDragsAway()
+    {
+        QmlScene scene;
+        QVERIFY2(scene.loadText(kModals, QSize(390, 844)), qPrintable(scene.errors()));
+        QMetaObject::invokeMethod(scene.root(), "openSheet");
+        QQuickItem *route = routeOf(scene, "corvatSheetRoute");
+        QTRY_COMPARE(route->property("progress").toReal(), 1.0);
+        QQuickItem *handle = inRoute(scene, "corvatSheetRoute", "corvatSheetHandle");
+        QPoint at = centreOf(handle).toPoint();
+        QTest::mousePress(&scene.window(), Qt::LeftButton, {}, at);
+        for (int i = 1; i <= 20; ++i)
+            QTest::mouseMove(&scene.window(), at + QPoint(0, i * 8), 16);
+        QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, at + QPoint(0, 160), 16);
+        QTRY_VERIFY(scene.root()->property("result").toString() != QStringLiteral("pending"));
+        QVERIFY(!scene.root()->property("result").isValid());
+    }
+
+    // With reduced motion the dialog and the side sheet come and go at once.
+    void reducedMotionModals()
+    {
+        CorvatMotion::instance()->setReduced(true);
+        QmlScene scene;
+        QVERIFY2(scene.loadText(kModals, QSize(1280, 700)), qPrintable(scene.errors()));
+        QMetaObject::invokeMethod(scene.root(), "openDialog");
+        QQuickItem *route = routeOf(scene, "corvatDialogRoute");
+        QCOMPARE(route->property("progress").toReal(), 1.0);
+        QQuickItem *card = inRoute(scene, "corvatDialogRoute", "corvatDialogCard");
+        QCOMPARE(card->opacity(), 1.0);
+        // Not anchored on a short desktop window: centred in the page.
+        QCOMPARE(card->y(), (700 - 32 - card->height()) / 2);
+        QMetaObject::invokeMethod(route, "close", Q_ARG(QVariant, QVariant(7)));
+        QCoreApplication::processEvents();
+        QCOMPARE(scene.root()->property("result").toInt(), 7);
+
+        QMetaObject::invokeMethod(scene.root(), "openSheet");
+        QQuickItem *sheet = routeOf(scene, "corvatSheetRoute");
+        QCOMPARE(sheet->property("progress").toReal(), 1.0);
+        QQuickItem *panel = inRoute(scene, "corvatSheetRoute", "corvatSideSheet");
+        QCOMPARE(panel->x(), 1280 - 12 - 440.0);
+        QCOMPARE(panel->opacity(), 1.0);
     }
 };
 

@@ -1,0 +1,7 @@
+target_sources(corvat_ui PRIVATE
+  src/widgets/CorvatTextScale.h src/widgets/CorvatTextScale.cpp
+  src/widgets/CorvatRules.h src/widgets/CorvatRules.cpp
+  src/widgets/CorvatIcon.h src/widgets/CorvatIcon.cpp
+  src/widgets/CorvatSharedTexts.h src/widgets/CorvatSharedTexts.cpp
+  src/widgets/CorvatModals.h src/widgets/CorvatModals.cpp)
+

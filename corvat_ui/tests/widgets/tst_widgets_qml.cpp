@@ -1,0 +1,412 @@
+#include "QmlScene.h"
+
+#include "theme/CorvatMotion.h"
+#include "theme/CorvatThemeInForce.h"
+#include "widgets/CorvatModals.h"
+#include "widgets/CorvatTextScale.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QPointF centreOf(const QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+}
+
+bool shown(const QmlScene &scene, const char *name)
+{
+    const QQuickItem *item = scene.find(QString::fromLatin1(name));
+    return item && item->isVisible();
+}
+
+const char *const kPressable = R"(
+import QtQuick
+import Corvat
+Item {
+    width: 300; height: 200
+    property int taps: 0
+    CorvatPressable {
+        objectName: "pressable"
+        x: 50; y: 50; width: 120; height: 60
+        borderRadius: 12
+        onTap: parent.taps++
+        Rectangle { color: "steelblue" }
+    }
+    CorvatPressable {
+        objectName: "other"
+        x: 200; y: 50; width: 60; height: 60
+        Rectangle { color: "grey" }
+    }
+}
+)";
+
+// A page with a dialog and a sheet whose buttons close them with a value; the page
+// keeps what the promise gave in `result` ("pending" until then).
+const char *const kModals = R"(
+import QtQuick
+import Corvat
+Rectangle {
+    id: page
+    color: CorvatTheme.neutrals.canvas
+    property var result: "none"
+    function openDialog() {
+        result = "pending"
+        CorvatModals.showCorvatDialog(page, dialog, { title: "Отключить точку?" }).then(v => { page.result = v })
+    }
+    function openSheet() {
+        result = "pending"
+        CorvatModals.showCorvatSheet(page, sheet, {}).then(v => { page.result = v })
+    }
+    Component {
+        id: dialog
+        CorvatDialogFrame {
+            id: frame
+            CorvatText { width: parent.width; wrapMode: Text.Wrap; text: "Точка перестанет показывать код." }
+            actions: CorvatButtonRow {
+                CorvatButton { objectName: "no"; label: "Отмена"; kind: "secondary"; wide: false; onPressed: frame.close(false) }
+                CorvatButton { objectName: "yes"; label: "Отключить"; kind: "danger"; wide: false; onPressed: frame.close(true) }
+            }
+        }
+    }
+    Component {
+        id: sheet
+        CorvatSheet {
+            id: sheetFrame
+            title: "Настройки"
+            CorvatNote { text: "Касса 1" }
+            action: CorvatButton { objectName: "done"; label: "Готово"; onPressed: sheetFrame.close("done") }
+        }
+    }
+}
+)";
+
+QQuickItem *routeOf(QmlScene &scene, const char *name)
+{
+    return scene.window().contentItem()->findChild<QQuickItem *>(QString::fromLatin1(name));
+}
+
+QQuickItem *inRoute(QmlScene &scene, const char *route, const char *name)
+{
+    QQuickItem *item = routeOf(scene, route);
+    return item ? item->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
+}
+
+} // namespace
+
+class TestWidgetsQml : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        CorvatThemeInForce::instance()->setTheme(corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::light));
+        CorvatMotion::instance()->setReduced(false);
+        CorvatTextScale::instance()->setValue(1.0);
+    }
+
+    void pressableRespondsWhenEnabled()
+    {
+        QmlScene scene;
+        QVERIFY2(scene.loadText(kPressable), qPrintable(scene.errors()));
+        QQuickItem *pressable = scene.find(QStringLiteral("pressable"));
+        QQuickItem *content = pressable->property("contentItem").value<QQuickItem *>();
+        QQuickWindow &window = scene.window();
+
+        QTest::mouseMove(&window, centreOf(pressable).toPoint());
+        QTRY_VERIFY(pressable->property("shaded").toBool());
+        QTest::mousePress(&window, Qt::LeftButton, {}, centreOf(pressable).toPoint());
+        QTRY_COMPARE(content->property("currentScale").toReal(), 0.98);
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, centreOf(pressable).toPoint());
+        QCOMPARE(scene.root()->property("taps").toInt(), 1);
+        QTRY_COMPARE(content->property("currentScale").toReal(), 1.0);
+
+        // The ring shows for keyboard focus; Enter and Space run it.
+        scene.find(QStringLiteral("other"))->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&window, Qt::Key_Backtab);
+        QVERIFY(pressable->hasActiveFocus());
+        QVERIFY(pressable->property("ringShown").toBool());
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTest::keyClick(&window, Qt::Key_Enter);
+        QTest::keyClick(&window, Qt::Key_Space);
+        QCOMPARE(scene.root()->property("taps").toInt(), 4);
+        QVERIFY(scene.savePng(QStringLiteral("pressable-focused"), pressable));
+    }
+
+    void disabledPressableIgnoresEverything()
+    {
+        QmlScene scene;
+        QVERIFY2(scene.loadText(kPressable), qPrintable(scene.errors()));
+        QQuickItem *pressable = scene.find(QStringLiteral("pressable"));
+        QQuickItem *content = pressable->property("contentItem").value<QQuickItem *>();
+        QQuickWindow &window = scene.window();
+        pressable->setEnabled(false);
+
+        QTest::mouseMove(&window, centreOf(pressable).toPoint());
+        scene.settle();
+        QVERIFY(!pressable->property("shaded").toBool());
+        QVERIFY(!shown(scene, "pressableShade"));
+        pressable->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(!pressable->hasActiveFocus());
+        QVERIFY(!shown(scene, "pressableRing"));
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTest::keyClick(&window, Qt::Key_Space);
+        QTest::mousePress(&window, Qt::LeftButton, {}, centreOf(pressable).toPoint());
+        scene.settle(150);
+        QCOMPARE(content->property("currentScale").toReal(), 1.0);
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, centreOf(pressable).toPoint());
+        QCOMPARE(scene.root()->property("taps").toInt(), 0);
+        QCOMPARE(pressable->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // Disabled while pressed: the release still clears the press.
+    void disabledWhilePressedLetsGo()
+    {
+        QmlScene scene;
+        QVERIFY2(scene.loadText(kPressable), qPrintable(scene.errors()));
+        QQuickItem *pressable = scene.find(QStringLiteral("pressable"));
+        QQuickWindow &window = scene.window();
+        QTest::mousePress(&window, Qt::LeftButton, {}, centreOf(pressable).toPoint());
+        QVERIFY(pressable->property("pressed").toBool());
+        pressable->setEnabled(false);
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, centreOf(pressable).toPoint());
+        QVERIFY(!pressable->property("pressed").toBool());
+        QCOMPARE(scene.root()->property("taps").toInt(), 0);
+    }
+
+    void reducedMotionNeverScales()
+    {
+        CorvatMotion::instance()->setReduced(true);
+        QmlScene scene;
+        QVERIFY2(scene.loadText(R"(
+import QtQuick
+import Corvat
+Column {
+    width: 300
+    CorvatPressable { objectName: "pressable"; width: 120; height: 60; Rectangle { color: "steelblue" } }
+    CorvatButton { objectName: "button"; label: "Подключить" }
+}
+)"), qPrintable(scene.errors()));
+        QQuickWindow &window = scene.window();
+        for (const char *name : {"pressable", "button"}) {
+            QQuickItem *item = scene.find(QString::fromLatin1(name));
+            QTest::mousePress(&window, Qt::LeftButton, {}, centreOf(item).toPoint());
+            for (int i = 0; i < 6; ++i) {
+                scene.settle(20);
+                const QList<QQuickItem *> scalers = item->findChildren<QQuickItem *>();
+                for (const QQuickItem *child : scalers)
+                    QCOMPARE(child->scale(), 1.0);
+            }
+            QTest::mouseRelease(&window, Qt::LeftButton, {}, centreOf(item).toPoint());
+        }
+    }
+
+    void buttonSizes()
+    {
+        QmlScene scene;
+        QVERIFY2(scene.loadText(R"(
+import QtQuick
+import Corvat
+Column {
+    width: 400
+    spacing: 8
+    property int pressedCount: 0
+    CorvatButton { objectName: "main"; label: "OK"; wide: false; onPressed: parent.pressedCount++ }
+    CorvatButton { objectName: "wide"; label: "Подключить"; icon: "refresh" }
+    CorvatButton { objectName: "compact"; label: "OK"; compact: true; wide: false; kind: "row" }
+    CorvatButton { objectName: "off"; label: "Подключить"; enabled: false }
+}
+)"), qPrintable(scene.errors()));
+        QQuickItem *main = scene.find(QStringLiteral("main"));
+        QCOMPARE(main->width(), 64.0);
+        QCOMPARE(main->height(), 54.0);
+        QCOMPARE(scene.find(QStringLiteral("wide"))->width(), 400.0);
+        QQuickItem *compact = scene.find(QStringLiteral("compact"));
+        QCOMPARE(compact->height(), 40.0);
+        QVERIFY(compact->width() >= 48 && compact->width() < 100);
+
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(main).toPoint());
+        QCOMPARE(scene.root()->property("pressedCount").toInt(), 1);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(scene.find(QStringLiteral("off"))).toPoint());
+        QCOMPARE(scene.root()->property("pressedCount").toInt(), 1);
+    }
+
+    // Cancel then confirm: confirm at the right in a wide window, on top in a narrow one.
+    void buttonRowTurnsIntoAColumn_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("row");
+        QTest::newRow("1.0, 440") << 1.0 << 440 << true;
+        QTest::newRow("1.0, 439") << 1.0 << 439 << false;
+        QTest::newRow("1.5, 660") << 1.5 << 660 << true;
+        QTest::newRow("1.5, 659") << 1.5 << 659 << false;
+    }
+    void buttonRowTurnsIntoAColumn()
+    {
+        QFETCH(double, scale);
+        QFETCH(int, width);
+        QFETCH(bool, row);
+        CorvatTextScale::instance()->setValue(scale);
+        QmlScene scene;
+        QVERIFY2(scene.loadText(QStringLiteral(R"(
+import QtQuick
+import Corvat
+Item {
+    width: %1; height: 300
+    CorvatButtonRow {
+        objectName: "row"
+        width: parent.width
+        breakpoint: 440
+        CorvatButton { objectName: "cancel"; label: "Отмена"; kind: "secondary"; wide: false }
+        CorvatButton { objectName: "confirm"; label: "Отключить"; kind: "danger"; wide: false }
+    }
+}
+)").arg(width).toUtf8()), qPrintable(scene.errors()));
+        QQuickItem *cancel = scene.find(QStringLiteral("cancel"));
+        QQuickItem *confirm = scene.find(QStringLiteral("confirm"));
+        QCOMPARE(scene.find(QStringLiteral("row"))->property("isRow").toBool(), row);
+        if (row) {
+            QCOMPARE(cancel->y(), confirm->y());
+            QVERIFY(cancel->x() < confirm->x());
+            QCOMPARE(confirm->x() + confirm->width(), double(width));
+            QCOMPARE(confirm->x() - (cancel->x() + cancel->width()), 10.0);
+            QVERIFY(cancel->width() < width / 2.0);
+        } else {
+            QCOMPARE(confirm->y(), 0.0);
+            QCOMPARE(cancel->y(), confirm->height() + 8);
+            QCOMPARE(cancel->width(), double(width));
+            QCOMPARE(confirm->width(), double(width));
+        }
+    }
+
+    // A dialog answers with the value its content closes it with; the barrier does not
+    // close it; the card keeps below the top reserve on a phone.
+    void dialogAnswers()
+    {
+        CorvatModals::setSafeArea(QMarginsF(0, 47, 0, 34));
+        QmlScene scene;
+        QVERIFY2(scene.loadText(kModals, QSize(390, 844)), qPrintable(scene.errors()));
+        QMetaObject::invokeMethod(scene.root(), "openDialog");
+        QQuickItem *card = inRoute(scene, "corvatDialogRoute", "corvatDialogCard");
+        QVERIFY(card);
+        QTRY_COMPARE(routeOf(scene, "corvatDialogRoute")->property("progress").toReal(), 1.0);
+        QCOMPARE(routeOf(scene, "corvatDialogRoute")->property("layout").toMap().value("topReserve").toDouble(), 1.0);
+        QCOMPARE(card->width(), 358.0);
+        QVERIFY(card->y() >= 1.0);
+        QVERIFY(scene.savePng(QStringLiteral("dialog-phone")));
+
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, QPoint(195, 20));
+        scene.settle(300);
+        QVERIFY(routeOf(scene, "corvatDialogRoute"));
+        QCOMPARE(scene.root()->property("result").toString(), QStringLiteral("pending"));
+
+        // The narrow foot puts the confirming button on top.
+        QQuickItem *yes = inRoute(scene, "corvatDialogRoute", "yes");
+        QQuickItem *no = inRoute(scene, "corvatDialogRoute", "no");
+        QVERIFY(yes->mapToScene({0, 0}).y() < no->mapToScene({0, 0}).y());
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(yes).toPoint());
+        QTRY_COMPARE(scene.root()->property("result").toBool(), true);
+        QTRY_VERIFY(!routeOf(scene, "corvatDialogRoute"));
+
+        // The close button closes it with nothing.
+        QMetaObject::invokeMethod(scene.root(), "openDialog");
+        QQuickItem *close = inRoute(scene, "corvatDialogRoute", "corvatClose");
+        QTRY_COMPARE(routeOf(scene, "corvatDialogRoute")->property("progress").toReal(), 1.0);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(close).toPoint());
+        QTRY_VERIFY(scene.root()->property("result").toString() != QStringLiteral("pending"));
+        QVERIFY(!scene.root()->property("result").isValid());
+        CorvatModals::setSafeArea({});
+    }
+
+    void sheetForms_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("side");
+        QTest::newRow("1024: side panel") << 1024 << true;
+        QTest::newRow("1023: bottom sheet") << 1023 << false;
+    }
+    void sheetForms()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, side);
+        QmlScene scene;
+        QVERIFY2(scene.loadText(kModals, QSize(width, 700)), qPrintable(scene.errors()));
+        QMetaObject::invokeMethod(scene.root(), "openSheet");
+        QQuickItem *route = routeOf(scene, "corvatSheetRoute");
+        QVERIFY(route);
+        QCOMPARE(route->property("side").toBool(), side);
+        QTRY_COMPARE(route->property("progress").toReal(), 1.0);
+        QQuickItem *panel = inRoute(scene, "corvatSheetRoute", side ? "corvatSideSheet" : "corvatBottomSheet");
+        QVERIFY(panel);
+        if (side) {
+            QCOMPARE(panel->width(), 440.0);
+            QCOMPARE(panel->x() + panel->width(), width - 12.0);
+            QCOMPARE(panel->height(), 700 - 24.0);
+        } else {
+            QCOMPARE(panel->width(), 520.0);
+            QCOMPARE(panel->y() + panel->height(), 700.0);
+        }
+        // A tap outside closes only the bottom sheet, with nothing.
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, QPoint(10, 10));
+        if (side) {
+            scene.settle(300);
+            QCOMPARE(scene.root()->property("result").toString(), QStringLiteral("pending"));
+            QTest::mouseClick(&scene.window(), Qt::LeftButton, {},
+                              centreOf(inRoute(scene, "corvatSheetRoute", "done")).toPoint());
+            QTRY_COMPARE(scene.root()->property("result").toString(), QStringLiteral("done"));
+        } else {
+            QTRY_VERIFY(scene.root()->property("result").toString() != QStringLiteral("pending"));
+            QVERIFY(!scene.root()->property("result").isValid());
+        }
+        QTRY_VERIFY(!routeOf(scene, "corvatSheetRoute"));
+    }
+
+    // Dragging the bottom sheet down closes it; a short drag lets it settle back.
+    void bottomSheetDragsAway()
+    {
+        QmlScene scene;
+        QVERIFY2(scene.loadText(kModals, QSize(390, 844)), qPrintable(scene.errors()));
+        QMetaObject::invokeMethod(scene.root(), "openSheet");
+        QQuickItem *route = routeOf(scene, "corvatSheetRoute");
+        QTRY_COMPARE(route->property("progress").toReal(), 1.0);
+        QQuickItem *handle = inRoute(scene, "corvatSheetRoute", "corvatSheetHandle");
+        QPoint at = centreOf(handle).toPoint();
+        QTest::mousePress(&scene.window(), Qt::LeftButton, {}, at);
+        for (int i = 1; i <= 20; ++i)
+            QTest::mouseMove(&scene.window(), at + QPoint(0, i * 8), 16);
+        QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, at + QPoint(0, 160), 16);
+        QTRY_VERIFY(scene.root()->property("result").toString() != QStringLiteral("pending"));
+        QVERIFY(!scene.root()->property("result").isValid());
+    }
+
+    // With reduced motion the dialog and the side sheet come and go at once.
+    void reducedMotionModals()
+    {
+        CorvatMotion::instance()->setReduced(true);
+        QmlScene scene;
+        QVERIFY2(scene.loadText(kModals, QSize(1280, 700)), qPrintable(scene.errors()));
+        QMetaObject::invokeMethod(scene.root(), "openDialog");
+        QQuickItem *route = routeOf(scene, "corvatDialogRoute");
+        QCOMPARE(route->property("progress").toReal(), 1.0);
+        QQuickItem *card = inRoute(scene, "corvatDialogRoute", "corvatDialogCard");
+        QCOMPARE(card->opacity(), 1.0);
+        // Not anchored on a short desktop window: centred in the page.
+        QCOMPARE(card->y(), (700 - 32 - card->height()) / 2);
+        QMetaObject::invokeMethod(route, "close", Q_ARG(QVariant, QVariant(7)));
+        QCoreApplication::processEvents();
+        QCOMPARE(scene.root()->property("result").toInt(), 7);
+
+        QMetaObject::invokeMethod(scene.root(), "openSheet");
+        QQuickItem *sheet = routeOf(scene, "corvatSheetRoute");
+        QCOMPARE(sheet->property("progress").toReal(), 1.0);
+        QQuickItem *panel = inRoute(scene, "corvatSheetRoute", "corvatSideSheet");
+        QCOMPARE(panel->x(), 1280 - 12 - 440.0);
+        QCOMPARE(panel->opacity(), 1.0);
+    }
+};
+
+QTEST_MAIN(TestWidgetsQml)
+
+#include "tst_widgets_qml.moc"

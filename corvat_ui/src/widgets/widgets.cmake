@@ -3,5 +3,6 @@ target_sources(corvat_ui PRIVATE
   src/widgets/CorvatRules.h src/widgets/CorvatRules.cpp
   src/widgets/CorvatIcon.h src/widgets/CorvatIcon.cpp
   src/widgets/CorvatSharedTexts.h src/widgets/CorvatSharedTexts.cpp
-  src/widgets/CorvatModals.h src/widgets/CorvatModals.cpp)
+  src/widgets/CorvatModals.h src/widgets/CorvatModals.cpp
+  src/widgets/CorvatSystemBars.h src/widgets/CorvatSystemBars.cpp)
 

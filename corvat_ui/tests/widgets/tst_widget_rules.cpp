@@ -1,5 +1,6 @@
 #include "theme/CorvatFonts.h"
 #include "widgets/CorvatRules.h"
+#include "widgets/CorvatSystemBars.h"
 #include "widgets/CorvatTextScale.h"
 
 #include <QGuiApplication>
@@ -168,6 +169,43 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, mark);
         QCOMPARE(corvatMarkCharacter(name), mark);
+    }
+
+    void labelCap_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("size");
+        QTest::newRow("2.0") << 2.0 << 9.1;
+        QTest::newRow("1.5") << 1.5 << 14 * 1.3 / 1.5;
+        QTest::newRow("1.3") << 1.3 << 14.0;
+        QTest::newRow("1.2") << 1.2 << 14.0;
+        QTest::newRow("1.0") << 1.0 << 14.0;
+    }
+    void labelCap()
+    {
+        QFETCH(double, scale);
+        QFETCH(double, size);
+        const CorvatThemeData light = corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::light);
+        QCOMPARE(light.textField.label.size, 14.0);
+        const CorvatSystemBars bars = corvatSystemBars(light, scale);
+        QCOMPARE(bars.theme.textField.label.size, size);
+        // On screen at most 1.3 times the designed size: 18.2 at a scale of 2.0.
+        QVERIFY(bars.theme.textField.label.size * scale <= 14 * std::max(1.3, scale) + 1e-9);
+        QCOMPARE(bars.theme.textField.label.letterSpacing, light.textField.label.letterSpacing);
+        QCOMPARE(bars.theme.textField.input.size, light.textField.input.size);
+        QCOMPARE(corvatCappedLabelSize(0, 2.0), 9.1);
+    }
+
+    void systemBarsFollowTheTheme()
+    {
+        const CorvatThemeData light = corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::light);
+        const CorvatThemeData dark = corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::dark);
+        const CorvatSystemBarsStyle l = corvatSystemBars(light, 1.0).bars;
+        const CorvatSystemBarsStyle d = corvatSystemBars(dark, 1.0).bars;
+        QVERIFY(l.darkStatusIcons && l.darkNavigationIcons);
+        QVERIFY(!d.darkStatusIcons && !d.darkNavigationIcons);
+        QCOMPARE(l.navigationBar, QColor(QStringLiteral("#F4F5F7")));
+        QCOMPARE(d.navigationBar, QColor(QStringLiteral("#121418")));
     }
 
     void textScale()

@@ -2,9 +2,16 @@
 
 #include "theme/CorvatMotion.h"
 #include "theme/CorvatThemeInForce.h"
+#include "i18n/CorvatLanguage.h"
+#include "platform/PrefsStore.h"
+#include "theme/CorvatThemeChoice.h"
+#include "theme/SharedPreferencesThemeStore.h"
 #include "widgets/CorvatModals.h"
+#include "widgets/CorvatRules.h"
+#include "widgets/CorvatSharedTexts.h"
 #include "widgets/CorvatTextScale.h"
 
+#include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -90,7 +97,7 @@ QQuickItem *routeOf(QmlScene &scene, const char *name)
 QQuickItem *inRoute(QmlScene &scene, const char *route, const char *name)
 {
     QQuickItem *item = routeOf(scene, route);
-    return item ? item->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
+    return QmlScene::findIn(item, QString::fromLatin1(name));
 }
 
 } // namespace
@@ -404,6 +411,158 @@ Item {
         QQuickItem *panel = inRoute(scene, "corvatSheetRoute", "corvatSideSheet");
         QCOMPARE(panel->x(), 1280 - 12 - 440.0);
         QCOMPARE(panel->opacity(), 1.0);
+    }
+
+    // Row or column by the labels' fit; the keys tell which.
+    void segmentedLayout_data()
+    {
+        QTest::addColumn<QByteArray>("width");
+        QTest::addColumn<QByteArray>("labels");
+        QTest::addColumn<bool>("expand");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("language, 200, expanded")
+            << QByteArray("200") << QByteArray(R"("Русский", "Қазақша")") << true << 1.0;
+        QTest::newRow("language, 200, expanded, text 2.0")
+            << QByteArray("200") << QByteArray(R"("Русский", "Қазақша")") << true << 2.0;
+        QTest::newRow("theme, 300") << QByteArray("300")
+                                    << QByteArray(R"("Светлая", "Тёмная", "Как в системе")") << false << 1.0;
+        QTest::newRow("theme, 420") << QByteArray("420")
+                                    << QByteArray(R"("Светлая", "Тёмная", "Как в системе")") << false << 1.0;
+        QTest::newRow("theme, unbounded") << QByteArray("Infinity")
+                                          << QByteArray(R"("Светлая", "Тёмная", "Как в системе")") << false << 3.0;
+    }
+    void segmentedLayout()
+    {
+        QFETCH(QByteArray, width);
+        QFETCH(QByteArray, labels);
+        QFETCH(bool, expand);
+        QFETCH(double, scale);
+        CorvatTextScale::instance()->setValue(scale);
+        QmlScene scene;
+        QVERIFY2(scene.loadText(QByteArray(R"(
+import QtQuick
+import Corvat
+Item {
+    width: 600; height: 400
+    property var got: []
+    CorvatSegmented {
+        objectName: "seg"
+        availableWidth: )") + width + R"(
+        expand: )" + (expand ? "true" : "false") + R"(
+        segments: [)" + labels + R"(].map((l, i) => ({ value: i, label: l, key: "seg." + i }))
+        selected: 0
+        onActivated: (v) => parent.got = parent.got.concat([v])
+    }
+}
+)"), qPrintable(scene.errors()));
+        QQuickItem *seg = scene.find(QStringLiteral("seg"));
+        const QStringList list = seg->property("labels").toStringList();
+        const bool fits = CorvatRules::_fitsInRow(width == "Infinity" ? qInf() : width.toDouble(), list, false,
+                                                  expand, scale);
+        QCOMPARE(seg->property("fits").toBool(), fits);
+        QCOMPARE(scene.find(QStringLiteral("corvatSegmented.row")) != nullptr, fits);
+        QCOMPARE(scene.find(QStringLiteral("corvatSegmented.column")) != nullptr, !fits);
+        QQuickItem *first = scene.find(QStringLiteral("seg.0"));
+        QQuickItem *second = scene.find(QStringLiteral("seg.1"));
+        if (fits)
+            QCOMPARE(first->y(), second->y());
+        else
+            QVERIFY(second->y() > first->y());
+        if (fits && expand)
+            QCOMPARE(first->width(), second->width());
+        QVERIFY(first->height() >= 48);
+
+        // The selected segment reports itself when tapped again.
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(first).toPoint());
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(second).toPoint());
+        QCOMPARE(scene.root()->property("got").toList(), (QVariantList{0, 1}));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(','), QLatin1Char('_')).replace(QLatin1Char(' '), QLatin1Char('_'));
+        QVERIFY(scene.savePng(QStringLiteral("segmented-") + tag, seg));
+    }
+
+    // The language switch picks through the language object; the selected one too.
+    void languageSwitch()
+    {
+        MemoryPrefsStore prefs;
+        SharedPreferencesThemeStore store(&prefs);
+        CorvatLanguage language(&store, QStringLiteral("ru"));
+        QmlScene scene;
+        scene.engine().rootContext()->setContextProperty(QStringLiteral("lang"), &language);
+        QVERIFY2(scene.loadText(R"(
+import QtQuick
+import Corvat
+Column {
+    width: 400
+    spacing: 8
+    CorvatLanguageSwitch { language: lang; large: true }
+    CorvatLanguageSwitch { objectName: "compact"; language: lang }
+}
+)"), qPrintable(scene.errors()));
+        QQuickItem *large = scene.find(QStringLiteral("languageSwitch"));
+        QCOMPARE(large->width(), 400.0);
+        QQuickItem *compact = scene.find(QStringLiteral("compact"));
+        QVERIFY(compact->width() < 400);
+        QVERIFY(compact->height() >= 48 + 8);
+
+        QQuickItem *ru = QmlScene::findIn(large, QStringLiteral("language.ru"));
+        QQuickItem *kk = QmlScene::findIn(large, QStringLiteral("language.kk"));
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(ru).toPoint());
+        QTRY_COMPARE(prefs.writes, (QStringList{QStringLiteral("corvat.lang=ru"), QStringLiteral("corvat.lang.pending=1")}));
+        QCOMPARE(language.value(), QStringLiteral("ru"));
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(kk).toPoint());
+        QTRY_COMPARE(language.value(), QStringLiteral("kk"));
+        QCOMPARE(kk->property("isSelected").toBool(), true);
+        QCOMPARE(QmlScene::findIn(compact, QStringLiteral("language.kk"))->property("isSelected").toBool(), true);
+    }
+
+    // Nothing chosen: dark is shown selected and nothing is stored until a choice.
+    void themeSwitch()
+    {
+        MemoryPrefsStore prefs;
+        SharedPreferencesThemeStore store(&prefs);
+        CorvatThemeChoice choice(&store, std::nullopt);
+        QSignalSpy changed(&choice, &CorvatThemeChoice::valueChanged);
+        QmlScene scene;
+        scene.engine().rootContext()->setContextProperty(QStringLiteral("themeChoice"), &choice);
+        QVERIFY2(scene.loadText(R"(
+import QtQuick
+import Corvat
+Item { width: 420; height: 100; CorvatThemeSwitch { choice: themeChoice } }
+)"), qPrintable(scene.errors()));
+        QQuickItem *dark = scene.find(QStringLiteral("theme.dark"));
+        QVERIFY(dark->property("isSelected").toBool());
+        QVERIFY(!scene.find(QStringLiteral("theme.light"))->property("isSelected").toBool());
+        QVERIFY(prefs.writes.isEmpty());
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(dark).toPoint());
+        QTRY_COMPARE(prefs.writes, QStringList{QStringLiteral("corvat.theme=dark")});
+        QCOMPARE(changed.count(), 1);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(scene.find(QStringLiteral("theme.system"))).toPoint());
+        QTRY_COMPARE(choice.modeName(), QStringLiteral("system"));
+        QVERIFY(scene.find(QStringLiteral("theme.system"))->property("isSelected").toBool());
+    }
+
+    // The border grows from 1 to 2 points; the label stays where it was.
+    void choiceTileKeepsItsLabel()
+    {
+        QmlScene scene;
+        QVERIFY2(scene.loadText(R"(
+import QtQuick
+import Corvat
+Column {
+    width: 360
+    property int taps: 0
+    CorvatChoiceTile { objectName: "tile"; label: "Абая, 10"; onTap: { selected = !selected; parent.taps++ } }
+}
+)"), qPrintable(scene.errors()));
+        QQuickItem *tile = scene.find(QStringLiteral("tile"));
+        QQuickItem *label = scene.find(QStringLiteral("choiceLabel"));
+        const QPointF before = label->mapToScene({0, 0});
+        QVERIFY(tile->height() >= 52);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(tile).toPoint());
+        QCOMPARE(scene.root()->property("taps").toInt(), 1);
+        QVERIFY(tile->property("selected").toBool());
+        QCOMPARE(label->mapToScene({0, 0}), before);
+        QCOMPARE(scene.find(QStringLiteral("radioMark"))->property("border").value<QObject *>()->property("width").toReal(), 6.0);
     }
 };
 

@@ -148,6 +148,8 @@ public:
     void _launchDidNotHappen();
 
     static bool sound(const KeptUpdate &update);
+    // Tells the screens that something they show has changed.
+    void notify();
     static QString stateName(State state);
 
 signals:
@@ -156,7 +158,6 @@ signals:
 private:
     QString stateName() const { return stateName(state); }
     QString requiredVersionText() const { return requiredVersion.value_or(QString()); }
-    void notify();
     void setState(State next);
     void _registerResume();
     QNetworkAccessManager *_client();

@@ -88,7 +88,7 @@ Rectangle {
         }
 
         CorvatProgressBar {
-            objectName: "update-progress"
+            objectName: "update-bar-progress"
             visible: bar.installing
             Layout.fillWidth: true
             thickness: 4

@@ -5,6 +5,7 @@
 #include "update/CorvatUpdateScope.h"
 #include "widgets/CorvatSharedTexts.h"
 
+#include <QQmlEngine>
 #include <QVariantMap>
 
 CorvatUpdateLook::CorvatUpdateLook(QObject *parent)
@@ -219,7 +220,11 @@ bool CorvatUpdateLook::aboutStacked(double width, double textScale)
 CorvatUpdate *CorvatUpdateLook::maybeOf(QQuickItem *item)
 {
     CorvatUpdateScopeBase *scope = CorvatUpdateScopeBase::of(item);
-    return scope ? scope->update() : nullptr;
+    CorvatUpdate *update = scope ? scope->update() : nullptr;
+    // Handed to QML, but never the engine's to delete.
+    if (update)
+        QQmlEngine::setObjectOwnership(update, QQmlEngine::CppOwnership);
+    return update;
 }
 
 QString CorvatUpdateLook::cover(CorvatUpdate *update)

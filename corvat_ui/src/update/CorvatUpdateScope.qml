@@ -16,7 +16,7 @@ CorvatUpdateScopeBase {
     readonly property int revision: update ? update.revision : 0
     readonly property string coverName: (revision, CorvatUpdateLook.cover(update))
 
-    cover: coverLoader.item
+    cover: coverLoader.item ? coverLoader : null
 
     ColumnLayout {
         id: column

@@ -381,7 +381,7 @@ QCoro::Task<> CorvatUpdate::_download(bool loud)
                 co_return;
             // 4b. Downloaded whole.
             setState(State::downloading);
-            const HttpResponse download = co_await _get(release->url, downloadTimeout);
+            const HttpResponse download = co_await _get(release->url, downloadTimeout, std::nullopt);
             // 4c. Kept only when complete and its digest matches.
             if (download.status == 200 && sha256Hex(download.body) == release->sha256) {
                 co_await installer.keep(appKey, *release, download.body);
@@ -624,10 +624,10 @@ QNetworkAccessManager *CorvatUpdate::_client()
     return m_ownClient;
 }
 
-QCoro::Task<HttpResponse> CorvatUpdate::_get(QUrl url, std::chrono::milliseconds timeout)
+QCoro::Task<HttpResponse> CorvatUpdate::_get(QUrl url, std::chrono::milliseconds timeout, std::optional<qint64> limit)
 {
     // A plain GET; the time-out holds for the answer's head and again for its body.
-    co_return co_await sendWithTimeouts(_client(), QNetworkRequest(url), "GET", std::nullopt, timeout, timeout);
+    co_return co_await sendWithTimeouts(_client(), QNetworkRequest(url), "GET", std::nullopt, timeout, timeout, limit);
 }
 
 #include "CorvatUpdate.moc"

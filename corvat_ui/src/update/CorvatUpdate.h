@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connect/HttpExchange.h"
 #include "update/AppVersion.h"
 #include "update/WindowsUpdateInstaller.h"
 
@@ -18,7 +19,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
-struct HttpResponse;
+
 
 // Keeps the running application current and tells the screens what to show about it:
 // the version the point's server still accepts, the server's environment word, a newer
@@ -161,7 +162,9 @@ private:
     void setState(State next);
     void _registerResume();
     QNetworkAccessManager *_client();
-    QCoro::Task<HttpResponse> _get(QUrl url, std::chrono::milliseconds timeout);
+    // Answers other than the installer are small: larger ones are not read.
+    QCoro::Task<HttpResponse> _get(QUrl url, std::chrono::milliseconds timeout,
+                                   std::optional<qint64> limit = maxAnswerBytes);
 
     QTimer m_timer;
     QTimer m_watchdog;

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 
@@ -42,6 +43,7 @@ struct World {
     bool versionFails = false;
     std::chrono::milliseconds versionDelay{0};
     int versionCalls = 0;
+    int versionsRunning = 0; // asked and not yet answered (a late one is still running)
     std::optional<QString> address;
     QList<std::function<void()>> resumeCallbacks;
     QList<QUrl> opened;
@@ -60,6 +62,7 @@ struct World {
     }
     ~World()
     {
+        runEventLoopUntil([this] { return versionsRunning == 0; }, 10s);
         qunsetenv("LOCALAPPDATA");
         qunsetenv("TMPDIR");
     }
@@ -97,6 +100,8 @@ struct World {
             [this] { return address; }, QStringLiteral("0.1.0"), build, source, packageId,
             [this]() -> QCoro::Task<std::optional<QJsonValue>> {
                 ++versionCalls;
+                ++versionsRunning;
+                auto answered = qScopeGuard([this] { --versionsRunning; });
                 if (versionDelay > 0ms)
                     co_await QCoro::sleepFor(versionDelay);
                 if (versionFails)
@@ -215,7 +220,7 @@ private slots:
         else if (how == "fails")
             world.versionFails = true;
         else
-            world.versionDelay = 2s;
+            world.versionDelay = 700ms;
         QVERIFY(!await(update->_askServer()));
         QVERIFY(!update->blocked());
         QVERIFY(!update->requiredVersion);
@@ -223,8 +228,9 @@ private slots:
         // Nothing changes the second time: nothing is announced.
         QVERIFY(!await(update->_askServer()));
         QCOMPARE(changed.count(), 2);
-        world.versionDelay = 0ms;
-        QTest::qWait(100);
+        // The late answers come and are dropped.
+        runEventLoopUntil([&] { return world.versionsRunning == 0; }, 5s);
+        QVERIFY(!update->requiredVersion);
     }
 
     // --- The server's environment -----------------------------------------------------

@@ -20,6 +20,8 @@ packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools libsecret-1-0
   # rendering screens to look at them
   xvfb xauth
+  # the Windows host: cross-built with mingw-w64, its tests run under 64-bit wine only
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

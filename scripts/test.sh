@@ -19,3 +19,10 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:dete
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 run_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVAT_SANITIZE=ON
+
+# The Windows host (host/win), a build of its own: cross-built with mingw-w64, its tests
+# run headless under wine in a prefix inside build-win.
+cmake -S host/win -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/host/win/cmake/mingw-w64.cmake"
+cmake --build build-win -j "$jobs"
+ctest --test-dir build-win --output-on-failure --no-tests=error -j "$jobs"

@@ -154,6 +154,14 @@ void sizeMessageResizesTheChild()
     const RECT client = program.window.clientArea();
     SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     CHECK(sameRect(rectIn(child, window), client));
+
+    // Moved to a monitor of another scale: the rectangle the system suggests.
+    RECT suggested{50, 60, 950, 760};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    CHECK(sameRect(outer, suggested));
+    CHECK(sameRect(rectIn(child, window), program.window.clientArea()));
 }
 
 void titleBarFollowsTheSetting()
@@ -246,7 +254,7 @@ int wmain()
     check::run("scale arithmetic at 100 to 175 percent", scaleArithmetic);
     check::run("arguments from UTF-16 to UTF-8", utf8Conversion);
     check::run("created at 15,15 at 150 %, hidden until the first frame, then maximised", createdAtScaleShownAtFirstFrame);
-    check::run("a size message resizes the child to the client area", sizeMessageResizesTheChild);
+    check::run("size and DPI messages keep the child on the client area", sizeMessageResizesTheChild);
     check::run("the title bar follows AppsUseLightTheme", titleBarFollowsTheSetting);
     check::run("closing quits, the class goes with the last window", closingAndTheWindowClass);
     check::run("a view that cannot be made fails creation; font changes reach the engine", engineFailures);

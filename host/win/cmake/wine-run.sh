@@ -18,7 +18,9 @@ if [ ! -f "$WINEPREFIX/.headless" ]; then
       # wine's own included, ever looks for an X server.
       mkdir -p "$WINEPREFIX"
       printf 'WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\Drivers]\n"Graphics"="null"\n' >"$WINEPREFIX/user.reg"
-      "$wine" wineboot --init >/dev/null 2>&1 || true
+      # wineboot gets no copy of the lock: wine's own processes outlive it and would
+      # hold the lock, and every waiting test with it, for seconds.
+      "$wine" wineboot --init </dev/null >/dev/null 2>&1 9>&- || true
       touch "$WINEPREFIX/.headless"
     fi
   ) 9>"$WINEPREFIX.lock"

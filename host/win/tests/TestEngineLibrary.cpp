@@ -6,6 +6,8 @@
 #include "HostMain.h"
 #include "TestEngine.h"
 
+#include <objbase.h>
+
 #include <cstdio>
 #include <string>
 
@@ -19,7 +21,8 @@ std::wstring environment(const wchar_t *name)
 }
 
 // One line each: "argument <text>" per argument, "awake <execution state>",
-// "shown <visible> <maximised>", "data <data folder>", "window <top-level handle>".
+// "shown <visible> <maximised>", "com <result of initialising COM again>",
+// "dpi-awareness <awareness>", "data <data folder>", "window <top-level handle>".
 void report(TestEngine &engine, HWND topLevel)
 {
     const std::wstring path = environment(L"TARVO_TEST_REPORT");
@@ -34,6 +37,13 @@ void report(TestEngine &engine, HWND topLevel)
     // Asking without ES_CONTINUOUS changes nothing and tells what is in force.
     std::fprintf(file, "awake %lx\n", static_cast<unsigned long>(SetThreadExecutionState(0)));
     std::fprintf(file, "shown %d %d\n", IsWindowVisible(topLevel) ? 1 : 0, IsZoomed(topLevel) ? 1 : 0);
+    // S_FALSE: this thread is a single-threaded apartment already.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    std::fprintf(file, "com %lx\n", static_cast<unsigned long>(com));
+    std::fprintf(file, "dpi-awareness %d\n",
+                 static_cast<int>(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext())));
     std::fprintf(file, "data %s\n", utf8Of(engine.project.dataFolder.c_str()).c_str());
     std::fprintf(file, "window %llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(topLevel)));
     std::fclose(file);

@@ -130,6 +130,8 @@ void runsUntilClosed()
     // ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED while the window is up.
     ::check::that(first(report, "awake") == "80000003", "awake", __FILE__, __LINE__, first(report, "awake"));
     CHECK(first(report, "shown") == "1 1");
+    CHECK(first(report, "com") == "1");
+    ::check::that(first(report, "dpi-awareness") == "2", "per-monitor aware", __FILE__, __LINE__, first(report, "dpi-awareness"));
     CHECK(first(report, "data") == utf8Of(folder.c_str()) + "\\data");
     CHECK(mutexExists());
 
@@ -224,7 +226,7 @@ void resources()
 
 int wmain()
 {
-    check::run("runs until its window is closed: exit code 0, awake, arguments as UTF-8", runsUntilClosed);
+    check::run("runs until its window is closed: exit code 0, awake, COM, per-monitor DPI, arguments", runsUntilClosed);
     check::run("started twice: both run, the second opens the same mutex", startedTwice);
     check::run("exit code 1 when no view can be made", failsWithoutAView);
     check::run("icon 101, manifest and version block", resources);

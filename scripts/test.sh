@@ -20,6 +20,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 run_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVAT_SANITIZE=ON
 
+# The fuzz targets, in a tree of their own: each over its seed corpus and briefly beyond.
+./scripts/build-fuzz.sh
+ctest --test-dir build-fuzz --output-on-failure --no-tests=error -j "$jobs"
+
 # The Windows host (host/win), a build of its own: cross-built with mingw-w64, its tests
 # run headless under wine in a prefix inside build-win.
 cmake -S host/win -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \

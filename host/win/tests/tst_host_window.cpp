@@ -56,6 +56,23 @@ HRESULT WINAPI recordAttribute(HWND window, DWORD attribute, LPCVOID value, DWOR
     return S_OK;
 }
 
+// Remembers the size the window was created with, before the screen's bounds apply.
+class WatchedWindow : public EngineWindow {
+public:
+    using EngineWindow::EngineWindow;
+    SIZE created{};
+
+protected:
+    LRESULT messageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override
+    {
+        if (message == WM_CREATE) {
+            const auto *creation = reinterpret_cast<const CREATESTRUCTW *>(lparam);
+            created = {creation->cx, creation->cy};
+        }
+        return EngineWindow::messageHandler(window, message, wparam, lparam);
+    }
+};
+
 // The window as the program makes it.
 struct ProgramWindow {
     explicit ProgramWindow(TestEngine &engine) : window(engine, EngineProject{L"C:\\tarvo\\data", {"a"}})
@@ -64,7 +81,7 @@ struct ProgramWindow {
         window.setStartMaximised(true);
     }
     bool create() { return window.create(L"Tarvo · Отметка", {10, 10}, {1280, 800}); }
-    EngineWindow window;
+    WatchedWindow window;
 };
 
 void scaleArithmetic()
@@ -117,6 +134,8 @@ void createdAtScaleShownAtFirstFrame()
     GetWindowRect(window, &outer);
     CHECK_EQ(outer.left, 15);
     CHECK_EQ(outer.top, 15);
+    CHECK_EQ(program.window.created.cx, 1920L);
+    CHECK_EQ(program.window.created.cy, 1200L);
     CHECK(!IsWindowVisible(window));
     CHECK_EQ(engine.viewsMade, 1);
     CHECK_EQ(engine.project.arguments.size(), size_t(1));

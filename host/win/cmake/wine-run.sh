@@ -5,7 +5,9 @@
 # (standard output and error together) this script's output.
 set -eu
 : "${WINEPREFIX:?WINEPREFIX names the wine prefix to use}"
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET or browser engine to install into the prefix, and no menu entries or file
+# types written into the user's home.
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 

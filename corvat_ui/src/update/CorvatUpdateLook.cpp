@@ -219,8 +219,7 @@ bool CorvatUpdateLook::aboutStacked(double width, double textScale)
 
 CorvatUpdate *CorvatUpdateLook::maybeOf(QQuickItem *item)
 {
-    CorvatUpdateScopeBase *scope = CorvatUpdateScopeBase::of(item);
-    CorvatUpdate *update = scope ? scope->update() : nullptr;
+    CorvatUpdate *update = CorvatUpdateScopeBase::maybeOf(item);
     // Handed to QML, but never the engine's to delete.
     if (update)
         QQmlEngine::setObjectOwnership(update, QQmlEngine::CppOwnership);

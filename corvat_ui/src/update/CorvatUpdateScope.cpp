@@ -61,6 +61,12 @@ CorvatUpdateScopeBase *CorvatUpdateScopeBase::of(const QQuickItem *item)
     return nullptr;
 }
 
+CorvatUpdate *CorvatUpdateScopeBase::maybeOf(const QQuickItem *item)
+{
+    const CorvatUpdateScopeBase *scope = of(item);
+    return scope ? scope->update() : nullptr;
+}
+
 void CorvatUpdateScopeBase::hideTheRest()
 {
     QQuickWindow *shownIn = window();

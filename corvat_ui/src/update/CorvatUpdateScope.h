@@ -30,6 +30,8 @@ public:
 
     // The scope above the item, else the one in the item's window; null without one.
     static CorvatUpdateScopeBase *of(const QQuickItem *item);
+    // Its controller; the caller is not told of later changes.
+    static CorvatUpdate *maybeOf(const QQuickItem *item);
 
 signals:
     void updateChanged();

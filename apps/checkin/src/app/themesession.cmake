@@ -1,0 +1,1 @@
+target_sources(app PRIVATE src/app/PointThemeSession.h src/app/PointThemeSession.cpp)

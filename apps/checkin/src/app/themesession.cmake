@@ -1,1 +1,1 @@
-target_sources(app PRIVATE src/app/PointThemeSession.h src/app/PointThemeSession.cpp)
+target_sources(app_core PRIVATE src/app/PointThemeSession.h src/app/PointThemeSession.cpp)

@@ -1,3 +1,4 @@
+#include "MemoryStores.h"
 #include "CoroTest.h"
 #include "TestServer.h"
 #include "app/PointThemeSession.h"
@@ -39,7 +40,7 @@ struct Point {
                      [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
                      std::nullopt};
     MemorySecureStore *secure = new MemorySecureStore;
-    PointController controller{&language, &join, &prefs, &themeChoice, std::unique_ptr<SecureStore>(secure)};
+    PointController controller{&language, &join, &prefs, &themeChoice, options()};
     NetworkThemeController theme{&store};
     NetworkThemeBuilder builder{&theme, &controller, pointThemeSession(&controller)};
 
@@ -47,7 +48,14 @@ struct Point {
     {
         prefs.values.insert(QStringLiteral("coreUrl"), cloudBase);
         secure->token = QStringLiteral("tok");
-        controller.apiTimeout = 2s;
+    }
+
+    PointControllerOptions options()
+    {
+        PointControllerOptions made;
+        made.apiTimeout = 2s;
+        made.secure = std::unique_ptr<SecureStore>(secure);
+        return made;
     }
 };
 
@@ -84,7 +92,10 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(cloud.requestsTo("GET", networkTheme).size(), 1);
 
-        await(point.controller._forget(std::nullopt));
+        // The server revokes the binding.
+        cloud.on("GET", QStringLiteral("/api/v1/shift-qr/current"), TestServer::Reply::error(401, "UNAUTHORIZED", "x"));
+        await(point.controller.refresh());
+        QVERIFY(!point.controller.bound());
         QTRY_COMPARE(point.theme.theme(), NetworkTheme::corvat());
         QVERIFY(!point.prefs.values.contains(QStringLiteral("corvat.networkTheme.v2")));
     }

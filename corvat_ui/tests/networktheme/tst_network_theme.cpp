@@ -369,6 +369,7 @@ private slots:
         // Back on screen, the change it missed is seen.
         builder.start();
         QTRY_COMPARE(f.server.requestsTo("GET", themePath).size(), 2);
+        QTRY_COMPARE(f.controller.theme().version, QStringLiteral("7"));
     }
 };
 

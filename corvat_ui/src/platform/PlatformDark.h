@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
 
@@ -18,6 +19,8 @@
 // counts as light.
 class PlatformDark : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The platform's dark setting is made at start-up")
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
 
 public:

@@ -178,9 +178,13 @@ private slots:
             << QJsonValue(theme("c-2", "3", a)) << QJsonValue(theme("c-1", "9", none)) << "c-1" << 0 << 2 << "9" << false;
         QTest::newRow("an empty 200 logo is no logo")
             << none << QJsonValue(theme("c-1", "9", QStringLiteral("@empty.png"))) << "c-1" << 1 << 1 << "9" << false;
-        QTest::newRow("only company, colour text and address differ: stored, not notified")
+        QTest::newRow("a new logo address that fails, no logo before: stored, not notified")
             << QJsonValue(theme("c-1", "7", none)) << QJsonValue(theme("c-1", "7", QStringLiteral("@missing.png")))
             << "c-1" << 1 << 0 << "7" << false;
+        QJsonObject otherColourText = theme("c-1", "7", a);
+        otherColourText["brandColor"] = "1d4fa8";
+        QTest::newRow("only the brand colour text differs: stored, not notified")
+            << QJsonValue(theme("c-1", "7", a)) << QJsonValue(otherColourText) << "c-1" << 0 << 0 << "7" << true;
         QTest::newRow("new version: notified") << QJsonValue(theme("c-1", "7", a)) << QJsonValue(theme("c-1", "8", a))
                                                << "c-1" << 0 << 1 << "8" << true;
         QTest::newRow("new palette: notified")

@@ -147,6 +147,10 @@ private slots:
         QCOMPARE(t.toJson(), QString::fromUtf8(kOrdered));
         QCOMPARE(NetworkTheme::fromJson(*decodeJson(t.toJson().toUtf8())), std::optional(t));
         QCOMPARE(NetworkTheme::corvat().version, QStringLiteral("corvat|no-logo"));
+        // Any text reads back the same: control characters, a lone surrogate, a pair.
+        NetworkTheme odd = t;
+        odd.version = QStringLiteral("a\u0001\n\t") + QChar(0xD800) + QStringLiteral("b😀«»");
+        QCOMPARE(NetworkTheme::fromJson(*decodeJson(odd.toJson().toUtf8())), std::optional(odd));
     }
 
     // One refresh after a start state, as the point's server and the logo host answer.

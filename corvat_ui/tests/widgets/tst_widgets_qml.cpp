@@ -11,6 +11,7 @@
 #include "widgets/CorvatSharedTexts.h"
 #include "widgets/CorvatTextScale.h"
 
+#include <QBuffer>
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
@@ -563,6 +564,114 @@ Column {
         QVERIFY(tile->property("selected").toBool());
         QCOMPARE(label->mapToScene({0, 0}), before);
         QCOMPARE(scene.find(QStringLiteral("radioMark"))->property("border").value<QObject *>()->property("width").toReal(), 6.0);
+    }
+
+    void networkMark()
+    {
+        QImage picture(80, 40, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+
+        QmlScene scene;
+        scene.engine().rootContext()->setContextProperty(QStringLiteral("png"), png);
+        QVERIFY2(scene.loadText(R"(
+import QtQuick
+import Corvat
+Row {
+    spacing: 8
+    CorvatNetworkMark { objectName: "cafe"; name: "  кофейня" }
+    CorvatNetworkMark { objectName: "blank"; name: "   " }
+    CorvatNetworkMark { objectName: "picture"; name: "Жулдыз"; logo: png }
+    CorvatNetworkMark { objectName: "junk"; name: "Жулдыз"; logo: "not a picture" }
+}
+)"), qPrintable(scene.errors()));
+        auto textOf = [&](const char *mark) {
+            return QmlScene::findIn(scene.find(QString::fromLatin1(mark)), QStringLiteral("networkInitialText"))
+                ->property("text").toString();
+        };
+        QCOMPARE(textOf("cafe"), QStringLiteral("К"));
+        QCOMPARE(textOf("blank"), QStringLiteral("C"));
+        QQuickItem *cafe = scene.find(QStringLiteral("cafe"));
+        QCOMPARE(cafe->width(), 40.0);
+        // White on the built-in green: readableOn decides, and the square is the brand colour.
+        const QImage shot = scene.grab(cafe);
+        QCOMPARE(shot.pixelColor(20, 2).rgb(), CorvatThemeInForce::instance()->palette().color().rgb());
+
+        QQuickItem *picturePart = QmlScene::findIn(scene.find(QStringLiteral("picture")), QStringLiteral("networkLogoImage"));
+        QVERIFY(picturePart->property("decoded").toBool());
+        QVERIFY(picturePart->isVisible());
+        QCOMPARE(scene.grab(scene.find(QStringLiteral("picture"))).pixelColor(20, 20).rgb(), QColor(Qt::red).rgb());
+
+        QQuickItem *junk = scene.find(QStringLiteral("junk"));
+        QVERIFY(!QmlScene::findIn(junk, QStringLiteral("networkLogoImage"))->property("decoded").toBool());
+        QQuickItem *name = QmlScene::findIn(junk, QStringLiteral("networkLogoName"));
+        QVERIFY(name->isVisible());
+        QCOMPARE(name->property("text").toString(), QStringLiteral("Жулдыз"));
+    }
+
+    // A tall window centres the content with the link at the foot; a short one scrolls
+    // and the link follows the content. Five taps on the logo ask for the settings.
+    void entryLayout_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("tall");
+        QTest::newRow("tall 1280x800") << QSize(1280, 800) << true;
+        QTest::newRow("short 390x400") << QSize(390, 400) << false;
+    }
+    void entryLayout()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, tall);
+        MemoryPrefsStore prefs;
+        SharedPreferencesThemeStore store(&prefs);
+        CorvatLanguage language(&store, QStringLiteral("ru"));
+        QmlScene scene;
+        scene.engine().rootContext()->setContextProperty(QStringLiteral("lang"), &language);
+        QVERIFY2(scene.loadText(R"(
+import QtQuick
+import Corvat
+CorvatEntryLayout {
+    objectName: "entry"
+    anchors.fill: parent
+    language: lang
+    caption: "Отметка"
+    settingsEnabled: true
+    property int asked: 0
+    onSettings: asked++
+    bottomLink: CorvatQuietLink { objectName: "link"; text: "Это не моя сеть" }
+    Rectangle { objectName: "body"; width: parent.width; height: 200; color: "steelblue" }
+}
+)", window), qPrintable(scene.errors()));
+        QQuickItem *entry = scene.root();
+        QQuickItem *body = scene.find(QStringLiteral("body"));
+        QQuickItem *link = scene.find(QStringLiteral("link"));
+        QQuickItem *logo = scene.find(QStringLiteral("entryLogo"));
+        auto *flick = scene.find(QStringLiteral("entryScroll"));
+        QVERIFY(body->width() <= 400);
+        QCOMPARE(centreOf(body).x(), window.width() / 2.0);
+        const double linkBottom = link->mapToScene({0, link->height()}).y();
+        if (tall) {
+            QCOMPARE(flick->property("contentHeight").toReal(), flick->height() - 16);
+            QCOMPARE(linkBottom, window.height() - 16.0 - 16.0);
+            // The free height is shared equally above the logo and below the content.
+            const double above = logo->mapToScene({0, 0}).y() - 24 - flick->mapToScene({0, 0}).y();
+            const double below = link->mapToScene({0, 0}).y() - (body->mapToScene({0, body->height()}).y() + 32);
+            QVERIFY(qAbs(above - below) < 1);
+            QVERIFY(above > 50);
+        } else {
+            QVERIFY(flick->property("contentHeight").toReal() > flick->height());
+            QCOMPARE(link->mapToItem(body, {0, 0}).y(), body->height() + 32);
+        }
+        QVERIFY(QmlScene::findIn(scene.find(QStringLiteral("entryTopRow")), QStringLiteral("languageSwitch")));
+
+        QQuickItem *taps = scene.find(QStringLiteral("serviceLogo"));
+        for (int i = 0; i < 5; ++i)
+            QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(taps).toPoint(), 10);
+        QCOMPARE(entry->property("asked").toInt(), 1);
+        QVERIFY(scene.savePng(QStringLiteral("entry-") + QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0)));
     }
 };
 

@@ -3,7 +3,7 @@
 #include "theme/CorvatMotion.h"
 #include "theme/CorvatThemeInForce.h"
 #include "i18n/CorvatLanguage.h"
-#include "platform/PrefsStore.h"
+#include "MemoryStores.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/SharedPreferencesThemeStore.h"
 #include "widgets/CorvatModals.h"

@@ -22,7 +22,7 @@ Rectangle {
 
     signal settings()
 
-    property int app: TarvoApp.checkin
+    property int app: TarvoApp.Checkin
     property string caption: ""
     // The CorvatLanguage of the language switch.
     property QtObject language: null
@@ -86,9 +86,9 @@ Rectangle {
                 objectName: "entryLogo"
                 y: page.spare / 2 + 24
                 app: root.app
-                layout: TarvoLayout.vertical
+                layout: TarvoLayout.Vertical
                 size: 32
-                link: CorvatLink.online
+                link: CorvatLink.Online
                 label: root.caption
                 language: root.language ? root.language.value : "ru"
                 width: implicitWidth

@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QQmlContext>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -109,6 +110,8 @@ class TestWidgetsQml : public QObject {
 private slots:
     void init()
     {
+        // A QML mistake in a control (an unknown name, a wrong type) only warns: fail on it.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc:|file:).*")));
         CorvatThemeInForce::instance()->setTheme(corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::light));
         CorvatMotion::instance()->setReduced(false);
         CorvatTextScale::instance()->setValue(1.0);

@@ -308,6 +308,16 @@ Item {
         QVERIFY(card->y() >= 1.0);
         QVERIFY(scene.savePng(QStringLiteral("dialog-phone")));
 
+        // The keyboard stays within the dialog.
+        QQuickItem *route = routeOf(scene, "corvatDialogRoute");
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(&scene.window(), i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+            QQuickItem *focused = scene.window().activeFocusItem();
+            QVERIFY(focused);
+            QVERIFY(focused == route || route->isAncestorOf(focused));
+        }
+        QVERIFY(scene.window().activeFocusItem() != route);
+
         QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, QPoint(195, 20));
         scene.settle(300);
         QVERIFY(routeOf(scene, "corvatDialogRoute"));

@@ -1,0 +1,8 @@
+#include "platform/PlatformTextScale.h"
+
+#include "platform/WindowsSettings.h"
+
+double platformTextScale()
+{
+    return windowsTextScale();
+}

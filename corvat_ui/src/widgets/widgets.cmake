@@ -4,5 +4,7 @@ target_sources(corvat_ui PRIVATE
   src/widgets/CorvatIcon.h src/widgets/CorvatIcon.cpp
   src/widgets/CorvatSharedTexts.h src/widgets/CorvatSharedTexts.cpp
   src/widgets/CorvatModals.h src/widgets/CorvatModals.cpp
-  src/widgets/CorvatSystemBars.h src/widgets/CorvatSystemBars.cpp)
+  src/widgets/CorvatSystemBars.h src/widgets/CorvatSystemBars.cpp
+  src/widgets/CorvatFiveTaps.h src/widgets/CorvatFiveTaps.cpp
+  src/widgets/CorvatLogoImage.h src/widgets/CorvatLogoImage.cpp)
 

@@ -116,9 +116,9 @@ Rectangle {
         }
 
         Section { text: "CorvatCallout · CorvatNotice · CorvatNote · CorvatSectionLabel" }
-        CorvatCallout { status: CorvatStatus.attention; title: page.t.testServer }
-        CorvatNotice { width: parent.width; status: CorvatStatus.attention; text: page.t.offline }
-        CorvatNotice { width: parent.width; status: CorvatStatus.danger; text: page.t.noConnection }
+        CorvatCallout { status: CorvatStatus.Attention; title: page.t.testServer }
+        CorvatNotice { width: parent.width; status: CorvatStatus.Attention; text: page.t.offline }
+        CorvatNotice { width: parent.width; status: CorvatStatus.Danger; text: page.t.noConnection }
         CorvatNote { text: page.t.branchAddressHelp }
         CorvatSectionLabel { width: parent.width; text: page.t.aboutTitle }
     }

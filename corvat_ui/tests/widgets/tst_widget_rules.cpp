@@ -1,4 +1,5 @@
 #include "theme/CorvatFonts.h"
+#include "widgets/CorvatFiveTaps.h"
 #include "widgets/CorvatRules.h"
 #include "widgets/CorvatSystemBars.h"
 #include "widgets/CorvatTextScale.h"
@@ -206,6 +207,44 @@ private slots:
         QVERIFY(!d.darkStatusIcons && !d.darkNavigationIcons);
         QCOMPARE(l.navigationBar, QColor(QStringLiteral("#F4F5F7")));
         QCOMPARE(d.navigationBar, QColor(QStringLiteral("#121418")));
+    }
+
+    // Tap times in milliseconds from the start; which taps fire.
+    void fiveTaps_data()
+    {
+        QTest::addColumn<QList<int>>("taps");
+        QTest::addColumn<QList<int>>("firing");
+        QTest::newRow("four, a pause, one") << QList<int>{0, 200, 400, 600, 3700} << QList<int>{};
+        QTest::newRow("five within 3 s") << QList<int>{0, 500, 1000, 1500, 2000} << QList<int>{4};
+        QTest::newRow("a sixth right after starts anew") << QList<int>{0, 100, 200, 300, 400, 500} << QList<int>{4};
+        QTest::newRow("ten quick taps: twice") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{4, 9};
+        // The first tap is exactly 3 s older than the fifth: still counted.
+        QTest::newRow("exactly 3 s") << QList<int>{0, 1000, 2000, 2500, 3000} << QList<int>{4};
+        QTest::newRow("just over 3 s") << QList<int>{0, 1000, 2000, 2500, 3001} << QList<int>{};
+        QTest::newRow("800 ms apart: never five in 3 s") << QList<int>{0, 800, 1600, 2400, 3200, 4000} << QList<int>{};
+    }
+    void fiveTaps()
+    {
+        QFETCH(QList<int>, taps);
+        QFETCH(QList<int>, firing);
+        qint64 now = 0;
+        CorvatFiveTaps trigger;
+        trigger.setClock([&now] { return now; });
+        QSignalSpy triggered(&trigger, &CorvatFiveTaps::triggered);
+        QList<int> fired;
+        for (qsizetype i = 0; i < taps.size(); ++i) {
+            now = 1'700'000'000'000'000 + qint64(taps[i]) * 1000;
+            if (trigger.tap())
+                fired.append(int(i));
+        }
+        QCOMPARE(fired, firing);
+        QCOMPARE(triggered.count(), firing.size());
+    }
+
+    void hardKeyboard()
+    {
+        // Linux and Windows both have one.
+        QVERIFY(corvatHasHardKeyboard());
     }
 
     void textScale()

@@ -11,7 +11,9 @@
 #include "widgets/CorvatSharedTexts.h"
 #include "widgets/CorvatTextScale.h"
 
+#include <QBuffer>
 #include <QQmlContext>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -108,6 +110,8 @@ class TestWidgetsQml : public QObject {
 private slots:
     void init()
     {
+        // A QML mistake in a control (an unknown name, a wrong type) only warns: fail on it.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc:|file:).*")));
         CorvatThemeInForce::instance()->setTheme(corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::light));
         CorvatMotion::instance()->setReduced(false);
         CorvatTextScale::instance()->setValue(1.0);
@@ -304,6 +308,16 @@ Item {
         QVERIFY(card->y() >= 1.0);
         QVERIFY(scene.savePng(QStringLiteral("dialog-phone")));
 
+        // The keyboard stays within the dialog.
+        QQuickItem *route = routeOf(scene, "corvatDialogRoute");
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(&scene.window(), i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+            QQuickItem *focused = scene.window().activeFocusItem();
+            QVERIFY(focused);
+            QVERIFY(focused == route || route->isAncestorOf(focused));
+        }
+        QVERIFY(scene.window().activeFocusItem() != route);
+
         QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, QPoint(195, 20));
         scene.settle(300);
         QVERIFY(routeOf(scene, "corvatDialogRoute"));
@@ -388,10 +402,12 @@ Item {
         QVERIFY(!scene.root()->property("result").isValid());
     }
 
-    // With reduced motion the dialog and the side sheet come and go at once.
+    // With reduced motion the dialog and the side sheet come and go at once. At a text
+    // scale of 2.0 the dialog's title grows only to 1.25 times; the sheet's fully.
     void reducedMotionModals()
     {
         CorvatMotion::instance()->setReduced(true);
+        CorvatTextScale::instance()->setValue(2.0);
         QmlScene scene;
         QVERIFY2(scene.loadText(kModals, QSize(1280, 700)), qPrintable(scene.errors()));
         QMetaObject::invokeMethod(scene.root(), "openDialog");
@@ -401,6 +417,7 @@ Item {
         QCOMPARE(card->opacity(), 1.0);
         // Not anchored on a short desktop window: centred in the page.
         QCOMPARE(card->y(), (700 - 32 - card->height()) / 2);
+        QCOMPARE(inRoute(scene, "corvatDialogRoute", "dialogTitle")->property("font").value<QFont>().pixelSize(), 30);
         QMetaObject::invokeMethod(route, "close", Q_ARG(QVariant, QVariant(7)));
         QCoreApplication::processEvents();
         QCOMPARE(scene.root()->property("result").toInt(), 7);
@@ -411,6 +428,39 @@ Item {
         QQuickItem *panel = inRoute(scene, "corvatSheetRoute", "corvatSideSheet");
         QCOMPARE(panel->x(), 1280 - 12 - 440.0);
         QCOMPARE(panel->opacity(), 1.0);
+        QCOMPARE(inRoute(scene, "corvatSheetRoute", "sheetTitle")->property("font").value<QFont>().pixelSize(), 44);
+    }
+
+    void problemBoxAndQuietLink()
+    {
+        QmlScene scene;
+        QVERIFY2(scene.loadText(R"(
+import QtQuick
+import Corvat
+Column {
+    width: 400
+    property int retries: 0
+    property int links: 0
+    CorvatEntryProblem { objectName: "plain"; text: "Неверный номер или пароль" }
+    CorvatEntryProblem { objectName: "again"; text: "Нет связи"; retryable: true; onRetry: parent.retries++ }
+    CorvatQuietLink { objectName: "off"; text: "Это не моя сеть"; enabled: false; onPressed: parent.links++ }
+    CorvatQuietLink { objectName: "on"; text: "Это не моя сеть"; centred: false; onPressed: parent.links++ }
+}
+)"), qPrintable(scene.errors()));
+        QVERIFY(!QmlScene::findIn(scene.find(QStringLiteral("plain")), QStringLiteral("retry"))->isVisible());
+        QQuickItem *retry = QmlScene::findIn(scene.find(QStringLiteral("again")), QStringLiteral("retry"));
+        QVERIFY(retry->isVisible());
+        QVERIFY(retry->width() < 200);
+        QCOMPARE(QmlScene::findIn(scene.find(QStringLiteral("again")), QStringLiteral("errorText"))->property("text").toString(),
+                 QStringLiteral("Нет связи"));
+        QTRY_COMPARE(scene.find(QStringLiteral("again"))->property("progress").toReal(), 1.0);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(retry).toPoint());
+        QCOMPARE(scene.root()->property("retries").toInt(), 1);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(scene.find(QStringLiteral("off"))).toPoint());
+        QCOMPARE(scene.root()->property("links").toInt(), 0);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(scene.find(QStringLiteral("on"))).toPoint());
+        QCOMPARE(scene.root()->property("links").toInt(), 1);
+        QVERIFY(scene.find(QStringLiteral("on"))->height() >= 44);
     }
 
     // Row or column by the labels' fit; the keys tell which.
@@ -563,6 +613,114 @@ Column {
         QVERIFY(tile->property("selected").toBool());
         QCOMPARE(label->mapToScene({0, 0}), before);
         QCOMPARE(scene.find(QStringLiteral("radioMark"))->property("border").value<QObject *>()->property("width").toReal(), 6.0);
+    }
+
+    void networkMark()
+    {
+        QImage picture(80, 40, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+
+        QmlScene scene;
+        scene.engine().rootContext()->setContextProperty(QStringLiteral("png"), png);
+        QVERIFY2(scene.loadText(R"(
+import QtQuick
+import Corvat
+Row {
+    spacing: 8
+    CorvatNetworkMark { objectName: "cafe"; name: "  кофейня" }
+    CorvatNetworkMark { objectName: "blank"; name: "   " }
+    CorvatNetworkMark { objectName: "picture"; name: "Жулдыз"; logo: png }
+    CorvatNetworkMark { objectName: "junk"; name: "Жулдыз"; logo: "not a picture" }
+}
+)"), qPrintable(scene.errors()));
+        auto textOf = [&](const char *mark) {
+            return QmlScene::findIn(scene.find(QString::fromLatin1(mark)), QStringLiteral("networkInitialText"))
+                ->property("text").toString();
+        };
+        QCOMPARE(textOf("cafe"), QStringLiteral("К"));
+        QCOMPARE(textOf("blank"), QStringLiteral("C"));
+        QQuickItem *cafe = scene.find(QStringLiteral("cafe"));
+        QCOMPARE(cafe->width(), 40.0);
+        // White on the built-in green: readableOn decides, and the square is the brand colour.
+        const QImage shot = scene.grab(cafe);
+        QCOMPARE(shot.pixelColor(20, 2).rgb(), CorvatThemeInForce::instance()->palette().color().rgb());
+
+        QQuickItem *picturePart = QmlScene::findIn(scene.find(QStringLiteral("picture")), QStringLiteral("networkLogoImage"));
+        QVERIFY(picturePart->property("decoded").toBool());
+        QVERIFY(picturePart->isVisible());
+        QCOMPARE(scene.grab(scene.find(QStringLiteral("picture"))).pixelColor(20, 20).rgb(), QColor(Qt::red).rgb());
+
+        QQuickItem *junk = scene.find(QStringLiteral("junk"));
+        QVERIFY(!QmlScene::findIn(junk, QStringLiteral("networkLogoImage"))->property("decoded").toBool());
+        QQuickItem *name = QmlScene::findIn(junk, QStringLiteral("networkLogoName"));
+        QVERIFY(name->isVisible());
+        QCOMPARE(name->property("text").toString(), QStringLiteral("Жулдыз"));
+    }
+
+    // A tall window centres the content with the link at the foot; a short one scrolls
+    // and the link follows the content. Five taps on the logo ask for the settings.
+    void entryLayout_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("tall");
+        QTest::newRow("tall 1280x800") << QSize(1280, 800) << true;
+        QTest::newRow("short 390x400") << QSize(390, 400) << false;
+    }
+    void entryLayout()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, tall);
+        MemoryPrefsStore prefs;
+        SharedPreferencesThemeStore store(&prefs);
+        CorvatLanguage language(&store, QStringLiteral("ru"));
+        QmlScene scene;
+        scene.engine().rootContext()->setContextProperty(QStringLiteral("lang"), &language);
+        QVERIFY2(scene.loadText(R"(
+import QtQuick
+import Corvat
+CorvatEntryLayout {
+    objectName: "entry"
+    anchors.fill: parent
+    language: lang
+    caption: "Отметка"
+    settingsEnabled: true
+    property int asked: 0
+    onSettings: asked++
+    bottomLink: CorvatQuietLink { objectName: "link"; text: "Это не моя сеть" }
+    Rectangle { objectName: "body"; width: parent.width; height: 200; color: "steelblue" }
+}
+)", window), qPrintable(scene.errors()));
+        QQuickItem *entry = scene.root();
+        QQuickItem *body = scene.find(QStringLiteral("body"));
+        QQuickItem *link = scene.find(QStringLiteral("link"));
+        QQuickItem *logo = scene.find(QStringLiteral("entryLogo"));
+        auto *flick = scene.find(QStringLiteral("entryScroll"));
+        QVERIFY(body->width() <= 400);
+        QCOMPARE(centreOf(body).x(), window.width() / 2.0);
+        const double linkBottom = link->mapToScene({0, link->height()}).y();
+        if (tall) {
+            QCOMPARE(flick->property("contentHeight").toReal(), flick->height() - 16);
+            QCOMPARE(linkBottom, window.height() - 16.0 - 16.0);
+            // The free height is shared equally above the logo and below the content.
+            const double above = logo->mapToScene({0, 0}).y() - 24 - flick->mapToScene({0, 0}).y();
+            const double below = link->mapToScene({0, 0}).y() - (body->mapToScene({0, body->height()}).y() + 32);
+            QVERIFY(qAbs(above - below) < 1);
+            QVERIFY(above > 50);
+        } else {
+            QVERIFY(flick->property("contentHeight").toReal() > flick->height());
+            QCOMPARE(link->mapToItem(body, {0, 0}).y(), body->height() + 32);
+        }
+        QVERIFY(QmlScene::findIn(scene.find(QStringLiteral("entryTopRow")), QStringLiteral("languageSwitch")));
+
+        QQuickItem *taps = scene.find(QStringLiteral("serviceLogo"));
+        for (int i = 0; i < 5; ++i)
+            QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(taps).toPoint(), 10);
+        QCOMPARE(entry->property("asked").toInt(), 1);
+        QVERIFY(scene.savePng(QStringLiteral("entry-") + QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0)));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "AppVersion.h"
 
 #include "connect/JsonText.h"
+#include "connect/JsonWriter.h"
 
 #include <CorvatVersion.h>
 
@@ -106,14 +107,14 @@ QDateTime epoch()
     return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
 }
 
-QString jsonOf(const QJsonValue &value)
+} // namespace
+
+QString jsonValueText(const QJsonValue &value)
 {
-    // One value in its compact JSON form: encoded inside an array, then unwrapped.
+    // Encoded inside an array, then unwrapped.
     const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(text.mid(1, text.size() - 2));
 }
-
-} // namespace
 
 std::optional<AppVersion> AppVersion::fromJson(const QJsonValue &value)
 {
@@ -169,15 +170,16 @@ QJsonObject AppVersion::toJson() const
 
 QByteArray AppVersion::toJsonText(const QList<QPair<QString, QJsonValue>> &extra) const
 {
-    const QJsonObject map = toJson();
-    QList<QPair<QString, QJsonValue>> members;
-    for (const char *key : {"version", "build", "url", "size", "sha256", "date"})
-        members.append({QString::fromLatin1(key), map.value(QLatin1String(key))});
-    members.append(extra);
-    QStringList parts;
-    for (const auto &[key, value] : members)
-        parts.append(jsonOf(key) + QLatin1Char(':') + jsonOf(value));
-    return (QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}')).toUtf8();
+    JsonWriter json;
+    json.text(QStringLiteral("version"), version)
+        .raw(QStringLiteral("build"), QString::number(build))
+        .text(QStringLiteral("url"), url.toString(QUrl::FullyEncoded))
+        .raw(QStringLiteral("size"), QString::number(size))
+        .text(QStringLiteral("sha256"), sha256)
+        .text(QStringLiteral("date"), date.toUTC().toString(Qt::ISODateWithMs));
+    for (const auto &[key, value] : extra)
+        json.raw(key, jsonValueText(value));
+    return json.done().toUtf8();
 }
 
 std::optional<AppVersion> AppVersion::latestOf(const QByteArray &manifest, const QString &listKey)

@@ -1,6 +1,7 @@
 #include "WindowsUpdateInstaller.h"
 
 #include "connect/JsonText.h"
+#include "connect/JsonWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,16 +69,11 @@ QByteArray descriptionText(const QJsonObject &object)
         if (!order.contains(key) && key != QLatin1String("tried"))
             keys.append(key);
     }
-    keys.append(QStringLiteral("tried"));
-    QByteArray text = "{";
-    for (const QString &key : keys) {
-        if (text.size() > 1)
-            text += ',';
-        const QJsonValue value = key == QLatin1String("tried") ? QJsonValue(true) : object.value(key);
-        const QByteArray pair = QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Compact);
-        text += pair.mid(1, pair.size() - 2);
-    }
-    return text + '}';
+    JsonWriter json;
+    for (const QString &key : keys)
+        json.raw(key, jsonValueText(object.value(key)));
+    json.raw(QStringLiteral("tried"), QStringLiteral("true"));
+    return json.done().toUtf8();
 }
 
 } // namespace

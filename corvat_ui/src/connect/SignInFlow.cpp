@@ -61,7 +61,8 @@ QCoro::Task<CorvatSignInNext> finished(CorvatSignInCalls calls)
 // After the backup codes: a failure here cannot be mended on the same challenge.
 QCoro::Task<CorvatSignInNext> backupCodesDone(CorvatSignInCalls calls, std::optional<QString> networkName)
 {
-    CorvatSignInNext next = co_await guarded([calls] { return finished(calls); }, calls, networkName);
+    const std::function<QCoro::Task<CorvatSignInNext>()> finishing = [calls] { return finished(calls); };
+    CorvatSignInNext next = co_await guarded(finishing, calls, networkName);
     if (next && next->kind() == CorvatSignInReply::Kind::failed) {
         const auto &failed = static_cast<const CorvatSignInFailed &>(*next);
         next = failure(CorvatSignInFailed(failed.message, false, false, true));
@@ -142,7 +143,8 @@ QCoro::Task<CorvatSignInNext> nextOf(CorvatPhoneFlow flow, CorvatPhoneStep step)
         const std::optional<QString> networkName = nameOf(signedIn->network);
         std::exception_ptr error;
         try {
-            co_await flow.signedIn(*signedIn);
+            const CorvatPhoneSigned taken = *signedIn;
+        co_await flow.signedIn(taken);
             co_return CorvatSignInNext();
         } catch (...) {
             error = std::current_exception();
@@ -153,25 +155,28 @@ QCoro::Task<CorvatSignInNext> nextOf(CorvatPhoneFlow flow, CorvatPhoneStep step)
     if (const auto *code = std::get_if<CorvatPhoneCode>(&step)) {
         std::exception_ptr error;
         try {
-            co_await flow.codeAsked(*code);
+            const CorvatPhoneCode kept = *code;
+            co_await flow.codeAsked(kept);
         } catch (...) {
             error = std::current_exception();
         }
         if (error)
             co_return failure(flow.calls.describe(error));
         const CorvatPhoneCode asked = *code;
-        co_return co_await corvatSignIn(CorvatSignInSteps{
-            [asked]() -> QCoro::Task<> { throw CodeAsked(asked); },
-            [](std::exception_ptr raised) -> std::optional<std::pair<QString, bool>> {
-                try {
-                    std::rethrow_exception(raised);
-                } catch (const CodeAsked &asking) {
-                    return std::pair(asking.step.challenge, asking.step.enrol);
-                } catch (...) {
-                }
-                return std::nullopt;
-            },
-            flow.calls, nameOf(asked.network)});
+        CorvatSignInSteps steps;
+        steps.attempt = [asked]() -> QCoro::Task<> { throw CodeAsked(asked); };
+        steps.secondFactorOf = [](std::exception_ptr raised) -> std::optional<std::pair<QString, bool>> {
+            try {
+                std::rethrow_exception(raised);
+            } catch (const CodeAsked &asking) {
+                return std::pair(asking.step.challenge, asking.step.enrol);
+            } catch (...) {
+            }
+            return std::nullopt;
+        };
+        steps.calls = flow.calls;
+        steps.networkName = nameOf(asked.network);
+        co_return co_await corvatSignIn(std::move(steps));
     }
 
     const auto choice = std::get<CorvatPhoneChoice>(step);
@@ -187,7 +192,8 @@ QCoro::Task<CorvatSignInNext> nextOf(CorvatPhoneFlow flow, CorvatPhoneStep step)
 QCoro::Task<CorvatSignInNext> corvatPhoneSignIn(CorvatPhoneFlow flow)
 {
     // 1. A failure of the protocol call itself reaches the caller.
-    const CorvatPhoneStep step = co_await flow.phone->signIn(flow.login, flow.password, flow.networkId, flow.server);
+    const CorvatPhoneSignIn *phone = flow.phone;
+    const CorvatPhoneStep step = co_await phone->signIn(flow.login, flow.password, flow.networkId, flow.server);
     // 2.
     co_return co_await nextOf(flow, step);
 }
@@ -211,9 +217,12 @@ QCoro::Task<CorvatSignInNext> corvatSignIn(CorvatSignInSteps steps)
     if (!secondFactor)
         co_return newPasswordOr(error, false, calls, networkName);
     const QString challenge = secondFactor->first;
-    if (secondFactor->second)
-        co_return co_await guarded([calls, challenge, networkName] { return enrolment(calls, challenge, networkName); },
-                                   calls, networkName);
+    if (secondFactor->second) {
+        const std::function<QCoro::Task<CorvatSignInNext>()> settingUp = [calls, challenge, networkName] {
+            return enrolment(calls, challenge, networkName);
+        };
+        co_return co_await guarded(settingUp, calls, networkName);
+    }
 
     auto reply = std::make_shared<CorvatSignInCode>();
     reply->networkName = networkName;

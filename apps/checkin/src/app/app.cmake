@@ -1,1 +1,1 @@
-target_sources(app PRIVATE src/app/Startup.h src/app/Startup.cpp)
+target_sources(app_core PRIVATE src/app/Startup.h src/app/Startup.cpp)

@@ -2,13 +2,13 @@
 
 #include "api/PinnedClient.h"
 #include "connect/NetworkJoin.h"
+#include "connect/UrlText.h"
 #include "i18n/CorvatLanguage.h"
 #include "i18n/Strings.h"
 #include "platform/Detached.h"
 #include "platform/PrefsStore.h"
 #include "platform/SecureStore.h"
 
-#include <QRegularExpression>
 
 using namespace std::chrono_literals;
 
@@ -29,94 +29,120 @@ QJsonObject objectBody(const Answer &answer)
 
 } // namespace
 
-PointController::PointController(CorvatLanguage *lang, NetworkJoin *networkJoin, PrefsStore *prefsStore,
-                                 CorvatThemeChoice *choice, std::unique_ptr<SecureStore> secureStore,
-                                 QObject *parent)
+PointController::PointController(CorvatLanguage *language, NetworkJoin *join, PrefsStore *prefs,
+                                 CorvatThemeChoice *themeChoice, PointControllerOptions options, QObject *parent)
     : QObject(parent)
-    , prefs(prefsStore)
-    , secure(secureStore ? std::move(secureStore) : std::make_unique<KeychainSecureStore>())
-    , join(networkJoin)
-    , language(lang)
-    , themeChoice(choice)
-    , clock([] { return QDateTime::currentDateTimeUtc(); })
+    , m_prefs(prefs)
+    , m_secure(options.secure ? std::move(options.secure) : std::make_unique<KeychainSecureStore>())
+    , m_join(join)
+    , m_language(language)
+    , m_themeChoice(themeChoice)
+    , m_clock(options.clock ? std::move(options.clock) : [] { return QDateTime::currentDateTimeUtc(); })
+    , m_retry(options.retry)
+    , m_apiTimeout(options.apiTimeout)
 {
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    connect(&timer, &QTimer::timeout, this, [this] {
-        if (api && api->deviceToken)
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (bound())
             runDetached(_tick());
     });
-    connect(language, &CorvatLanguage::valueChanged, this, &PointController::_languageChanged);
+    connect(m_language, &CorvatLanguage::valueChanged, this, &PointController::_languageChanged);
 }
 
 PointController::~PointController() = default;
 
 const Strings &PointController::s() const
 {
-    return stringsFor(language->value());
+    return stringsFor(m_language->value());
 }
 
 int PointController::secondsLeft() const
 {
-    return code ? code->secondsLeft(now()) : 0;
+    return m_code ? m_code->secondsLeft(now()) : 0;
 }
 
 QNetworkAccessManager *PointController::_client()
 {
     if (!m_client)
-        m_client = pinnedClient([this] { return edgeFingerprint; }, this);
+        m_client = pinnedClient([this] { return m_edgeFingerprint; }, this);
     return m_client;
 }
 
 std::shared_ptr<const PointApi> PointController::_api(const QString &base, const std::optional<QString> &token,
                                                       const QString &route)
 {
-    auto made = std::make_shared<PointApi>(base, token, route, language, _client());
-    made->timeout = apiTimeout;
+    auto made = std::make_shared<PointApi>(base, token, route, m_language, _client());
+    made->timeout = m_apiTimeout;
     return made;
 }
 
 QCoro::Task<> PointController::start()
 {
+    const QPointer<PointController> self(this);
     // 1. The stored server address; a failed read is nothing stored.
     std::optional<QString> coreUrl;
     try {
-        coreUrl = co_await prefs->read(QStringLiteral("coreUrl"));
+        coreUrl = co_await m_prefs->read(QStringLiteral("coreUrl"));
     } catch (const std::exception &) {
     }
-    const auto joined = join->link();
+    if (!self)
+        co_return;
+    const auto joined = m_join->link();
     // 2-3.
-    manualAddress = coreUrl.has_value() && !joined;
-    serverUrl = joined ? joined->serverUrl : coreUrl.value_or(QString());
+    m_manualAddress = coreUrl.has_value() && !joined;
+    m_serverUrl = joined ? joined->serverUrl : coreUrl.value_or(QString());
 
     // 4. The device token; an unreadable store starts the point unbound.
     std::optional<QString> token;
+    bool unreadable = false;
     try {
-        token = co_await secure->readToken();
+        token = co_await m_secure->readToken();
     } catch (const std::exception &) {
-        notice = s().secureStore();
+        unreadable = true;
     }
+    if (!self)
+        co_return;
+    if (unreadable)
+        m_notice = s().secureStore();
 
     // 5. A stored binding: load the device and the first code.
-    if (token && !serverUrl.isEmpty()) {
-        api = _api(serverUrl, token, QStringLiteral("CLOUD"));
+    if (token && !m_serverUrl.isEmpty()) {
+        m_api = _api(m_serverUrl, token, QStringLiteral("CLOUD"));
         co_await _loadDevice();
+        if (!self)
+            co_return;
     }
 
     // 6.
-    loading = false;
+    m_loading = false;
     emit changed();
+}
+
+PointController::Binding PointController::_binding()
+{
+    return Binding{QPointer<PointController>(this), m_api};
+}
+
+bool PointController::Binding::holds() const
+{
+    const PointController *const controller = self.data();
+    return controller != nullptr && controller->m_api.get() == api.get();
 }
 
 QCoro::Task<> PointController::_loadDevice()
 {
-    const auto current = api;
-    if (!current)
+    const Binding binding = _binding();
+    if (!binding.api)
         co_return;
     enum class Failed { none, unauthorized, server, offline, unexpected } failed = Failed::none;
     try {
         // 1-2.
-        const QJsonObject body = objectBody(co_await current->get(QStringLiteral("/devices/me")));
+        const Answer answer = co_await binding.api->get(QStringLiteral("/devices/me"));
+        // An answer for a binding that is no longer in force is dropped.
+        if (!binding.holds())
+            co_return;
+        const QJsonObject body = objectBody(answer);
         if (body.value(QStringLiteral("kind")).toString() != u"CHECKIN_POINT") {
             co_await _forget(s().notAPoint());
             co_return;
@@ -125,9 +151,9 @@ QCoro::Task<> PointController::_loadDevice()
         const auto loaded = PointDevice::fromJson(body);
         if (!loaded)
             throw MalformedAnswer("the device record does not read");
-        device = loaded;
-        edgeFingerprint = loaded->branchEdgeFingerprint;
-        deviceCheckedAt = now();
+        m_device = loaded;
+        m_edgeFingerprint = loaded->branchEdgeFingerprint;
+        m_deviceCheckedAt = now();
         // 4.
         co_await refresh();
     } catch (const ApiException &error) {
@@ -139,7 +165,9 @@ QCoro::Task<> PointController::_loadDevice()
         // protocol: the point stays bound and tries again like after a server error.
         failed = Failed::unexpected;
     }
-    // 5.
+    // 5. Only for the binding the failure belongs to.
+    if (failed == Failed::none || !binding.holds())
+        co_return;
     switch (failed) {
     case Failed::none:
         break;
@@ -147,12 +175,12 @@ QCoro::Task<> PointController::_loadDevice()
         co_await _forget(s().deviceRevoked(), true);
         break;
     case Failed::offline:
-        link = PointLink::offline;
-        _schedule(retry);
+        m_link = PointLink::offline;
+        _schedule(m_retry);
         break;
     case Failed::server:
     case Failed::unexpected:
-        _schedule(retry);
+        _schedule(m_retry);
         break;
     }
 }
@@ -160,19 +188,18 @@ QCoro::Task<> PointController::_loadDevice()
 std::vector<std::shared_ptr<const PointApi>> PointController::_routes()
 {
     // 1.
-    if (!api)
+    if (!m_api)
         return {};
     // 2.
-    auto cloud = _api(serverUrl, api->deviceToken, QStringLiteral("CLOUD"));
+    auto cloud = _api(m_serverUrl, m_api->deviceToken, QStringLiteral("CLOUD"));
     // 3. The branch edge server, only over https with a known fingerprint.
-    if (device && device->branchEdgeUrl && device->branchEdgeFingerprint
-        && device->branchEdgeUrl->startsWith(QStringLiteral("https://"))) {
-        static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
-        const QString &edgeUrl = *device->branchEdgeUrl;
+    if (m_device && m_device->branchEdgeUrl && m_device->branchEdgeFingerprint
+        && m_device->branchEdgeUrl->startsWith(QStringLiteral("https://"))) {
+        const QString &edgeUrl = *m_device->branchEdgeUrl;
         const QString edgeBase = edgeUrl.endsWith(QStringLiteral("/api/v1"))
             ? edgeUrl
-            : QString(edgeUrl).remove(trailingSlashes) + QStringLiteral("/api/v1");
-        return {_api(edgeBase, api->deviceToken, QStringLiteral("EDGE")), cloud};
+            : withoutTrailingSlashes(edgeUrl) + QStringLiteral("/api/v1");
+        return {_api(edgeBase, m_api->deviceToken, QStringLiteral("EDGE")), cloud};
     }
     // 4.
     return {cloud};
@@ -180,53 +207,62 @@ std::vector<std::shared_ptr<const PointApi>> PointController::_routes()
 
 QCoro::Task<> PointController::_forget(std::optional<QString> noticeText, bool wasRevoked)
 {
+    const Binding binding = _binding();
     // 1-2.
-    timer.stop();
-    revoked = wasRevoked;
+    m_timer.stop();
+    m_revoked = wasRevoked;
     // 3. A token that cannot be deleted is forgotten all the same.
     try {
-        co_await secure->deleteToken();
+        co_await m_secure->deleteToken();
     } catch (const std::exception &) {
     }
+    // A binding made meanwhile stays.
+    if (!binding.holds())
+        co_return;
     // 4-5.
-    api.reset();
-    device.reset();
-    code.reset();
-    link = PointLink::online;
-    notice = std::move(noticeText);
+    m_api.reset();
+    m_device.reset();
+    m_code.reset();
+    m_link = PointLink::online;
+    m_notice = std::move(noticeText);
     emit changed();
 }
 
 void PointController::_languageChanged()
 {
     emit changed();
-    if (api && api->deviceToken && device)
+    if (bound() && m_device)
         runDetached(refresh());
 }
 
 QCoro::Task<> PointController::refresh()
 {
     // 1.
-    const auto current = api;
-    if (!current)
+    const Binding binding = _binding();
+    if (!binding.api)
         co_return;
 
     // 2. Re-read the device record every five minutes.
-    if (deviceCheckedAt && deviceCheckedAt->msecsTo(now()) >= std::chrono::milliseconds(deviceRecheck).count()) {
-        deviceCheckedAt = now();
+    if (m_deviceCheckedAt && m_deviceCheckedAt->msecsTo(now()) >= std::chrono::milliseconds(deviceRecheck).count()) {
+        m_deviceCheckedAt = now();
         bool wasRevoked = false;
         try {
-            const QJsonObject body = objectBody(co_await current->get(QStringLiteral("/devices/me")));
+            const Answer answer = co_await binding.api->get(QStringLiteral("/devices/me"));
+            if (!binding.holds())
+                co_return;
+            const QJsonObject body = objectBody(answer);
             // A record that does not read keeps the one already known.
             if (const auto loaded = PointDevice::fromJson(body)) {
-                device = loaded;
-                edgeFingerprint = loaded->branchEdgeFingerprint;
+                m_device = loaded;
+                m_edgeFingerprint = loaded->branchEdgeFingerprint;
             }
         } catch (const ApiException &error) {
             wasRevoked = error.status == 401;
         } catch (const std::exception &) {
             // Other server errors, no connection, or a malformed answer: go on.
         }
+        if (!binding.holds())
+            co_return;
         if (wasRevoked) {
             co_await _forget(s().deviceRevoked(), true);
             co_return;
@@ -239,17 +275,19 @@ QCoro::Task<> PointController::refresh()
         try {
             // 3.1-3.2
             const Answer answer = co_await route->get(QStringLiteral("/shift-qr/current"));
+            if (!binding.holds())
+                co_return;
             const QJsonObject body = objectBody(answer);
             const QDateTime arrived = now();
             const std::chrono::milliseconds offset{answer.date ? arrived.msecsTo(*answer.date) : 0};
             auto fetched = PointCode::fromJson(body, offset);
             if (!fetched)
                 throw MalformedAnswer("the shift code does not read");
-            code = fetched;
-            link = body.value(QStringLiteral("byEdge")) == QJsonValue(true) ? PointLink::byEdge : PointLink::online;
+            m_code = fetched;
+            m_link = body.value(QStringLiteral("byEdge")) == QJsonValue(true) ? PointLink::byEdge : PointLink::online;
             emit changed();
             // 3.3-3.4
-            _schedule(nextRefreshDelay(*code, now()));
+            _schedule(nextRefreshDelay(*m_code, now()));
             co_return;
         } catch (const ApiException &error) {
             // 3.5-3.7
@@ -258,6 +296,8 @@ QCoro::Task<> PointController::refresh()
         } catch (const std::exception &) {
             // Offline, or an answer that does not read: the next route.
         }
+        if (!binding.holds())
+            co_return;
         if (refusedWith == 401) {
             co_await _forget(s().deviceRevoked(), true);
             co_return;
@@ -269,25 +309,29 @@ QCoro::Task<> PointController::refresh()
     }
 
     // 4. No route answered.
-    link = PointLink::offline;
-    if (code && !code->isStatic && code->expiredBy(now(), offlineGrace))
-        code.reset();
+    m_link = PointLink::offline;
+    if (m_code && !m_code->isStatic && m_code->expiredBy(now(), offlineGrace))
+        m_code.reset();
     emit changed();
-    _schedule(retry);
+    _schedule(m_retry);
 }
 
 void PointController::_schedule(std::chrono::milliseconds delay)
 {
-    // Restarting the one timer cancels what was pending.
-    timer.start(delay);
+    // Restarting the one timer cancels what was pending. A wait longer than
+    // longestWait runs early and the refresh then schedules itself again, so the
+    // timer never takes more than it can hold.
+    m_timer.start(std::min(delay, std::chrono::milliseconds(longestWait)));
 }
 
 QCoro::Task<> PointController::_tick()
 {
-    if (device) {
+    const QPointer<PointController> self(this);
+    if (m_device) {
         co_await refresh();
     } else {
         co_await _loadDevice();
-        emit changed();
+        if (self)
+            emit changed();
     }
 }

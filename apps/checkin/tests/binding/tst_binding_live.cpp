@@ -80,7 +80,7 @@ struct Point {
 };
 
 template<typename T>
-const T &as(const CorvatSignInNext &reply, CorvatSignInReply::Kind kind)
+T as(const CorvatSignInNext &reply, CorvatSignInReply::Kind kind)
 {
     if (!reply)
         throw std::runtime_error("signed in where a reply was due");

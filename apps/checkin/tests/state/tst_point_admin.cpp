@@ -96,7 +96,7 @@ struct Point {
     CorvatSignInNext signIn() { return await(controller.signInAdmin("8 700 100 00 01", "pw", describe)); }
 };
 
-const CorvatSignInFailed &failedOf(const CorvatSignInNext &reply)
+CorvatSignInFailed failedOf(const CorvatSignInNext &reply)
 {
     if (!reply || reply->kind() != CorvatSignInReply::Kind::failed)
         throw std::runtime_error("not a failure reply");

@@ -22,6 +22,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   # rendering screens to look at them
   xvfb xauth
+  # the Windows host: cross-built with mingw-w64, its tests run under 64-bit wine only
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

@@ -156,11 +156,11 @@ class TestBindingLive : public QObject {
         QCOMPARE(controller.api()->deviceToken, token);
         QCOMPARE(controller.device()->name, QStringLiteral("Касса 1"));
         QVERIFY(controller.code());
-        const QString first = controller.code()->qr;
+        // The next code request succeeds too.
         await(controller.refresh());
         QVERIFY(controller.code());
         QVERIFY(!controller.code()->qr.isEmpty());
-        Q_UNUSED(first)
+        QVERIFY(controller.link() != PointLink::offline);
 
         // A wrong password is refused and changes nothing.
         QVERIFY_THROWS_EXCEPTION(ApiException, await(controller.disconnect(adminPhone, QStringLiteral("wrong-password"))));

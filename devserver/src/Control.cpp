@@ -272,6 +272,8 @@ DevReply ControlApi::status() const
                      {"serverTime", isoTime(m_world.clock.now())},
                      {"environment", state.settings.environment},
                      {"minCheckinVersion", state.settings.minCheckinVersion}};
+    if (m_world.listeners)
+        body.insert("listeners", m_world.listeners());
     if (const auto &r = state.settings.checkinRelease)
         body.insert("release", QJsonObject{{"version", r->version}, {"build", r->build}, {"sha256", r->sha256}});
     return ok(body);

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
 #include <QSet>
 #include <QString>
 
@@ -66,6 +67,9 @@ public:
     int maxFailures = 5;
     int lockMinutes = 10;
     int lookupsPerMinute = 10;
+
+    // The listening fronts as the status shows them (set by the server).
+    std::function<QJsonArray()> listeners;
 
     // Called after every change of `state`; the server writes the state file.
     std::function<void()> persist;

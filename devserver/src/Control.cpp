@@ -48,13 +48,18 @@ QString outageName(Outage outage)
         return QStringLiteral("silent");
     case Outage::gateway:
         return QStringLiteral("gateway");
+    case Outage::unavailable:
+        return QStringLiteral("unavailable");
+    case Outage::limited:
+        return QStringLiteral("limited");
     }
     return {};
 }
 
 std::optional<Outage> outageNamed(const QString &name)
 {
-    for (const Outage o : {Outage::none, Outage::refuse, Outage::silent, Outage::gateway}) {
+    for (const Outage o : {Outage::none, Outage::refuse, Outage::silent, Outage::gateway, Outage::unavailable,
+                           Outage::limited}) {
         if (outageName(o) == name)
             return o;
     }
@@ -142,7 +147,7 @@ DevReply ControlApi::command(const QString &name, const QJsonObject &args)
         const QString service = args.value("service").toString();
         const auto mode = outageNamed(args.value("mode").toString());
         if (!mode)
-            return refused(400, QStringLiteral("mode is one of up, refuse, silent, gateway"));
+            return refused(400, QStringLiteral("mode is one of up, refuse, silent, gateway, unavailable, limited"));
         QStringList services;
         if (service == QLatin1String("cloud")) {
             for (const Server &s : state.servers)

@@ -139,7 +139,7 @@ void DevServer::start()
     for (const Server &server : world.state.servers) {
         auto &api = m_apis.emplace_back(std::make_unique<CloudApi>(world, server.id));
         auto *front = new HttpFront(QStringLiteral("cloud:") + server.id,
-                                    HttpFront::direct([api = api.get()](const DevRequest &r) { return api->handle(r); }), now);
+                                    [api = api.get()](DevRequest r) { return api->respond(std::move(r)); }, now);
         listen(front, port(m_options.cloudPort, index++), QStringLiteral("cloud server ") + server.id);
         addresses.cloudPorts.insert(server.id, front->serverPort());
     }
@@ -147,7 +147,7 @@ void DevServer::start()
     for (const Branch *branch : world.state.edgeBranches()) {
         auto &api = m_apis.emplace_back(std::make_unique<CloudApi>(CloudApi::edgeOf(world, branch->id)));
         auto *front = new HttpFront(QStringLiteral("edge:") + branch->id,
-                                    HttpFront::direct([api = api.get()](const DevRequest &r) { return api->handle(r); }), now);
+                                    [api = api.get()](DevRequest r) { return api->respond(std::move(r)); }, now);
         const TlsCert::Identity &identity = identities[branch->id];
         front->setTlsIdentity(identity.certificate, identity.key);
         listen(front, port(m_options.edgePort, index++), QStringLiteral("edge server of ") + branch->id);

@@ -296,7 +296,8 @@ private:
         [](QPointer<HttpConnection> connection, HttpFront::Handler handler, DevRequest request) -> QCoro::Task<> {
             DevReply reply;
             try {
-                reply = co_await handler(std::move(request));
+                QCoro::Task<DevReply> handling = handler(std::move(request));
+                reply = co_await std::move(handling);
             } catch (...) {
                 reply = errorReply(500, QStringLiteral("INTERNAL_ERROR"), QStringLiteral("the server failed"));
             }

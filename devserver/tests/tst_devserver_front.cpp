@@ -9,9 +9,11 @@
 #include "RawClient.h"
 #include "TestOptions.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -140,6 +142,58 @@ private slots:
                 QVERIFY(client->closedWithin(3000));
         }
         QVERIFY(waitUntil([&] { return edge()->connectionCount() == 0; }, 3000));
+    }
+
+    void codesStayQuickWhileLoginsRun()
+    {
+        // Ten clients sign in with wrong passwords without pause, each check a full-cost
+        // hash (phones nobody has are checked against one), while a point asks for its
+        // code over a kept-alive connection.
+        startServer();
+        const QByteArray device = bindPoint();
+        int serial = 0;
+        int logins = 0;
+        std::vector<std::unique_ptr<RawClient>> signing;
+        auto loginRequest = [&serial] {
+            const QByteArray body = "{\"login\":\"+7701" + QByteArray::number(1000000 + ++serial)
+                + "\",\"password\":\"wrong-password\"}";
+            return "POST /api/v1/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                   "Content-Length: "
+                + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        };
+        for (int i = 0; i < 10; ++i) {
+            signing.push_back(std::make_unique<RawClient>());
+            QVERIFY(signing.back()->open(cloudPort(), false));
+            RawClient *client = signing.back().get();
+            QObject::connect(client->socket(), &QIODevice::readyRead, client->socket(), [&, client] {
+                // The client's own handler has read the bytes; an answer means: ask again.
+                while (client->response(0)) {
+                    ++logins;
+                    client->send(loginRequest());
+                }
+            });
+            client->send(loginRequest());
+        }
+
+        RawClient point;
+        QVERIFY(point.open(cloudPort(), false));
+        QList<qint64> times;
+        QElapsedTimer clock;
+        for (int i = 0; i < 30; ++i) {
+            clock.start();
+            point.send(getRequest("/api/v1/shift-qr/current", device));
+            const auto answer = point.response();
+            QVERIFY(answer);
+            QCOMPARE(answer->status, 200);
+            times.append(clock.elapsed());
+            QVERIFY(waitUntil([] { return false; }, 20) == false); // a pause between codes
+        }
+        std::sort(times.begin(), times.end());
+        const qint64 median = times[times.size() / 2];
+        qInfo("code latency with 10 logins running: median %lld ms, max %lld ms, %d logins answered", median,
+              times.last(), logins);
+        QVERIFY2(logins >= 10, "the logins ran meanwhile");
+        QVERIFY2(median < 50, qPrintable(QStringLiteral("median %1 ms").arg(median)));
     }
 
     void requestBounds_data()

@@ -606,7 +606,10 @@ DevReply CloudApi::deviceMe(const Call &call)
     const auto deviceId = deviceOf(call, refusal);
     if (!deviceId)
         return refusal;
-    return jsonReply(200, deviceJson(*m_world.state.device(*deviceId)));
+    const Device &device = *m_world.state.device(*deviceId);
+    if (device.kind != checkinPoint)
+        return fail(call, 403, QStringLiteral("NOT_A_CHECKIN_POINT"), Msg::notAPoint);
+    return jsonReply(200, deviceJson(device));
 }
 
 DevReply CloudApi::shiftCode(const Call &call)

@@ -85,8 +85,10 @@ DevServer::DevServer(DevServerOptions options, QObject *parent) : QObject(parent
 
 DevServer::~DevServer()
 {
-    if (m_world)
+    if (m_world) {
         m_world->listeners = nullptr;
+        m_world->showEdgeCertificate = nullptr;
+    }
     // The fronts call into the services; they go first.
     for (HttpFront *front : m_fronts)
         delete front;
@@ -166,6 +168,20 @@ void DevServer::start()
     listen(control, port(m_options.controlPort, 0), QStringLiteral("control interface"));
     addresses.controlPort = control->serverPort();
 
+    world.showEdgeCertificate = [this, identities](const QString &branch, bool wrong) {
+        HttpFront *edge = front(QStringLiteral("edge:") + branch);
+        if (!edge)
+            return QString();
+        if (wrong && !m_otherEdgeIdentities.contains(branch))
+            m_otherEdgeIdentities.insert(branch, TlsCert::makeSelfSigned({m_options.host, QStringLiteral("localhost")}));
+        const TlsCert::Identity shown = wrong ? m_otherEdgeIdentities.value(branch) : identities.value(branch);
+        edge->setTlsIdentity(shown.certificate, shown.key);
+        if (wrong)
+            m_world->wrongEdgeCertificates.insert(branch);
+        else
+            m_world->wrongEdgeCertificates.remove(branch);
+        return TlsCert::fingerprint(shown.certificate);
+    };
     world.listeners = [this] {
         QJsonArray out;
         for (const HttpFront *f : m_fronts)

@@ -3,8 +3,10 @@
 #include "Crypto.h"
 #include "DemoSeed.h"
 #include "HttpFront.h"
+#include "TlsCert.h"
 #include "World.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<ServicesApi> m_services;
     std::unique_ptr<ControlApi> m_control;
     std::vector<HttpFront *> m_fronts;
+    QHash<QString, TlsCert::Identity> m_otherEdgeIdentities; // by branch: shown by edge-cert wrong
 };
 
 } // namespace devserver

@@ -83,6 +83,11 @@ public:
     int lockMinutes = 10;
     int lookupsPerMinute = 10;
 
+    // Makes a branch's edge show a certificate other than the reported one (true) or its
+    // own again; gives the fingerprint it shows now (set by the server).
+    std::function<QString(const QString &branch, bool wrong)> showEdgeCertificate;
+    QSet<QString> wrongEdgeCertificates; // branches whose edge shows the other certificate
+
     // The listening fronts as the status shows them (set by the server).
     std::function<QJsonArray()> listeners;
 

@@ -8,6 +8,7 @@
 #include "connect/Phone.h"
 #include "theme/BrandPalette.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -352,7 +353,8 @@ DevReply ControlApi::status() const
     QJsonObject outages;
     for (auto it = m_world.outages.begin(); it != m_world.outages.end(); ++it)
         outages.insert(it.key(), outageName(it.value()));
-    QJsonObject body{{"servers", servers},
+    QJsonObject body{{"pid", QCoreApplication::applicationPid()},
+                     {"servers", servers},
                      {"directory", a.directoryBase()},
                      {"probe", a.probeUrl()},
                      {"manifest", a.manifestUrl()},

@@ -293,11 +293,14 @@ QString DevServer::banner()
             note = QStringLiteral("  printed (static) code");
         out += QStringLiteral("  %1  %2%3\n").arg(b.id.leftJustified(15), b.name, note);
     }
-    out += QStringLiteral("\nDemo accounts:\n") + sheetTable(m_sheet, m_world->state);
-    out += QStringLiteral("\nAuthenticator codes: tarvo_devserver totp <phone>; backup codes in %1\n")
-               .arg(sheetPath(m_options.dataFolder));
-    out += QStringLiteral("Control: tarvo_devserver ctl status | revoke <device> | cut <branch> | restore <branch> | "
+    out += QStringLiteral("\nDemo accounts (as they are now; devserver/run.sh accounts prints this again):\n")
+        + sheetTable(m_sheet, m_world->state, m_world->clock.now());
+    out += QStringLiteral("\nAuthenticator codes: devserver/run.sh totp +77001000002\n");
+    out += QStringLiteral("Control: devserver/run.sh ctl status | revoke <device> | cut <branch> | restore <branch> | "
                           "cloud down|up | clock <seconds> | ... (see devserver/README.md)\n");
+    if (m_options.dataFolder != defaultDataFolder())
+        out += QStringLiteral("(this data folder is not the default: add --data-dir %1 to totp, accounts and ctl)\n")
+                   .arg(m_options.dataFolder);
     return out;
 }
 

@@ -9,6 +9,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace devserver {
 
 namespace {
@@ -120,7 +124,8 @@ public:
     ~HttpConnection() override
     {
         endHandshake();
-        --m_front->m_open;
+        if (--m_front->m_open == 0)
+            m_front->idleSoon();
         m_front->m_connections.remove(this);
         m_socket->disconnect(this);
         m_socket->abort();
@@ -397,6 +402,26 @@ private:
 HttpFront::HttpFront(QString name, Handler handler, std::function<QDateTime()> now, QObject *parent)
     : QTcpServer(parent), m_name(std::move(name)), m_handler(std::move(handler)), m_now(std::move(now))
 {
+    // Many clients connecting at once wait in the system's queue, not in a SYN retry.
+    setListenBacklogSize(1024);
+}
+
+void HttpFront::idleSoon()
+{
+    // Once no connection is left for a moment, the heap's free pages go back to the
+    // system: a burst of TLS connections leaves nothing behind.
+    if (!m_idleTimer) {
+        m_idleTimer = new QTimer(this);
+        m_idleTimer->setSingleShot(true);
+        m_idleTimer->setInterval(1000);
+        connect(m_idleTimer, &QTimer::timeout, this, [this] {
+#if defined(__GLIBC__)
+            if (m_open == 0)
+                malloc_trim(0);
+#endif
+        });
+    }
+    m_idleTimer->start();
 }
 
 HttpFront::~HttpFront()

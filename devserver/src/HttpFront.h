@@ -10,6 +10,7 @@
 #include <QSslKey>
 #include <QString>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -77,6 +78,7 @@ protected:
 
 private:
     friend class HttpConnection;
+    void idleSoon();
 
     QString m_name;
     Handler m_handler;
@@ -89,6 +91,7 @@ private:
     int m_open = 0;
     int m_handshaking = 0;
     QSet<HttpConnection *> m_connections;
+    QTimer *m_idleTimer = nullptr;
 };
 
 } // namespace devserver

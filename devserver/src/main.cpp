@@ -4,9 +4,11 @@
 //   tarvo_devserver [--data-dir D] [--cloud-port P] [--edge-port P] [--services-port P]
 //                   [--control-port P] [--quiet] [--fresh] [serve]
 //   tarvo_devserver totp <phone> [--data-dir D]
+//   tarvo_devserver accounts [--data-dir D]
 //   tarvo_devserver ctl <command> [arguments] [--data-dir D]
 
 #include "Control.h"
+#include "DemoSeed.h"
 #include "DevServer.h"
 #include "State.h"
 
@@ -65,6 +67,21 @@ int serve(const QCommandLineParser &parser, const QString &folder)
     // Every change is on disk as it happens, so Ctrl+C (or any end) loses nothing.
     out() << "Serving; Ctrl+C stops." << Qt::endl;
     return QCoreApplication::exec();
+}
+
+// The demo accounts as they are now, read from the data folder (the server may run).
+int accounts(const QString &folder)
+{
+    const auto state = StateFile(DevServer::statePath(folder)).load();
+    if (!state)
+        throw std::runtime_error("no state in " + folder.toStdString() + "; start the server once first");
+    QFile sheet(DevServer::sheetPath(folder));
+    if (!sheet.open(QIODevice::ReadOnly))
+        throw std::runtime_error("no demo sheet in " + folder.toStdString());
+    ServerClock clock;
+    clock.setOffsetMs(state->settings.clockOffsetMs);
+    out() << sheetTable(sheetOf(QJsonDocument::fromJson(sheet.readAll()).array()), *state, clock.now()) << Qt::flush;
+    return 0;
 }
 
 int totp(const QString &folder, const QString &phone)
@@ -211,7 +228,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The development server of the Tarvo check-in point."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("serve (default), totp <phone>, or ctl <command>"));
+    parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("serve (default), totp <phone>, accounts, or ctl <command>"));
     parser.addOption({QStringLiteral("data-dir"), QStringLiteral("The data folder."), QStringLiteral("folder"),
                       DevServer::defaultDataFolder()});
     parser.addOption({QStringLiteral("cloud-port"), QStringLiteral("Port of the first cloud server (8480)."),
@@ -263,6 +280,8 @@ int main(int argc, char *argv[])
                 throw std::runtime_error("totp needs a phone number");
             return totp(folder, words.mid(1).join(QLatin1Char(' ')));
         }
+        if (mode == QLatin1String("accounts"))
+            return accounts(folder);
         if (mode == QLatin1String("ctl"))
             return control(folder, words.mid(1), wrongDigest, broken);
         throw std::runtime_error("unknown mode '" + mode.toStdString() + "'; try --help");

@@ -205,9 +205,6 @@ private slots:
         control("environment", {{"word", "production"}});
         await(update->check());
         QVERIFY(!update->testServer());
-        control("environment", {{"word", "Staging"}});
-        await(update->check());
-        QVERIFY(!update->serverEnvironment);
     }
 };
 

@@ -1,0 +1,1 @@
+target_sources(app PRIVATE src/ui/PointLayout.h src/ui/PointLayout.cpp)

@@ -20,6 +20,8 @@ packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools libsecret-1-0
   # rendering screens to look at them
   xvfb xauth
+  # reading the QR codes of renders back
+  zbar-tools
 )
 
 missing=()

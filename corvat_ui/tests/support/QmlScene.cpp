@@ -96,7 +96,8 @@ QImage QmlScene::grab(const QQuickItem *item)
     const QImage whole = m_window->grabWindow();
     if (!item)
         return whole;
-    const qreal dpr = whole.devicePixelRatio();
+    // The software renderer's grab is in device pixels but does not always say so.
+    const qreal dpr = m_window->width() > 0 ? qreal(whole.width()) / m_window->width() : whole.devicePixelRatio();
     const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     const QRect pixels(qFloor(box.x() * dpr), qFloor(box.y() * dpr), qCeil(box.width() * dpr),
                        qCeil(box.height() * dpr));

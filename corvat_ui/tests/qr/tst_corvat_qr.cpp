@@ -1,0 +1,190 @@
+#include "QmlScene.h"
+#include "QrRead.h"
+
+#include "widgets/CorvatQrCode.h"
+
+#include <QTest>
+
+namespace {
+
+const QColor kInk(0x11, 0x11, 0x11);
+
+QString longText()
+{
+    QString text;
+    for (int i = 0; text.size() < 600; ++i)
+        text += QStringLiteral("shift-%1:0123456789abcdef;").arg(i);
+    return text;
+}
+
+// A page in a dark colour with one code on it at (x, y), so that the grab shows where the
+// white box ends.
+QByteArray page(int side, qreal x, qreal y, const QString &text)
+{
+    return QStringLiteral(R"(
+import QtQuick
+import Corvat
+Rectangle {
+    width: %1 + 40; height: %1 + 40
+    color: "#121418"
+    CorvatQrCode {
+        objectName: "qr"
+        x: %2; y: %3
+        width: %1; height: %1
+        margin: 0.064 * width
+        text: %4
+    }
+}
+)")
+        .arg(side)
+        .arg(x)
+        .arg(y)
+        .arg(QStringLiteral("\"%1\"").arg(text))
+        .toUtf8();
+}
+
+// How many pixels of the padded box are neither the ink nor white.
+int blendedPixels(const QImage &shot, int margin)
+{
+    int blended = 0;
+    for (int y = margin; y < shot.height() - margin; ++y) {
+        for (int x = margin; x < shot.width() - margin; ++x) {
+            const QRgb p = shot.pixel(x, y) | 0xFF000000;
+            if (p != kInk.rgb() && p != qRgb(255, 255, 255))
+                ++blended;
+        }
+    }
+    return blended;
+}
+
+} // namespace
+
+class TestCorvatQr : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every render is read back as a phone would read it, and the edges of its modules
+    // are hard at whatever side and position the box takes.
+    void readsBack_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<qreal>("x");
+        QTest::addColumn<QString>("text");
+        const QString url = QStringLiteral("https://checkin.tarvo.example/s/8F3A0C2B?t=1734780000&r=br-abaya");
+        const QString cyrillic = QStringLiteral("Смена · Абая, 12 — Қазақстан «точка №3»");
+        QTest::newRow("short, 160") << 160 << 20.0 << QStringLiteral("A1");
+        QTest::newRow("url, 240") << 240 << 20.0 << url;
+        QTest::newRow("url, 333 off the pixel grid") << 333 << 20.4 << url;
+        QTest::newRow("cyrillic, 240") << 240 << 20.0 << cyrillic;
+        QTest::newRow("cyrillic, 520") << 520 << 20.5 << cyrillic;
+        QTest::newRow("long, 621") << 621 << 20.0 << longText();
+    }
+    void readsBack()
+    {
+        QFETCH(int, side);
+        QFETCH(qreal, x);
+        QFETCH(QString, text);
+        QmlScene scene;
+        QVERIFY2(scene.loadText(page(side, x, 20, text)), qPrintable(scene.errors()));
+        auto *qr = scene.find<CorvatQrCode>(QStringLiteral("qr"));
+        QVERIFY(qr);
+        QVERIFY(qr->modules() > 0);
+        const QImage shot = scene.grab(qr);
+        scene.savePng(QStringLiteral("qr-%1-%2").arg(side).arg(QTest::currentDataTag()).replace(' ', '_')
+                          .remove(QLatin1Char(',')),
+                      qr);
+        const qreal dpr = scene.window().effectiveDevicePixelRatio();
+        QCOMPARE(blendedPixels(shot, qCeil(2 * dpr)), 0);
+        QCOMPARE(readQr(shot), std::optional<QString>(text));
+    }
+
+    // Level L, never raised to a higher level when the text would fit one: the format
+    // information next to the top left finder says L for a one-letter text.
+    void levelLow()
+    {
+        const auto modules = encodeQr(QStringLiteral("A"));
+        QVERIFY(modules);
+        QCOMPARE(modules->side, 21);
+        // The two level bits of the masked format information: both dark for L.
+        QVERIFY(modules->at(0, 8));
+        QVERIFY(modules->at(1, 8));
+        // 17 bytes fit version 1 only at level L.
+        QCOMPARE(encodeQr(QStringLiteral("abcdefghijklmnopq"))->side, 21);
+        QCOMPARE(encodeQr(QStringLiteral("abcdefghijklmnopqr"))->side, 25);
+        QVERIFY(!encodeQr(QString()));
+        QVERIFY(!encodeQr(QString(3000, QLatin1Char('x'))));
+    }
+
+    // Whole device pixels per module, the symbol centred in what the margin leaves.
+    void placement_data()
+    {
+        QTest::addColumn<int>("modules");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<int>("modulePixels");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        QTest::newRow("exact") << 25 << QSize(220, 220) << 10 << 8 << 10 << 10;
+        QTest::newRow("left over split") << 25 << QSize(240, 240) << 15 << 8 << 20 << 20;
+        QTest::newRow("odd left over") << 21 << QSize(100, 100) << 6 << 4 << 8 << 8;
+        QTest::newRow("not square") << 21 << QSize(120, 100) << 6 << 4 << 18 << 8;
+        QTest::newRow("smaller than a pixel a module") << 57 << QSize(40, 40) << 2 << 1 << -8 << -8;
+    }
+    void placement()
+    {
+        QFETCH(int, modules);
+        QFETCH(QSize, box);
+        QFETCH(int, margin);
+        const QrPlacement p = placeQr(modules, box, margin);
+        QTEST(p.modulePixels, "modulePixels");
+        QTEST(p.left, "left");
+        QTEST(p.top, "top");
+    }
+
+    // The picture is made when the text, a colour or the side changes, not when the
+    // window draws again for something else (the clock beside it, once a second).
+    void paintsOnlyOnChange()
+    {
+        QmlScene scene;
+        QVERIFY2(scene.loadText(R"(
+import QtQuick
+import Corvat
+Rectangle {
+    width: 400; height: 300
+    property int tick: 0
+    Text { objectName: "clock"; text: "12:0" + tick; x: 300 }
+    Rectangle { objectName: "bar"; y: 260; height: 6; width: 30 * tick; color: "green" }
+    CorvatQrCode { objectName: "qr"; width: 240; height: 240; margin: 15; text: "first" }
+}
+)"),
+                 qPrintable(scene.errors()));
+        auto *qr = scene.find<CorvatQrCode>(QStringLiteral("qr"));
+        QVERIFY(qr);
+        scene.settle();
+        const int first = qr->paints();
+        QCOMPARE(first, 1);
+        for (int tick = 1; tick <= 8; ++tick) {
+            scene.root()->setProperty("tick", tick);
+            qr->setText(QStringLiteral("first"));
+            scene.grab();
+        }
+        QCOMPARE(qr->paints(), first);
+
+        qr->setText(QStringLiteral("second"));
+        scene.grab();
+        QCOMPARE(qr->paints(), first + 1);
+        qr->setSize(QSizeF(280, 280));
+        scene.grab();
+        QCOMPARE(qr->paints(), first + 2);
+        qr->setColor(QColor(Qt::black));
+        scene.grab();
+        QCOMPARE(qr->paints(), first + 3);
+        qr->setPosition(QPointF(10.5, 3));
+        scene.grab();
+        QCOMPARE(qr->paints(), first + 3);
+        QCOMPARE(readQr(scene.grab(qr)), std::optional<QString>(QStringLiteral("second")));
+    }
+};
+
+QTEST_MAIN(TestCorvatQr)
+#include "tst_corvat_qr.moc"

@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QtQml/qqml.h>
 
 // Every size of the point screen, worked out from the width and height the page has
 // after the system insets. Nothing on the screen is measured: the arrangement, the
@@ -101,5 +102,23 @@ public:
 
 // The point screen's sizes for the width and height available to its page.
 PointLayout pointLayout(double width, double height);
+
+// The sizes as QML reads them: PointSizes.of(width, height).wide, .qrSide, ...
+class PointSizes : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+    Q_INVOKABLE static PointLayout of(double width, double height) { return pointLayout(width, height); }
+    Q_INVOKABLE static double quietMargin(double side) { return PointLayout::quietMargin(side); }
+};
+
+struct PointLayoutForeign {
+    Q_GADGET
+    QML_FOREIGN(PointLayout)
+    QML_ANONYMOUS
+};
 
 Q_DECLARE_METATYPE(PointLayout)

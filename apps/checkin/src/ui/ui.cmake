@@ -1,1 +1,3 @@
-target_sources(app PRIVATE src/ui/PointLayout.h src/ui/PointLayout.cpp)
+target_sources(app PRIVATE
+  src/ui/PointLayout.h src/ui/PointLayout.cpp
+  src/ui/PointClock.h src/ui/PointClock.cpp)

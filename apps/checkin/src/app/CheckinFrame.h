@@ -1,0 +1,72 @@
+#pragma once
+
+#include "theme/BrandPalette.h"
+#include "theme/CorvatTheme.h"
+#include "theme/CorvatThemeData.h"
+
+#include <QCoroTask>
+#include <QJsonValue>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqml.h>
+
+#include <optional>
+
+class CorvatLanguage;
+class CorvatThemeChoice;
+class PointController;
+
+// The toolkit theme for a palette and brightness, through a process-wide cache of at
+// most two themes (light and dark) for the latest palette: a new palette clears it.
+CorvatThemeData _themeOf(const BrandPalette &palette, CorvatTheme::Brightness brightness);
+// How many themes the cache holds and how many it has built so far, for tests.
+int _cachedThemeCount();
+int _builtThemeCount();
+
+// What the network-theme scope asks of the point: whether a session is in force (an
+// API with a device token and the device record loaded), the theme of the point's
+// server, and the company of the bound device.
+bool pointSignedIn(const PointController &controller);
+QCoro::Task<QJsonValue> pointNetworkTheme(const PointController &controller);
+std::optional<QString> pointCompanyId(const PointController &controller);
+
+// The application frame's state: the look (light or dark from the theme choice and,
+// for "system", the platform's own setting) with the network's palette put into the
+// theme in force, and the window title of the language in force. The QML root
+// `CheckinApp` shows it; every page sits inside.
+class CheckinFrame : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the start-up")
+    Q_PROPERTY(bool dark READ dark NOTIFY lookChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    // The platform's dark setting, which the "system" choice follows.
+    Q_PROPERTY(bool platformDark READ platformDark WRITE setPlatformDark NOTIFY lookChanged)
+
+public:
+    CheckinFrame(CorvatLanguage *language, CorvatThemeChoice *themeChoice, QObject *parent = nullptr);
+
+    bool dark() const;
+    QString title() const;
+    bool platformDark() const { return m_platformDark; }
+    void setPlatformDark(bool dark);
+    // The network's palette; the theme in force follows it.
+    BrandPalette palette() const { return m_palette; }
+    void setPalette(const BrandPalette &palette);
+
+    // Puts the theme of the current palette and look in force now. The look changes
+    // with an animation that the QML root runs: it calls this once it has kept a
+    // picture of the old look (lookChanged tells it).
+    Q_INVOKABLE void applyTheme();
+
+signals:
+    void lookChanged();
+    void titleChanged();
+
+private:
+    QPointer<CorvatLanguage> m_language;
+    QPointer<CorvatThemeChoice> m_themeChoice;
+    BrandPalette m_palette;
+    bool m_platformDark = false;
+};

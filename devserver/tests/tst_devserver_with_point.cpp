@@ -1,6 +1,7 @@
 // The point's own clients against the development server: the directory client, the
 // point API and the pinned edge client read the server's answers as they are meant to.
 
+#include "MemoryStores.h"
 #include "Control.h"
 #include "CoroTest.h"
 #include "DevServer.h"

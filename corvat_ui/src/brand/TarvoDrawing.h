@@ -7,28 +7,31 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 class QPainter;
 
-// The applications of the product family; this program is `checkin`. In QML:
-// TarvoApp.checkin (BrandQmlTypes.h).
+// The applications of the product family; this program is `checkin`. In QML (whose
+// enumeration keys begin with a capital): TarvoApp.Checkin.
 namespace TarvoAppKind {
 Q_NAMESPACE
+QML_NAMED_ELEMENT(TarvoApp)
 
-enum class Value { checkin };
+enum class Value { checkin, Checkin = checkin };
 Q_ENUM_NS(Value)
 } // namespace TarvoAppKind
 
 using TarvoApp = TarvoAppKind::Value;
 
 // Where the application name goes: right of the wordmark or under it. In QML:
-// TarvoLayout.horizontal, TarvoLayout.vertical.
+// TarvoLayout.Horizontal, TarvoLayout.Vertical.
 namespace TarvoLayoutKind {
 Q_NAMESPACE
+QML_NAMED_ELEMENT(TarvoLayout)
 
-enum class Value { horizontal, vertical };
+enum class Value { horizontal, vertical, Horizontal = horizontal, Vertical = vertical };
 Q_ENUM_NS(Value)
 } // namespace TarvoLayoutKind
 

@@ -3,23 +3,23 @@ import Corvat
 
 // The Tarvo wordmark with the application's name, its last dot showing the link:
 // green while linked, amber when offline, breathing while it synchronises.
-//   TarvoLogo { layout: TarvoLayout.vertical; size: 48; link: CorvatLink.syncing
+//   TarvoLogo { layout: TarvoLayout.Vertical; size: 48; link: CorvatLink.Syncing
 //               label: appTitle; language: texts.code }
 // Announced as one image: label + ", " + the state.
 Item {
     id: root
 
-    property int app: TarvoApp.checkin
-    property int layout: TarvoLayout.vertical
+    property int app: TarvoApp.Checkin
+    property int layout: TarvoLayout.Vertical
     // Height of the wordmark in pixels.
     property real size: 48
-    property int link: CorvatLink.online
+    property int link: CorvatLink.Online
     property string label: ""
     property string language: "ru"
 
     readonly property alias mark: mark
     readonly property real k: mark.scale
-    readonly property bool vertical: layout === TarvoLayout.vertical
+    readonly property bool vertical: layout === TarvoLayout.Vertical
     readonly property bool hasCaption: mark.caption.length > 0
     readonly property color captionColor: CorvatTheme.dark ? "#C9CCD2" : "#5B5F68"
     readonly property real captionSize: vertical ? 447 * k : 0.7 * size

@@ -2,6 +2,7 @@
 
 #include "connect/JsonText.h"
 #include "connect/NetworkLink.h"
+#include "connect/UrlText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,12 +56,6 @@ InvalidArgumentError::InvalidArgumentError(const QString &argumentName, const QS
 // --- Reading the directory's answers ----------------------------------------------
 
 namespace {
-
-QString withoutTrailingSlashes(QString text)
-{
-    static const QRegularExpression trailing(QStringLiteral("/+$"));
-    return text.remove(trailing);
-}
 
 std::optional<QJsonObject> _json(const HttpResponse &response)
 {

@@ -41,25 +41,3 @@ QCoro::Task<> SettingsPrefsStore::write(QString key, std::optional<QString> valu
         throw PrefsStoreError("preferences cannot be written");
     co_return;
 }
-
-QCoro::Task<std::optional<QString>> MemoryPrefsStore::read(QString key)
-{
-    if (failReads)
-        throw PrefsStoreError("read failed on demand");
-    const auto it = values.constFind(key);
-    if (it == values.constEnd())
-        co_return std::nullopt;
-    co_return *it;
-}
-
-QCoro::Task<> MemoryPrefsStore::write(QString key, std::optional<QString> value)
-{
-    if (failWrites)
-        throw PrefsStoreError("write failed on demand");
-    writes << key + u'=' + value.value_or(QStringLiteral("<none>"));
-    if (value)
-        values.insert(key, *value);
-    else
-        values.remove(key);
-    co_return;
-}

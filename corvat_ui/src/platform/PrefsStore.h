@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QHash>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
@@ -33,16 +31,4 @@ public:
 
 private:
     QString m_iniPath;
-};
-
-// In memory, for tests: can fail on demand and records every write in order.
-class MemoryPrefsStore : public PrefsStore {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override;
-    QCoro::Task<> write(QString key, std::optional<QString> value) override;
-
-    QHash<QString, QString> values;
-    QStringList writes; // "key=value" or "key=<none>", in order
-    bool failReads = false;
-    bool failWrites = false;
 };

@@ -65,27 +65,3 @@ QCoro::Task<> KeychainSecureStore::deleteToken()
     if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
         throw SecureStoreUnavailable(result.errorText.toStdString());
 }
-
-QCoro::Task<std::optional<QString>> MemorySecureStore::readToken()
-{
-    if (failReads)
-        throw SecureStoreUnavailable("read failed on demand");
-    co_return std::optional<QString>(token); // a copy: QCoro moves from what co_return names
-}
-
-QCoro::Task<> MemorySecureStore::writeToken(QString value)
-{
-    if (failWrites)
-        throw SecureStoreUnavailable("write failed on demand");
-    token = std::move(value);
-    co_return;
-}
-
-QCoro::Task<> MemorySecureStore::deleteToken()
-{
-    ++deletes;
-    if (failDeletes)
-        throw SecureStoreUnavailable("delete failed on demand");
-    token.reset();
-    co_return;
-}

@@ -40,17 +40,3 @@ private:
     QString m_service;
     std::chrono::milliseconds m_timeout;
 };
-
-// In memory, for tests: can fail on demand.
-class MemorySecureStore : public SecureStore {
-public:
-    QCoro::Task<std::optional<QString>> readToken() override;
-    QCoro::Task<> writeToken(QString token) override;
-    QCoro::Task<> deleteToken() override;
-
-    std::optional<QString> token;
-    bool failReads = false;
-    bool failWrites = false;
-    bool failDeletes = false;
-    int deletes = 0;
-};

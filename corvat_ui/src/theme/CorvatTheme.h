@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QObject>
 #include <QMetaType>
+#include <QtQml/qqmlregistration.h>
 
 // The eleven neutral colours of one brightness.
 class CorvatNeutrals {
@@ -41,8 +42,28 @@ public:
 };
 
 // The kinds of status that notices and callouts show, each drawn in the theme's pair of
-// that name. In QML: CorvatStatus.attention and so on (ThemeQmlTypes.h).
-enum class CorvatStatus { attention, info, danger, neutral, brand };
+// that name. In QML (whose enumeration keys begin with a capital): CorvatStatus.Attention,
+// .Info, .Danger, .Neutral, .Brand.
+namespace CorvatStatusKind {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(CorvatStatus)
+
+enum class Value {
+    attention,
+    info,
+    danger,
+    neutral,
+    brand,
+    Attention = attention,
+    Info = info,
+    Danger = danger,
+    Neutral = neutral,
+    Brand = brand,
+};
+Q_ENUM_NS(Value)
+} // namespace CorvatStatusKind
+
+using CorvatStatus = CorvatStatusKind::Value;
 
 // The application's own colour tokens for one brightness: the neutrals, the brand
 // palette as this brightness reads it, and the status pairs.

@@ -92,24 +92,3 @@ struct CorvatThemeDataForeign {
     QML_FOREIGN(CorvatThemeData)
     QML_ANONYMOUS
 };
-
-// CorvatStatus under its own lower-case names (QML reads an enumeration's keys only when
-// they begin with a capital): CorvatStatus.attention, .info, .danger, .neutral, .brand.
-class CorvatStatusNames : public QObject {
-    Q_OBJECT
-    QML_NAMED_ELEMENT(CorvatStatus)
-    QML_SINGLETON
-    Q_PROPERTY(int attention READ attention CONSTANT)
-    Q_PROPERTY(int info READ info CONSTANT)
-    Q_PROPERTY(int danger READ danger CONSTANT)
-    Q_PROPERTY(int neutral READ neutral CONSTANT)
-    Q_PROPERTY(int brand READ brand CONSTANT)
-
-public:
-    using QObject::QObject;
-    static int attention() { return int(CorvatStatus::attention); }
-    static int info() { return int(CorvatStatus::info); }
-    static int danger() { return int(CorvatStatus::danger); }
-    static int neutral() { return int(CorvatStatus::neutral); }
-    static int brand() { return int(CorvatStatus::brand); }
-};

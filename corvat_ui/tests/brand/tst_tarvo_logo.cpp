@@ -308,13 +308,13 @@ Rectangle {
             model: [20, 24, 30, 32, 48]
             TarvoLogo {
                 required property int modelData
-                layout: TarvoLayout.horizontal
+                layout: TarvoLayout.Horizontal
                 size: modelData
-                link: CorvatLink.online
+                link: CorvatLink.Online
             }
         }
-        TarvoLogo { layout: TarvoLayout.vertical; size: 32; link: CorvatLink.offline; language: "kk" }
-        TarvoLogo { layout: TarvoLayout.vertical; size: 48; link: CorvatLink.syncing }
+        TarvoLogo { layout: TarvoLayout.Vertical; size: 32; link: CorvatLink.Offline; language: "kk" }
+        TarvoLogo { layout: TarvoLayout.Vertical; size: 48; link: CorvatLink.Syncing }
     }
 }
 )";

@@ -1,3 +1,4 @@
+#include "MemoryStores.h"
 #include "CoroTest.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/NetworkJoin.h"

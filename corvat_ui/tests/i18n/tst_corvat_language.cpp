@@ -1,3 +1,4 @@
+#include "MemoryStores.h"
 #include "i18n/CorvatLanguage.h"
 #include "platform/PrefsStore.h"
 #include "theme/SharedPreferencesThemeStore.h"

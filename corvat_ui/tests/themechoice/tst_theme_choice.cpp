@@ -1,3 +1,4 @@
+#include "MemoryStores.h"
 #include "platform/PrefsStore.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/SharedPreferencesThemeStore.h"

@@ -1,5 +1,7 @@
 #include "ServerAddress.h"
 
+#include "connect/UrlText.h"
+
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
@@ -64,8 +66,7 @@ bool isLocalHost(const QString &hostText)
 
 QString normalizeServerUrl(const QString &input)
 {
-    static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
-    QString text = input.trimmed().remove(trailingSlashes);
+    QString text = withoutTrailingSlashes(input.trimmed());
     if (text.isEmpty())
         throw ServerAddressError(ServerAddressProblem::empty);
 

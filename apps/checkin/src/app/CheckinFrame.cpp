@@ -55,12 +55,12 @@ int _builtThemeCount()
 
 bool pointSignedIn(const PointController &controller)
 {
-    return controller.api && controller.api->deviceToken && controller.device;
+    return controller.bound() && controller.device();
 }
 
 QCoro::Task<QJsonValue> pointNetworkTheme(const PointController &controller)
 {
-    const auto api = controller.api;
+    const auto api = controller.api();
     if (!api)
         throw OfflineException(QStringLiteral("the point is not bound"));
     const Answer answer = co_await api->get(QStringLiteral("/network-theme"));
@@ -69,9 +69,9 @@ QCoro::Task<QJsonValue> pointNetworkTheme(const PointController &controller)
 
 std::optional<QString> pointCompanyId(const PointController &controller)
 {
-    if (!controller.device)
+    if (!controller.device())
         return std::nullopt;
-    return controller.device->companyId;
+    return controller.device()->companyId;
 }
 
 CheckinFrame::CheckinFrame(CorvatLanguage *language, CorvatThemeChoice *themeChoice, QObject *parent)

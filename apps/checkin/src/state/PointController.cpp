@@ -2,13 +2,13 @@
 
 #include "api/PinnedClient.h"
 #include "connect/NetworkJoin.h"
+#include "connect/UrlText.h"
 #include "i18n/CorvatLanguage.h"
 #include "i18n/Strings.h"
 #include "platform/Detached.h"
 #include "platform/PrefsStore.h"
 #include "platform/SecureStore.h"
 
-#include <QRegularExpression>
 
 using namespace std::chrono_literals;
 
@@ -29,50 +29,51 @@ QJsonObject objectBody(const Answer &answer)
 
 } // namespace
 
-PointController::PointController(CorvatLanguage *lang, NetworkJoin *networkJoin, PrefsStore *prefsStore,
-                                 CorvatThemeChoice *choice, std::unique_ptr<SecureStore> secureStore,
-                                 QObject *parent)
+PointController::PointController(CorvatLanguage *language, NetworkJoin *join, PrefsStore *prefs,
+                                 CorvatThemeChoice *themeChoice, PointControllerOptions options, QObject *parent)
     : QObject(parent)
-    , prefs(prefsStore)
-    , secure(secureStore ? std::move(secureStore) : std::make_unique<KeychainSecureStore>())
-    , join(networkJoin)
-    , language(lang)
-    , themeChoice(choice)
-    , clock([] { return QDateTime::currentDateTimeUtc(); })
+    , m_prefs(prefs)
+    , m_secure(options.secure ? std::move(options.secure) : std::make_unique<KeychainSecureStore>())
+    , m_join(join)
+    , m_language(language)
+    , m_themeChoice(themeChoice)
+    , m_clock(options.clock ? std::move(options.clock) : [] { return QDateTime::currentDateTimeUtc(); })
+    , m_retry(options.retry)
+    , m_apiTimeout(options.apiTimeout)
 {
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    connect(&timer, &QTimer::timeout, this, [this] {
-        if (api && api->deviceToken)
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (bound())
             runDetached(_tick());
     });
-    connect(language, &CorvatLanguage::valueChanged, this, &PointController::_languageChanged);
+    connect(m_language, &CorvatLanguage::valueChanged, this, &PointController::_languageChanged);
 }
 
 PointController::~PointController() = default;
 
 const Strings &PointController::s() const
 {
-    return stringsFor(language->value());
+    return stringsFor(m_language->value());
 }
 
 int PointController::secondsLeft() const
 {
-    return code ? code->secondsLeft(now()) : 0;
+    return m_code ? m_code->secondsLeft(now()) : 0;
 }
 
 QNetworkAccessManager *PointController::_client()
 {
     if (!m_client)
-        m_client = pinnedClient([this] { return edgeFingerprint; }, this);
+        m_client = pinnedClient([this] { return m_edgeFingerprint; }, this);
     return m_client;
 }
 
 std::shared_ptr<const PointApi> PointController::_api(const QString &base, const std::optional<QString> &token,
                                                       const QString &route)
 {
-    auto made = std::make_shared<PointApi>(base, token, route, language, _client());
-    made->timeout = apiTimeout;
+    auto made = std::make_shared<PointApi>(base, token, route, m_language, _client());
+    made->timeout = m_apiTimeout;
     return made;
 }
 
@@ -81,36 +82,36 @@ QCoro::Task<> PointController::start()
     // 1. The stored server address; a failed read is nothing stored.
     std::optional<QString> coreUrl;
     try {
-        coreUrl = co_await prefs->read(QStringLiteral("coreUrl"));
+        coreUrl = co_await m_prefs->read(QStringLiteral("coreUrl"));
     } catch (const std::exception &) {
     }
-    const auto joined = join->link();
+    const auto joined = m_join->link();
     // 2-3.
-    manualAddress = coreUrl.has_value() && !joined;
-    serverUrl = joined ? joined->serverUrl : coreUrl.value_or(QString());
+    m_manualAddress = coreUrl.has_value() && !joined;
+    m_serverUrl = joined ? joined->serverUrl : coreUrl.value_or(QString());
 
     // 4. The device token; an unreadable store starts the point unbound.
     std::optional<QString> token;
     try {
-        token = co_await secure->readToken();
+        token = co_await m_secure->readToken();
     } catch (const std::exception &) {
-        notice = s().secureStore();
+        m_notice = s().secureStore();
     }
 
     // 5. A stored binding: load the device and the first code.
-    if (token && !serverUrl.isEmpty()) {
-        api = _api(serverUrl, token, QStringLiteral("CLOUD"));
+    if (token && !m_serverUrl.isEmpty()) {
+        m_api = _api(m_serverUrl, token, QStringLiteral("CLOUD"));
         co_await _loadDevice();
     }
 
     // 6.
-    loading = false;
+    m_loading = false;
     emit changed();
 }
 
 QCoro::Task<> PointController::_loadDevice()
 {
-    const auto current = api;
+    const auto current = m_api;
     if (!current)
         co_return;
     enum class Failed { none, unauthorized, server, offline, unexpected } failed = Failed::none;
@@ -125,9 +126,9 @@ QCoro::Task<> PointController::_loadDevice()
         const auto loaded = PointDevice::fromJson(body);
         if (!loaded)
             throw MalformedAnswer("the device record does not read");
-        device = loaded;
-        edgeFingerprint = loaded->branchEdgeFingerprint;
-        deviceCheckedAt = now();
+        m_device = loaded;
+        m_edgeFingerprint = loaded->branchEdgeFingerprint;
+        m_deviceCheckedAt = now();
         // 4.
         co_await refresh();
     } catch (const ApiException &error) {
@@ -147,12 +148,12 @@ QCoro::Task<> PointController::_loadDevice()
         co_await _forget(s().deviceRevoked(), true);
         break;
     case Failed::offline:
-        link = PointLink::offline;
-        _schedule(retry);
+        m_link = PointLink::offline;
+        _schedule(m_retry);
         break;
     case Failed::server:
     case Failed::unexpected:
-        _schedule(retry);
+        _schedule(m_retry);
         break;
     }
 }
@@ -160,19 +161,18 @@ QCoro::Task<> PointController::_loadDevice()
 std::vector<std::shared_ptr<const PointApi>> PointController::_routes()
 {
     // 1.
-    if (!api)
+    if (!m_api)
         return {};
     // 2.
-    auto cloud = _api(serverUrl, api->deviceToken, QStringLiteral("CLOUD"));
+    auto cloud = _api(m_serverUrl, m_api->deviceToken, QStringLiteral("CLOUD"));
     // 3. The branch edge server, only over https with a known fingerprint.
-    if (device && device->branchEdgeUrl && device->branchEdgeFingerprint
-        && device->branchEdgeUrl->startsWith(QStringLiteral("https://"))) {
-        static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
-        const QString &edgeUrl = *device->branchEdgeUrl;
+    if (m_device && m_device->branchEdgeUrl && m_device->branchEdgeFingerprint
+        && m_device->branchEdgeUrl->startsWith(QStringLiteral("https://"))) {
+        const QString &edgeUrl = *m_device->branchEdgeUrl;
         const QString edgeBase = edgeUrl.endsWith(QStringLiteral("/api/v1"))
             ? edgeUrl
-            : QString(edgeUrl).remove(trailingSlashes) + QStringLiteral("/api/v1");
-        return {_api(edgeBase, api->deviceToken, QStringLiteral("EDGE")), cloud};
+            : withoutTrailingSlashes(edgeUrl) + QStringLiteral("/api/v1");
+        return {_api(edgeBase, m_api->deviceToken, QStringLiteral("EDGE")), cloud};
     }
     // 4.
     return {cloud};
@@ -181,46 +181,46 @@ std::vector<std::shared_ptr<const PointApi>> PointController::_routes()
 QCoro::Task<> PointController::_forget(std::optional<QString> noticeText, bool wasRevoked)
 {
     // 1-2.
-    timer.stop();
-    revoked = wasRevoked;
+    m_timer.stop();
+    m_revoked = wasRevoked;
     // 3. A token that cannot be deleted is forgotten all the same.
     try {
-        co_await secure->deleteToken();
+        co_await m_secure->deleteToken();
     } catch (const std::exception &) {
     }
     // 4-5.
-    api.reset();
-    device.reset();
-    code.reset();
-    link = PointLink::online;
-    notice = std::move(noticeText);
+    m_api.reset();
+    m_device.reset();
+    m_code.reset();
+    m_link = PointLink::online;
+    m_notice = std::move(noticeText);
     emit changed();
 }
 
 void PointController::_languageChanged()
 {
     emit changed();
-    if (api && api->deviceToken && device)
+    if (m_api && m_api->deviceToken && m_device)
         runDetached(refresh());
 }
 
 QCoro::Task<> PointController::refresh()
 {
     // 1.
-    const auto current = api;
+    const auto current = m_api;
     if (!current)
         co_return;
 
     // 2. Re-read the device record every five minutes.
-    if (deviceCheckedAt && deviceCheckedAt->msecsTo(now()) >= std::chrono::milliseconds(deviceRecheck).count()) {
-        deviceCheckedAt = now();
+    if (m_deviceCheckedAt && m_deviceCheckedAt->msecsTo(now()) >= std::chrono::milliseconds(deviceRecheck).count()) {
+        m_deviceCheckedAt = now();
         bool wasRevoked = false;
         try {
             const QJsonObject body = objectBody(co_await current->get(QStringLiteral("/devices/me")));
             // A record that does not read keeps the one already known.
             if (const auto loaded = PointDevice::fromJson(body)) {
-                device = loaded;
-                edgeFingerprint = loaded->branchEdgeFingerprint;
+                m_device = loaded;
+                m_edgeFingerprint = loaded->branchEdgeFingerprint;
             }
         } catch (const ApiException &error) {
             wasRevoked = error.status == 401;
@@ -245,11 +245,11 @@ QCoro::Task<> PointController::refresh()
             auto fetched = PointCode::fromJson(body, offset);
             if (!fetched)
                 throw MalformedAnswer("the shift code does not read");
-            code = fetched;
-            link = body.value(QStringLiteral("byEdge")) == QJsonValue(true) ? PointLink::byEdge : PointLink::online;
+            m_code = fetched;
+            m_link = body.value(QStringLiteral("byEdge")) == QJsonValue(true) ? PointLink::byEdge : PointLink::online;
             emit changed();
             // 3.3-3.4
-            _schedule(nextRefreshDelay(*code, now()));
+            _schedule(nextRefreshDelay(*m_code, now()));
             co_return;
         } catch (const ApiException &error) {
             // 3.5-3.7
@@ -269,22 +269,22 @@ QCoro::Task<> PointController::refresh()
     }
 
     // 4. No route answered.
-    link = PointLink::offline;
-    if (code && !code->isStatic && code->expiredBy(now(), offlineGrace))
-        code.reset();
+    m_link = PointLink::offline;
+    if (m_code && !m_code->isStatic && m_code->expiredBy(now(), offlineGrace))
+        m_code.reset();
     emit changed();
-    _schedule(retry);
+    _schedule(m_retry);
 }
 
 void PointController::_schedule(std::chrono::milliseconds delay)
 {
     // Restarting the one timer cancels what was pending.
-    timer.start(delay);
+    m_timer.start(delay);
 }
 
 QCoro::Task<> PointController::_tick()
 {
-    if (device) {
+    if (m_device) {
         co_await refresh();
     } else {
         co_await _loadDevice();

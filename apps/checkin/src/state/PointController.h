@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -22,17 +23,34 @@ class QNetworkAccessManager;
 class SecureStore;
 class Strings;
 
+// What a point controller is built with besides its collaborators; the defaults are
+// those of a running point, tests set their own.
+struct PointControllerOptions {
+    // The source of "now" for all timing; none: the current time.
+    std::function<QDateTime()> clock;
+    // The delay before the next attempt after a failed load or refresh.
+    std::chrono::milliseconds retry{std::chrono::seconds(5)};
+    // The wait of every request of the controller's APIs, for the head and then the body.
+    std::chrono::milliseconds apiTimeout{std::chrono::seconds(8)};
+    // The secure store of "deviceToken"; none: the platform's own.
+    std::unique_ptr<SecureStore> secure;
+};
+
 // The point's one state holder: binding, device record, current shift code and
-// how the server is reached. Screens read its fields and call its operations; it
-// tells them with changed() after every change they show.
+// how the server is reached. Screens read its properties and call its operations; it
+// tells them with changed() after every change they show. Made at start-up, never
+// from QML.
 class PointController : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool loading READ isLoading NOTIFY changed)
-    Q_PROPERTY(bool bound READ isBound NOTIFY changed)
-    Q_PROPERTY(PointLinkState::PointLink link READ linkState NOTIFY changed)
-    Q_PROPERTY(bool revoked READ isRevoked NOTIFY changed)
+    QML_ELEMENT
+    QML_UNCREATABLE("The point controller is made at start-up")
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool bound READ bound NOTIFY changed)
+    Q_PROPERTY(PointLinkState::PointLink link READ link NOTIFY changed)
+    Q_PROPERTY(bool revoked READ revoked NOTIFY changed)
     Q_PROPERTY(QString notice READ noticeText NOTIFY changed)
-    Q_PROPERTY(QString serverUrl READ server NOTIFY changed)
+    Q_PROPERTY(QString serverUrl READ serverUrl NOTIFY changed)
+    Q_PROPERTY(bool manualAddress READ manualAddress NOTIFY changed)
     Q_PROPERTY(bool hasCode READ hasCode NOTIFY changed)
     Q_PROPERTY(QString qr READ qrText NOTIFY changed)
     Q_PROPERTY(bool staticCode READ isStaticCode NOTIFY changed)
@@ -40,11 +58,8 @@ class PointController : public QObject {
     Q_PROPERTY(QString pointName READ pointNameText NOTIFY changed)
 
 public:
-    using Clock = std::function<QDateTime()>;
-
-    // The secure store defaults to the platform's own (a new one); tests pass theirs.
     PointController(CorvatLanguage *language, NetworkJoin *join, PrefsStore *prefs, CorvatThemeChoice *themeChoice,
-                    std::unique_ptr<SecureStore> secure = {}, QObject *parent = nullptr);
+                    PointControllerOptions options = {}, QObject *parent = nullptr);
     ~PointController() override;
 
     // Restores the binding at start-up; ends with loading cleared.
@@ -52,40 +67,50 @@ public:
     // Fetches the current code now and schedules the next fetch.
     QCoro::Task<> refresh();
 
+    // The check-in texts of the language in force.
     const Strings &s() const;
 
     // Seconds left of the current code on the server's clock (0 when none).
     Q_INVOKABLE int secondsLeft() const;
 
-    // What the screens read.
-    PrefsStore *const prefs;
-    const std::unique_ptr<SecureStore> secure;
-    NetworkJoin *const join;
-    CorvatLanguage *const language;
-    CorvatThemeChoice *const themeChoice;
-    std::chrono::milliseconds retry{std::chrono::seconds(5)};
-    Clock clock;
-    bool loading = true;
-    QString serverUrl;
-    std::shared_ptr<const PointApi> api;
-    std::optional<PointDevice> device;
-    std::optional<PointCode> code;
-    PointLink link = PointLink::online;
-    std::optional<QString> notice;
-    std::optional<QDateTime> deviceCheckedAt;
-    std::optional<QString> edgeFingerprint;
-    bool revoked = false;
-    bool manualAddress = false;
-    // The wait of every request of this controller's APIs, for the head and then the body.
-    std::chrono::milliseconds apiTimeout{std::chrono::seconds(8)};
+    // Collaborators, given at construction.
+    PrefsStore *prefs() const { return m_prefs; }
+    SecureStore *secure() const { return m_secure.get(); }
+    NetworkJoin *join() const { return m_join; }
+    CorvatLanguage *language() const { return m_language; }
+    CorvatThemeChoice *themeChoice() const { return m_themeChoice; }
+
+    // The state; changed only by the operations.
+    bool loading() const { return m_loading; }
+    // Bound exactly while the API has a device token.
+    bool bound() const { return m_api && m_api->deviceToken.has_value(); }
+    QString serverUrl() const { return m_serverUrl; }
+    std::shared_ptr<const PointApi> api() const { return m_api; }
+    const std::optional<PointDevice> &device() const { return m_device; }
+    const std::optional<PointCode> &code() const { return m_code; }
+    PointLink link() const { return m_link; }
+    const std::optional<QString> &notice() const { return m_notice; }
+    const std::optional<QDateTime> &deviceCheckedAt() const { return m_deviceCheckedAt; }
+    const std::optional<QString> &edgeFingerprint() const { return m_edgeFingerprint; }
+    bool revoked() const { return m_revoked; }
+    bool manualAddress() const { return m_manualAddress; }
+    std::chrono::milliseconds retry() const { return m_retry; }
+    QDateTime now() const { return m_clock(); }
 
     // The pending refresh: at most one, ever.
-    bool timerPending() const { return timer.isActive(); }
-    std::chrono::milliseconds timerDelay() const { return timer.intervalAsDuration(); }
+    bool timerPending() const { return m_timer.isActive(); }
+    std::chrono::milliseconds timerDelay() const { return m_timer.intervalAsDuration(); }
 
     // Timing of the refresh.
     static constexpr std::chrono::minutes deviceRecheck{5};
     static constexpr std::chrono::seconds offlineGrace{30};
+
+signals:
+    void changed();
+
+private:
+    // Tests reach the private operations through this.
+    friend struct PointControllerTest;
 
     std::shared_ptr<const PointApi> _api(const QString &base, const std::optional<QString> &token,
                                          const QString &route);
@@ -95,26 +120,36 @@ public:
     void _languageChanged();
     void _schedule(std::chrono::milliseconds delay);
     QCoro::Task<> _tick();
-
-signals:
-    void changed();
-
-private:
     QNetworkAccessManager *_client();
-    QDateTime now() const { return clock(); }
 
-    bool isLoading() const { return loading; }
-    bool isBound() const { return api && api->deviceToken.has_value(); }
-    PointLink linkState() const { return link; }
-    bool isRevoked() const { return revoked; }
-    QString noticeText() const { return notice.value_or(QString()); }
-    QString server() const { return serverUrl; }
-    bool hasCode() const { return code.has_value(); }
-    QString qrText() const { return code ? code->qr : QString(); }
-    bool isStaticCode() const { return code && code->isStatic; }
-    QString restaurantNameText() const { return device ? device->restaurantName : QString(); }
-    QString pointNameText() const { return device ? device->name : QString(); }
+    QString noticeText() const { return m_notice.value_or(QString()); }
+    bool hasCode() const { return m_code.has_value(); }
+    QString qrText() const { return m_code ? m_code->qr : QString(); }
+    bool isStaticCode() const { return m_code && m_code->isStatic; }
+    QString restaurantNameText() const { return m_device ? m_device->restaurantName : QString(); }
+    QString pointNameText() const { return m_device ? m_device->name : QString(); }
 
-    QTimer timer;
+    PrefsStore *const m_prefs;
+    const std::unique_ptr<SecureStore> m_secure;
+    NetworkJoin *const m_join;
+    CorvatLanguage *const m_language;
+    CorvatThemeChoice *const m_themeChoice;
+    const std::function<QDateTime()> m_clock;
+    const std::chrono::milliseconds m_retry;
+    const std::chrono::milliseconds m_apiTimeout;
+
+    bool m_loading = true;
+    QString m_serverUrl;
+    std::shared_ptr<const PointApi> m_api;
+    std::optional<PointDevice> m_device;
+    std::optional<PointCode> m_code;
+    PointLink m_link = PointLink::online;
+    std::optional<QString> m_notice;
+    std::optional<QDateTime> m_deviceCheckedAt;
+    std::optional<QString> m_edgeFingerprint;
+    bool m_revoked = false;
+    bool m_manualAddress = false;
+
+    QTimer m_timer;
     QNetworkAccessManager *m_client = nullptr;
 };

@@ -4,17 +4,24 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <optional>
 
+// How the point reached its server on the last attempt. QML reads an enumeration's keys
+// only when they begin with a capital, so each value has a second, capitalised name
+// there: PointLink.Online, PointLink.ByEdge, PointLink.Offline.
 namespace PointLinkState {
 Q_NAMESPACE
-// How the point reached its server on the last attempt.
+QML_NAMED_ELEMENT(PointLink)
 enum class PointLink {
     online, // a route answered, and not from a branch cut off from the internet
     byEdge, // the branch edge server answered while the branch has no internet
     offline, // no route answered
+    Online = online,
+    ByEdge = byEdge,
+    Offline = offline,
 };
 Q_ENUM_NS(PointLink)
 } // namespace PointLinkState

@@ -1,3 +1,3 @@
-target_sources(app PRIVATE
+target_sources(app_core PRIVATE
   src/state/PointModel.h src/state/PointModel.cpp
   src/state/PointController.h src/state/PointController.cpp)

@@ -45,7 +45,8 @@ void PointClock::componentComplete()
 
 QDateTime PointClock::now() const
 {
-    return m_controller && m_controller->clock ? m_controller->clock() : QDateTime::currentDateTimeUtc();
+    const PointController *controller = m_controller.data();
+    return controller ? controller->now() : QDateTime::currentDateTimeUtc();
 }
 
 void PointClock::tick()
@@ -57,7 +58,8 @@ void PointClock::tick()
 void PointClock::update()
 {
     const QString time = clockText(now());
-    const int seconds = m_controller ? m_controller->secondsLeft() : 0;
+    const PointController *controller = m_controller.data();
+    const int seconds = controller ? controller->secondsLeft() : 0;
     if (time != m_time) {
         m_time = time;
         emit timeChanged();

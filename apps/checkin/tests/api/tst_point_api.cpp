@@ -1,3 +1,4 @@
+#include "MemoryStores.h"
 #include "CoroTest.h"
 #include "TestServer.h"
 #include "api/PinnedClient.h"

@@ -1,6 +1,6 @@
 #include "app/CheckinFrame.h"
 #include "i18n/CorvatLanguage.h"
-#include "platform/PrefsStore.h"
+#include "MemoryStores.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/CorvatThemeInForce.h"
 #include "theme/SharedPreferencesThemeStore.h"

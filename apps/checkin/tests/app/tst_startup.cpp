@@ -1,3 +1,4 @@
+#include "MemoryStores.h"
 #include "CoroTest.h"
 #include "TestServer.h"
 #include "app/Startup.h"
@@ -34,22 +35,21 @@ private slots:
         auto secure = std::make_unique<MemorySecureStore>();
         secure->token = QStringLiteral("tok");
 
-        QObject owner;
-        const CheckinObjects objects =
-            await(buildCheckin(&owner, StartupPlatform{std::move(prefs), std::move(secure), QString()}));
-        QCOMPARE(objects.language->value(), QStringLiteral("kk"));
-        QCOMPARE(objects.themeChoice->mode(), CorvatThemeMode::light);
-        QVERIFY(objects.join->link());
-        QVERIFY(objects.controller->loading);
+        const auto objects =
+            await(CheckinObjects::build(StartupPlatform{std::move(prefs), std::move(secure), QString()}));
+        QCOMPARE(objects->language()->value(), QStringLiteral("kk"));
+        QCOMPARE(objects->themeChoice()->mode(), CorvatThemeMode::light);
+        QVERIFY(objects->join()->link());
+        QVERIFY(objects->controller()->loading());
         QVERIFY(cloud.requests().isEmpty()); // nothing is asked before start
 
-        await(objects.controller->start());
-        QCOMPARE(objects.controller->serverUrl, link.serverUrl);
-        QVERIFY(!objects.controller->manualAddress);
+        await(objects->controller()->start());
+        QCOMPARE(objects->controller()->serverUrl(), link.serverUrl);
+        QVERIFY(!objects->controller()->manualAddress());
         QCOMPARE(cloud.requests().size(), 1);
         QCOMPARE(cloud.requests().constFirst().header("Accept-Language"), QByteArray("kk, ru;q=0.5"));
         // The 401 revoked the binding.
-        QVERIFY(objects.controller->revoked);
+        QVERIFY(objects->controller()->revoked());
     }
 
     void serverVersionOnlyWhenBound()
@@ -57,16 +57,20 @@ private slots:
         TestServer cloud;
         cloud.on("GET", QStringLiteral("/api/v1/version"),
                  TestServer::Reply::json(200, QJsonObject{{"minAppVersions", QJsonObject{{"checkin", "0.1.0"}}}}));
-        QObject owner;
-        const CheckinObjects objects = await(buildCheckin(&owner, StartupPlatform{std::make_unique<MemoryPrefsStore>(),
-                                                                                  std::make_unique<MemorySecureStore>(),
-                                                                                  QString()}));
-        PointController &controller = *objects.controller;
+        auto secure = std::make_unique<MemorySecureStore>();
+        secure->token = QStringLiteral("tok");
+        auto prefs = std::make_unique<MemoryPrefsStore>();
+        MemoryPrefsStore &stored = *prefs;
+        const auto objects = await(CheckinObjects::build(StartupPlatform{std::move(prefs), std::move(secure), QString()}));
+        PointController &controller = *objects->controller();
         QCOMPARE(serverAddress(controller), std::nullopt);
         QCOMPARE(await(serverVersion(controller)), std::nullopt);
         QVERIFY(cloud.requests().isEmpty());
 
-        controller.api = controller._api(cloud.url(QStringLiteral("/api/v1")), QStringLiteral("tok"), QStringLiteral("CLOUD"));
+        // Bound through a start with a stored binding whose device load fails.
+        stored.values.insert(QStringLiteral("coreUrl"), cloud.url(QStringLiteral("/api/v1")));
+        await(controller.start());
+        QVERIFY(controller.bound());
         QCOMPARE(serverAddress(controller), std::optional<QString>(cloud.url(QStringLiteral("/api/v1"))));
         const auto version = await(serverVersion(controller));
         QCOMPARE(version->toObject().value("minAppVersions").toObject().value("checkin").toString(), QStringLiteral("0.1.0"));

@@ -1,3 +1,4 @@
+#include "MemoryStores.h"
 #include "i18n/CorvatLanguage.h"
 #include "i18n/CorvatStrings.h"
 #include "i18n/PointTexts.h"

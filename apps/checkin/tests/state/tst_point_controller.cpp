@@ -1,3 +1,4 @@
+#include "MemoryStores.h"
 #include "CoroTest.h"
 #include "TestServer.h"
 #include "connect/NetworkDirectory.h"
@@ -70,18 +71,46 @@ struct Point {
                      [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
                      std::nullopt};
     MemorySecureStore *secure = new MemorySecureStore;
-    PointController controller{&language, &join, &prefs, &themeChoice, std::unique_ptr<SecureStore>(secure)};
+    // The controller's clock; none: the current time.
+    std::function<QDateTime()> clock;
+    PointController controller;
 
-    explicit Point(const QString &cloudBase = {}, std::optional<QString> token = QStringLiteral("tok"))
+    explicit Point(const QString &cloudBase = {}, std::optional<QString> token = QStringLiteral("tok"),
+                   std::chrono::milliseconds retry = 5s)
+        : controller(&language, &join, &prefs, &themeChoice, options(retry))
     {
         if (!cloudBase.isEmpty())
             prefs.values.insert(QStringLiteral("coreUrl"), cloudBase);
         secure->token = std::move(token);
-        controller.apiTimeout = 2s;
+    }
+
+    PointControllerOptions options(std::chrono::milliseconds retry)
+    {
+        PointControllerOptions made;
+        made.clock = [this] { return clock ? clock() : QDateTime::currentDateTimeUtc(); };
+        made.retry = retry;
+        made.apiTimeout = 2s;
+        made.secure.reset(secure);
+        return made;
     }
 };
 
 } // namespace
+
+// The private state and operations of the controller, for the tests that need them.
+struct PointControllerTest {
+    static void bind(PointController &controller, const QString &server, const QString &token)
+    {
+        controller.m_serverUrl = server;
+        controller.m_api = controller._api(server, token, QStringLiteral("CLOUD"));
+    }
+    static void setDevice(PointController &controller, std::optional<PointDevice> device)
+    {
+        controller.m_device = std::move(device);
+    }
+    static void forgetDeviceCheck(PointController &controller) { controller.m_deviceCheckedAt.reset(); }
+    static auto routes(PointController &controller) { return controller._routes(); }
+};
 
 class TestPointController : public QObject {
     Q_OBJECT
@@ -93,10 +122,10 @@ private slots:
     {
         Point point({}, std::nullopt);
         QSignalSpy changed(&point.controller, &PointController::changed);
-        QVERIFY(point.controller.loading);
+        QVERIFY(point.controller.loading());
         await(point.controller.start());
-        QVERIFY(!point.controller.loading);
-        QVERIFY(!point.controller.api);
+        QVERIFY(!point.controller.loading());
+        QVERIFY(!point.controller.api());
         QVERIFY(!point.controller.timerPending());
         QCOMPARE(changed.count(), 1);
     }
@@ -105,7 +134,7 @@ private slots:
     {
         Point point({}, QStringLiteral("tok"));
         await(point.controller.start());
-        QVERIFY(!point.controller.api);
+        QVERIFY(!point.controller.api());
         QCOMPARE(point.secure->token, std::optional<QString>(QStringLiteral("tok")));
         QCOMPARE(point.secure->deletes, 0);
     }
@@ -116,9 +145,9 @@ private slots:
         Point point(cloud.url(QStringLiteral("/api/v1")));
         point.secure->failReads = true;
         await(point.controller.start());
-        QVERIFY(!point.controller.loading);
-        QVERIFY(!point.controller.api);
-        QCOMPARE(point.controller.notice, std::optional<QString>(point.controller.s().secureStore()));
+        QVERIFY(!point.controller.loading());
+        QVERIFY(!point.controller.api());
+        QCOMPARE(point.controller.notice(), std::optional<QString>(point.controller.s().secureStore()));
         QVERIFY(cloud.requests().isEmpty());
     }
 
@@ -131,11 +160,11 @@ private slots:
         Point point(cloud.url(QStringLiteral("/api/v1")));
         await(point.controller.start());
 
-        QVERIFY(!point.controller.loading);
-        QVERIFY(point.controller.api);
-        QCOMPARE(point.controller.device->restaurantName, QStringLiteral("Достык"));
-        QCOMPARE(point.controller.code->qr, QStringLiteral("code-1"));
-        QCOMPARE(point.controller.link, PointLink::online);
+        QVERIFY(!point.controller.loading());
+        QVERIFY(point.controller.api());
+        QCOMPARE(point.controller.device()->restaurantName, QStringLiteral("Достык"));
+        QCOMPARE(point.controller.code()->qr, QStringLiteral("code-1"));
+        QCOMPARE(point.controller.link(), PointLink::online);
         QVERIFY(point.controller.timerPending());
         QCOMPARE(cloud.requests().constLast().header("X-Corvat-Route"), QByteArray("CLOUD"));
         QCOMPARE(cloud.requests().constLast().header("Authorization"), QByteArray("Device tok"));
@@ -152,9 +181,9 @@ private slots:
         cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("c", serverNow.addSecs(20))));
         Point point(cloud.url(QStringLiteral("/api/v1")));
         await(point.controller.start());
-        QVERIFY(point.controller.code);
-        QVERIFY2(qAbs(point.controller.code->offset.count() + 300'000) <= 1'500,
-                 qPrintable(QString::number(point.controller.code->offset.count())));
+        QVERIFY(point.controller.code());
+        QVERIFY2(qAbs(point.controller.code()->offset.count() + 300'000) <= 1'500,
+                 qPrintable(QString::number(point.controller.code()->offset.count())));
         const auto delay = point.controller.timerDelay();
         QVERIFY2(delay >= 19'500ms && delay <= 21'500ms, qPrintable(QString::number(delay.count())));
     }
@@ -224,15 +253,14 @@ private slots:
         QFETCH(QString, fingerprint);
         QFETCH(QStringList, bases);
         Point point;
-        point.controller.serverUrl = QStringLiteral("https://core.example.org/api/v1");
-        point.controller.api = point.controller._api(point.controller.serverUrl, QStringLiteral("tok"), QStringLiteral("CLOUD"));
-        point.controller.device = PointDevice::fromJson(deviceRecord(edgeUrl, fingerprint));
+        PointControllerTest::bind(point.controller, QStringLiteral("https://core.example.org/api/v1"), QStringLiteral("tok"));
+        PointControllerTest::setDevice(point.controller, PointDevice::fromJson(deviceRecord(edgeUrl, fingerprint)));
         QStringList got;
-        for (const auto &route : point.controller._routes()) {
+        for (const auto &route : PointControllerTest::routes(point.controller)) {
             QCOMPARE(route->deviceToken, std::optional<QString>(QStringLiteral("tok")));
             got << (route->route == u"EDGE" ? QStringLiteral("EDGE ") + route->baseUrl : route->route);
             if (route->route == u"CLOUD")
-                QCOMPARE(route->baseUrl, point.controller.serverUrl);
+                QCOMPARE(route->baseUrl, point.controller.serverUrl());
         }
         QCOMPARE(got, bases);
     }
@@ -288,8 +316,8 @@ private slots:
         Point point(cloud.url(QStringLiteral("/api/v1")));
         QSignalSpy changed(&point.controller, &PointController::changed);
         await(point.controller.start());
-        QCOMPARE(point.controller.code->qr, QStringLiteral("from-cloud"));
-        QCOMPARE(point.controller.link, link);
+        QCOMPARE(point.controller.code()->qr, QStringLiteral("from-cloud"));
+        QCOMPARE(point.controller.link(), link);
         QCOMPARE(count(edge, shiftQr), edgeStatus ? 1 : 0);
         QCOMPARE(count(cloud, shiftQr), 1);
         if (edgeStatus)
@@ -305,10 +333,10 @@ private slots:
         edge.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("from-edge", refreshAt, {{"byEdge", true}})));
         Point point(cloud.url(QStringLiteral("/api/v1")));
         await(point.controller.start());
-        QCOMPARE(point.controller.code->qr, QStringLiteral("from-edge"));
-        QCOMPARE(point.controller.link, PointLink::byEdge);
+        QCOMPARE(point.controller.code()->qr, QStringLiteral("from-edge"));
+        QCOMPARE(point.controller.link(), PointLink::byEdge);
         QCOMPARE(count(cloud, shiftQr), 0);
-        QCOMPARE(point.controller.edgeFingerprint, std::optional<QString>(edge.fingerprint()));
+        QCOMPARE(point.controller.edgeFingerprint(), std::optional<QString>(edge.fingerprint()));
     }
 
     // 401 anywhere forgets the binding as revoked; 403 on the code forgets it as
@@ -343,19 +371,19 @@ private slots:
         Point point(cloud.url(QStringLiteral("/api/v1")));
         await(point.controller.start());
 
-        QVERIFY(!point.controller.api);
-        QVERIFY(!point.controller.device);
-        QVERIFY(!point.controller.code);
+        QVERIFY(!point.controller.api());
+        QVERIFY(!point.controller.device());
+        QVERIFY(!point.controller.code());
         QVERIFY(!point.controller.timerPending());
-        QCOMPARE(point.controller.revoked, revoked);
-        QCOMPARE(point.controller.link, PointLink::online);
+        QCOMPARE(point.controller.revoked(), revoked);
+        QCOMPARE(point.controller.link(), PointLink::online);
         QCOMPARE(point.secure->token, std::nullopt);
         const Strings &s = point.controller.s();
-        QCOMPARE(point.controller.notice, std::optional<QString>(revoked ? s.deviceRevoked() : s.notAPoint()));
+        QCOMPARE(point.controller.notice(), std::optional<QString>(revoked ? s.deviceRevoked() : s.notAPoint()));
         if (where == u"edge")
             QCOMPARE(count(cloud, shiftQr), 0);
         // The server address stays for signing in again.
-        QCOMPARE(point.controller.serverUrl, cloud.url(QStringLiteral("/api/v1")));
+        QCOMPARE(point.controller.serverUrl(), cloud.url(QStringLiteral("/api/v1")));
     }
 
     void revokedOnDeviceRecheck()
@@ -370,17 +398,17 @@ private slots:
 
         // Before five minutes no re-check; after, the record is read again first.
         const QDateTime start = QDateTime::currentDateTimeUtc();
-        point.controller.clock = [&] { return start.addSecs(299); };
+        point.clock = [&] { return start.addSecs(299); };
         await(point.controller.refresh());
         QCOMPARE(count(cloud, devicesMe), 1);
         cloud.on("GET", devicesMe, error(401, "UNAUTHORIZED"));
-        point.controller.clock = [&] { return start.addSecs(301); };
+        point.clock = [&] { return start.addSecs(301); };
         const int codesBefore = count(cloud, shiftQr);
         await(point.controller.refresh());
         QCOMPARE(count(cloud, devicesMe), 2);
         QCOMPARE(count(cloud, shiftQr), codesBefore);
-        QVERIFY(point.controller.revoked);
-        QVERIFY(!point.controller.api);
+        QVERIFY(point.controller.revoked());
+        QVERIFY(!point.controller.api());
         QCOMPARE(point.secure->token, std::nullopt);
     }
 
@@ -395,10 +423,10 @@ private slots:
         edge.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("edge", refreshAt)));
         Point point(cloud.url(QStringLiteral("/api/v1")));
         await(point.controller.start());
-        QCOMPARE(point.controller.code->qr, QStringLiteral("cloud"));
-        point.controller.clock = [] { return QDateTime::currentDateTimeUtc().addSecs(301); };
+        QCOMPARE(point.controller.code()->qr, QStringLiteral("cloud"));
+        point.clock = [] { return QDateTime::currentDateTimeUtc().addSecs(301); };
         await(point.controller.refresh());
-        QCOMPARE(point.controller.code->qr, QStringLiteral("edge"));
+        QCOMPARE(point.controller.code()->qr, QStringLiteral("edge"));
     }
 
     // While no route answers a rotating code stays 30 s past its renewal, then goes;
@@ -425,23 +453,23 @@ private slots:
                                      200, shiftCode("c", refreshAt, isStatic ? QJsonObject{{"mode", "STATIC"}} : QJsonObject{})));
         Point point(cloud.url(QStringLiteral("/api/v1")));
         await(point.controller.start());
-        QVERIFY(point.controller.code);
-        QCOMPARE(point.controller.code->offset, 0ms);
+        QVERIFY(point.controller.code());
+        QCOMPARE(point.controller.code()->offset, 0ms);
         QCOMPARE(point.controller.timerDelay(), isStatic ? 60'000ms : point.controller.timerDelay());
 
         TestServer::Reply down;
         down.status = 502;
         down.body = "<html>Bad Gateway</html>";
         cloud.on("GET", shiftQr, down);
-        point.controller.deviceCheckedAt.reset(); // no re-check in this test
-        point.controller.clock = [&] { return refreshAt.addSecs(secondsPastRenewal); };
+        PointControllerTest::forgetDeviceCheck(point.controller); // no re-check in this test
+        point.clock = [&] { return refreshAt.addSecs(secondsPastRenewal); };
         QSignalSpy changed(&point.controller, &PointController::changed);
         await(point.controller.refresh());
-        QCOMPARE(point.controller.link, PointLink::offline);
-        QCOMPARE(point.controller.code.has_value(), kept);
+        QCOMPARE(point.controller.link(), PointLink::offline);
+        QCOMPARE(point.controller.code().has_value(), kept);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(point.controller.timerDelay(), 5000ms);
-        QVERIFY(point.controller.api);
+        QVERIFY(point.controller.api());
     }
 
     void startOfflineStaysBoundAndRetries()
@@ -453,9 +481,9 @@ private slots:
         }
         Point point(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
         await(point.controller.start());
-        QVERIFY(!point.controller.loading);
-        QVERIFY(point.controller.api);
-        QCOMPARE(point.controller.link, PointLink::offline);
+        QVERIFY(!point.controller.loading());
+        QVERIFY(point.controller.api());
+        QCOMPARE(point.controller.link(), PointLink::offline);
         QVERIFY(point.controller.timerPending());
         QCOMPARE(point.controller.timerDelay(), 5000ms);
         QCOMPARE(point.secure->token, std::optional<QString>(QStringLiteral("tok")));
@@ -472,16 +500,15 @@ private slots:
         cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
         cloud.queue("GET", shiftQr, TestServer::Reply::json(200, QJsonObject{{"qr", "no renewal time"}}));
         cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("c", QDateTime::currentDateTimeUtc().addSecs(20))));
-        Point point(cloud.url(QStringLiteral("/api/v1")));
-        point.controller.retry = 50ms;
+        Point point(cloud.url(QStringLiteral("/api/v1")), QStringLiteral("tok"), 50ms);
         await(point.controller.start());
-        QVERIFY(!point.controller.loading);
-        QVERIFY(!point.controller.device);
+        QVERIFY(!point.controller.loading());
+        QVERIFY(!point.controller.device());
         QVERIFY(point.controller.timerPending());
-        QTRY_VERIFY_WITH_TIMEOUT(point.controller.code.has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(point.controller.code().has_value(), 5000);
         QCOMPARE(count(cloud, devicesMe), 3);
         QCOMPARE(count(cloud, shiftQr), 2);
-        QCOMPARE(point.controller.link, PointLink::online);
+        QCOMPARE(point.controller.link(), PointLink::online);
     }
 
     void languageChangeNotifiesAndRefreshesOnce()

@@ -1,11 +1,4 @@
-#include "connect/NetworkDirectory.h"
-#include "connect/NetworkJoin.h"
-#include "i18n/CorvatLanguage.h"
-#include "platform/PrefsStore.h"
-#include "platform/SecureStore.h"
-#include "state/PointController.h"
-#include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "PointFixture.h"
 #include "ui/PointClock.h"
 
 #include <QSignalSpy>
@@ -14,23 +7,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Point {
-    MemoryPrefsStore prefs;
-    SharedPreferencesThemeStore store{&prefs};
-    CorvatLanguage language{&store, QStringLiteral("ru")};
-    CorvatThemeChoice themeChoice{&store, std::nullopt};
-    NetworkDirectory directory{QString()};
-    NetworkJoin join{&directory, [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
-                     std::nullopt};
-    PointController controller{&language, &join, &prefs, &themeChoice, std::make_unique<MemorySecureStore>()};
-    QDateTime now;
-
-    Point()
-    {
-        controller.clock = [this] { return now; };
-    }
-};
 
 QDateTime local(int h, int m, int s, int ms = 0)
 {
@@ -71,7 +47,7 @@ private slots:
     // when its own text changes.
     void tellsOnlyWhatChanged()
     {
-        Point point;
+        PointFixture point;
         point.now = local(12, 0, 58, 100);
         PointClock clock;
         clock.setController(&point.controller);
@@ -83,7 +59,7 @@ private slots:
         PointCode code;
         code.qr = QStringLiteral("Q1");
         code.refreshAt = point.now.addMSecs(12'300);
-        point.controller.code = code;
+        PointControllerTest::setCode(point.controller, code);
         emit point.controller.changed(); // a new code shows at once
         QCOMPARE(clock.seconds(), 13);
         QCOMPARE(seconds.size(), 1);
@@ -111,17 +87,14 @@ private slots:
     // Left to itself the clock ticks once a second.
     void ticks()
     {
-        Point point;
-        int calls = 0;
-        point.controller.clock = [&calls] {
-            ++calls;
-            return QDateTime::currentDateTimeUtc();
-        };
+        PointFixture point;
+        point.now = local(8, 59, 59, 500);
         PointClock clock;
         clock.setController(&point.controller);
         clock.componentComplete();
-        const int before = calls;
-        QTRY_VERIFY_WITH_TIMEOUT(calls >= before + 2, 2500);
+        QCOMPARE(clock.time(), QStringLiteral("08:59"));
+        point.now = local(9, 0, 0, 10);
+        QTRY_COMPARE_WITH_TIMEOUT(clock.time(), QStringLiteral("09:00"), 1500);
     }
 };
 

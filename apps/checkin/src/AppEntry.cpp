@@ -1,0 +1,106 @@
+// The entry of the application library: the start-up sequence, in its order, and the
+// teardown in the reverse order.
+#include "AppEntry.h"
+
+#include "app/CheckinFrame.h"
+#include "app/Startup.h"
+#include "i18n/PointTexts.h"
+#include "platform/Detached.h"
+#include "platform/PrefsStore.h"
+#include "platform/SecureStore.h"
+#include "state/PointController.h"
+#include "theme/CorvatFonts.h"
+
+#include <QCoroTask>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Everything start built, in the order it was built; destroyed in the reverse order.
+struct Running {
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<CheckinObjects> objects;
+    std::unique_ptr<CheckinFrame> frame;
+    std::unique_ptr<PointTexts> texts;
+    std::unique_ptr<QQuickWindow> window;
+
+    ~Running()
+    {
+        window.reset();
+        texts.reset();
+        frame.reset();
+        engine.reset();
+        objects.reset();
+    }
+};
+
+Running *running = nullptr;
+
+QQuickWindow *failed(const QString &why)
+{
+    std::fprintf(stderr, "app: %s\n", qPrintable(why));
+    delete running;
+    running = nullptr;
+    return nullptr;
+}
+
+} // namespace
+
+QQuickWindow *tarvo_app_start(int argc, char **argv)
+{
+    // The host's arguments are not used.
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    if (running)
+        return running->window.get();
+    running = new Running;
+
+    // 1. The user-interface engine, with the application's typeface.
+    corvatLoadFonts();
+    running->engine = std::make_unique<QQmlEngine>();
+    running->engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // 2. A desktop has no immersive system-UI mode to ask for; the host's kiosk switch
+    //    shows the window full screen.
+
+    // 3-9. Preferences, the network link, directory and join holder, language, theme
+    //      choice and the point controller.
+    running->objects = QCoro::waitFor(CheckinObjects::build());
+    CheckinObjects &objects = *running->objects;
+
+    // 10. The network theme controller, restored from its cache, comes here.
+
+    // 11-13. The application information and the update controller, built and
+    //        prepared, come here with the updates.
+
+    // 14. The root of the screens.
+    running->frame = std::make_unique<CheckinFrame>(objects.language(), objects.themeChoice());
+    running->texts = std::make_unique<PointTexts>(objects.language());
+    QQmlComponent root(running->engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Checkin/CheckinApp.qml")));
+    QObject *made = root.createWithInitialProperties(
+        {{QStringLiteral("controller"), QVariant::fromValue(objects.controller())},
+         {QStringLiteral("frame"), QVariant::fromValue(running->frame.get())},
+         {QStringLiteral("texts"), QVariant::fromValue(running->texts.get())}});
+    running->window.reset(qobject_cast<QQuickWindow *>(made));
+    if (!running->window) {
+        delete made;
+        return failed(root.errorString());
+    }
+
+    // 15. The point controller starts; nobody waits for it.
+    runDetached(objects.controller()->start());
+
+    // 16. The update controller starts here, with the updates.
+    return running->window.get();
+}
+
+void tarvo_app_finish()
+{
+    delete running;
+    running = nullptr;
+}

@@ -18,6 +18,8 @@ packages=(
   fonts-inter
   # the real secure store under test: a private Secret Service
   dbus dbus-x11 gnome-keyring libsecret-tools libsecret-1-0
+  # fuzzing: libFuzzer and the sanitizers of clang 14
+  clang-14 libclang-rt-14-dev
   # rendering screens to look at them
   xvfb xauth
   # reading the QR codes of renders back

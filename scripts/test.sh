@@ -19,3 +19,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:dete
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 run_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVAT_SANITIZE=ON
+
+# The fuzz targets, in a tree of their own: each over its seed corpus and briefly beyond.
+./scripts/build-fuzz.sh
+ctest --test-dir build-fuzz --output-on-failure --no-tests=error -j "$jobs"

@@ -40,7 +40,7 @@ int numbersOf(QChar command)
     }
 }
 
-QPainterPath parse(const QString &text)
+QPainterPath parseOnce(const QString &text)
 {
     // 1. Command letters and decimal numbers; everything else is skipped. Every capital
     //    letter is taken as a command so that one the language lacks is reported.
@@ -123,7 +123,7 @@ QPainterPath tarvoPath(const QString &text)
     auto found = paths().constFind(text);
     if (found != paths().constEnd())
         return *found;
-    QPainterPath path = parse(text);
+    QPainterPath path = parseOnce(text);
     ++parsed;
     paths().insert(text, path);
     return path;
@@ -132,4 +132,9 @@ QPainterPath tarvoPath(const QString &text)
 int tarvoPathsParsed()
 {
     return parsed;
+}
+
+QPainterPath parseTarvoPath(const QString &text)
+{
+    return parseOnce(text);
 }

@@ -28,5 +28,8 @@ private:
 // as «A», numbers after Z; and for a command whose last numbers are incomplete.
 QPainterPath tarvoPath(const QString &text);
 
+// The same outline parsed afresh, kept nowhere: for callers that see many texts.
+QPainterPath parseTarvoPath(const QString &text);
+
 // How many path texts have been parsed in this process (each distinct text once).
 int tarvoPathsParsed();

@@ -1,0 +1,6 @@
+#include "platform/PlatformTextScale.h"
+
+double platformTextScale()
+{
+    return 1.0;
+}

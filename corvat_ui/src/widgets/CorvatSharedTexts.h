@@ -1,0 +1,25 @@
+#pragma once
+
+#include "i18n/CorvatTexts.h"
+
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The shared texts of the language in force, for the shared controls (the close
+// button's tooltip, the switches' names, the retry button): one object for the process,
+// the QML singleton `CorvatSharedTexts` (CorvatSharedTexts.t.close). Russian until the
+// start-up sequence hands it the language: CorvatSharedTexts::instance()->setLanguage(l).
+class CorvatSharedTexts : public CorvatTexts {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static CorvatSharedTexts *instance();
+    static CorvatSharedTexts *create(QQmlEngine *, QJSEngine *);
+
+private:
+    CorvatSharedTexts();
+};

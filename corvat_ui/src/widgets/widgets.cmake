@@ -1,0 +1,6 @@
+target_sources(corvat_ui PRIVATE
+  src/widgets/CorvatTextScale.h src/widgets/CorvatTextScale.cpp
+  src/widgets/CorvatRules.h src/widgets/CorvatRules.cpp
+  src/widgets/CorvatIcon.h src/widgets/CorvatIcon.cpp
+  src/widgets/CorvatSharedTexts.h src/widgets/CorvatSharedTexts.cpp)
+

@@ -1,0 +1,104 @@
+import QtQuick
+import Corvat
+
+// Every shared control on one page, for widget_gallery. The context gives
+// galleryLanguage (a CorvatLanguage) and galleryWidth.
+Rectangle {
+    id: page
+
+    readonly property bool narrow: galleryWidth < 600
+    readonly property var t: CorvatSharedTexts.t
+
+    width: galleryWidth
+    implicitHeight: column.implicitHeight + 48
+    color: CorvatTheme.neutrals.canvas
+
+    component Section: CorvatText {
+        width: parent.width
+        font: CorvatTheme.font(12, 700)
+        color: CorvatTheme.neutrals.textMuted
+    }
+
+    Column {
+        id: column
+        x: 24
+        y: 24
+        width: page.width - 48
+        spacing: 14
+
+        Section { text: "CorvatButton · main, secondary, danger, row, icon, compact, disabled" }
+        Flow {
+            width: parent.width
+            spacing: 10
+            CorvatButton { label: page.t.retry; wide: false }
+            CorvatButton { label: page.t.back; kind: "secondary"; wide: false }
+            CorvatButton { label: page.t.deleteAccount; kind: "danger"; wide: false }
+            CorvatButton { label: page.t.updateNow; kind: "row"; compact: true; wide: false; icon: "update" }
+            CorvatButton { label: page.t.retry; kind: "secondary"; icon: "refresh"; wide: false }
+            CorvatButton { label: page.t.copy; compact: true; wide: false; icon: "copy" }
+            CorvatButton { label: page.t.signingIn; wide: false; enabled: false }
+            CorvatButton { label: page.t.back; kind: "secondary"; wide: false; enabled: false }
+        }
+        CorvatButton { label: page.t.signIn }
+
+        Section { text: "CorvatRoundButton · CorvatCloseButton · CorvatPressable (focused)" }
+        Row {
+            spacing: 12
+            CorvatRoundButton { icon: "settings"; label: "settings" }
+            CorvatRoundButton { icon: "settings"; label: "settings"; outlined: true }
+            CorvatRoundButton { icon: "personMinus"; label: "person"; outlined: true }
+            CorvatCloseButton {}
+            CorvatPressable {
+                id: focusedPressable
+                width: 120; height: 48; borderRadius: 12
+                Component.onCompleted: forceActiveFocus(Qt.TabFocusReason)
+                Rectangle { color: CorvatTheme.neutrals.surface; radius: 12
+                    CorvatText { anchors.centerIn: parent; text: page.t.copy } }
+            }
+        }
+
+        Section { text: "CorvatIcon · 18, 20, 22, 24" }
+        Flow {
+            width: parent.width
+            spacing: 18
+            Repeater {
+                model: ["settings", "close", "chevron", "copy", "refresh", "eye", "eyeOff", "personMinus", "update", "flask"]
+                Column {
+                    required property string modelData
+                    spacing: 6
+                    Row {
+                        spacing: 4
+                        Repeater {
+                            model: page.narrow ? [20, 24] : [18, 20, 22, 24]
+                            CorvatIcon { required property int modelData; size: modelData; name: parent.parent.modelData
+                                         color: CorvatTheme.neutrals.text }
+                        }
+                    }
+                }
+            }
+        }
+
+        Section { text: "CorvatButtonRow · breakpoint 440" }
+        Rectangle {
+            width: parent.width
+            height: footRow.height + 24
+            color: CorvatTheme.neutrals.surface
+            radius: 16
+            CorvatButtonRow {
+                id: footRow
+                x: 12; y: 12
+                width: parent.width - 24
+                breakpoint: 440
+                CorvatButton { label: page.t.back; kind: "secondary"; wide: false }
+                CorvatButton { label: page.t.deleteAccount; kind: "danger"; wide: false }
+            }
+        }
+
+        Section { text: "CorvatCallout · CorvatNotice · CorvatNote · CorvatSectionLabel" }
+        CorvatCallout { status: CorvatStatus.attention; title: page.t.testServer }
+        CorvatNotice { width: parent.width; status: CorvatStatus.attention; text: page.t.offline }
+        CorvatNotice { width: parent.width; status: CorvatStatus.danger; text: page.t.noConnection }
+        CorvatNote { text: page.t.branchAddressHelp }
+        CorvatSectionLabel { width: parent.width; text: page.t.aboutTitle }
+    }
+}

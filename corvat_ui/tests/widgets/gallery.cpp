@@ -1,0 +1,71 @@
+// widget_gallery [OUTDIR]
+// Renders WidgetGallery.qml (the shared controls on one page) offscreen, light and dark,
+// Russian and Kazakh, wide (1280) and narrow (390), to OUTDIR/gallery-<theme>-<lang>-<width>.png
+// (the current folder without one), and prints each file written.
+#include "QmlScene.h"
+
+#include "i18n/CorvatLanguage.h"
+#include "platform/PrefsStore.h"
+#include "theme/CorvatMotion.h"
+#include "theme/CorvatThemeInForce.h"
+#include "theme/SharedPreferencesThemeStore.h"
+#include "widgets/CorvatSharedTexts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(outDir);
+    QFile file(QStringLiteral(CORVAT_GALLERY_QML));
+    if (!file.open(QIODevice::ReadOnly)) {
+        QTextStream(stderr) << "cannot read " << file.fileName() << "\n";
+        return 2;
+    }
+    const QByteArray qml = file.readAll();
+
+    CorvatMotion::instance()->setReduced(true);
+    MemoryPrefsStore prefs;
+    SharedPreferencesThemeStore store(&prefs);
+    CorvatLanguage language(&store, QStringLiteral("ru"));
+    CorvatSharedTexts::instance()->setLanguage(&language);
+
+    int failures = 0;
+    for (const bool dark : {false, true}) {
+        CorvatThemeInForce::instance()->setTheme(
+            corvatTheme(BrandPalette::corvat(), dark ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light));
+        for (const QString &code : {QStringLiteral("ru"), QStringLiteral("kk")}) {
+            language.pick(code);
+            for (const int width : {1280, 390}) {
+                QmlScene scene;
+                scene.engine().rootContext()->setContextProperty(QStringLiteral("galleryLanguage"), &language);
+                scene.engine().rootContext()->setContextProperty(QStringLiteral("galleryWidth"), width);
+                if (!scene.loadText(qml, QSize(width, 100))) {
+                    QTextStream(stderr) << scene.errors() << "\n";
+                    return 1;
+                }
+                const QSize size(width, qCeil(scene.root()->implicitHeight()));
+                scene.window().resize(size);
+                scene.root()->setSize(size);
+                scene.settle(300);
+                const QString name = QStringLiteral("%1/gallery-%2-%3-%4.png")
+                                         .arg(outDir, dark ? QStringLiteral("dark") : QStringLiteral("light"), code)
+                                         .arg(width);
+                if (!scene.grab().save(name)) {
+                    QTextStream(stderr) << "cannot write " << name << "\n";
+                    ++failures;
+                    continue;
+                }
+                QTextStream(stdout) << name << "\n";
+            }
+        }
+    }
+    CorvatSharedTexts::instance()->setLanguage(nullptr);
+    return failures == 0 ? 0 : 1;
+}

@@ -16,10 +16,12 @@ QCoro::Task<std::optional<QString>> SharedPreferencesThemeStore::read(QString ke
     }
 }
 
-QCoro::Task<> SharedPreferencesThemeStore::write(QString key, std::optional<QString> value)
+QCoro::Task<bool> SharedPreferencesThemeStore::write(QString key, std::optional<QString> value)
 {
     try {
         co_await m_prefs->write(std::move(key), std::move(value));
     } catch (...) {
+        co_return false;
     }
+    co_return true;
 }

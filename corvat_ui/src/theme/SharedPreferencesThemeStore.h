@@ -17,8 +17,9 @@ public:
 
     // The stored text, or none when nothing is stored or the read fails.
     QCoro::Task<std::optional<QString>> read(QString key);
-    // Stores the text, or removes the key when the value is none.
-    QCoro::Task<> write(QString key, std::optional<QString> value);
+    // Stores the text, or removes the key when the value is none. False when the store
+    // failed, for a caller that writes several keys and stops at the first failure.
+    QCoro::Task<bool> write(QString key, std::optional<QString> value);
 
 private:
     PrefsStore *m_prefs;

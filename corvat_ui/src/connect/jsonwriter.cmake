@@ -1,0 +1,1 @@
+target_sources(corvat_ui PRIVATE src/connect/JsonWriter.h src/connect/JsonWriter.cpp)

@@ -10,6 +10,8 @@
 #include "platform/SecureStore.h"
 #include "state/PointController.h"
 #include "theme/CorvatFonts.h"
+#include "theme/NetworkTheme.h"
+#include "widgets/CorvatSharedTexts.h"
 
 #include <QCoroTask>
 #include <QQmlComponent>
@@ -26,6 +28,7 @@ namespace {
 struct Running {
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<CheckinObjects> objects;
+    std::unique_ptr<NetworkThemeController> theme;
     std::unique_ptr<CheckinFrame> frame;
     std::unique_ptr<PointTexts> texts;
     std::unique_ptr<QQuickWindow> window;
@@ -36,6 +39,7 @@ struct Running {
         texts.reset();
         frame.reset();
         engine.reset();
+        theme.reset();
         objects.reset();
     }
 };
@@ -72,14 +76,18 @@ QQuickWindow *tarvo_app_start(int argc, char **argv)
     //      choice and the point controller.
     running->objects = QCoro::waitFor(CheckinObjects::build());
     CheckinObjects &objects = *running->objects;
+    // The shared controls speak the language in force from here on.
+    CorvatSharedTexts::instance()->setLanguage(objects.language());
 
-    // 10. The network theme controller, restored from its cache, comes here.
+    // 10. The network theme controller, restored from its cache.
+    running->theme = std::make_unique<NetworkThemeController>(objects.textStore());
+    QCoro::waitFor(running->theme->restore());
 
     // 11-13. The application information and the update controller, built and
     //        prepared, come here with the updates.
 
     // 14. The root of the screens.
-    running->frame = std::make_unique<CheckinFrame>(objects.language(), objects.themeChoice());
+    running->frame = std::make_unique<CheckinFrame>(objects.controller(), running->theme.get());
     running->texts = std::make_unique<PointTexts>(objects.language());
     QQmlComponent root(running->engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Checkin/CheckinApp.qml")));
     QObject *made = root.createWithInitialProperties(
@@ -91,6 +99,7 @@ QQuickWindow *tarvo_app_start(int argc, char **argv)
         delete made;
         return failed(root.errorString());
     }
+    running->frame->start();
 
     // 15. The point controller starts; nobody waits for it.
     runDetached(objects.controller()->start());

@@ -1,4 +1,5 @@
 #include "CoroTest.h"
+#include "MemoryStores.h"
 #include "TestServer.h"
 #include "connect/HttpExchange.h"
 #include "connect/JsonText.h"

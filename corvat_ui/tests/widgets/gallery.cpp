@@ -5,7 +5,7 @@
 #include "QmlScene.h"
 
 #include "i18n/CorvatLanguage.h"
-#include "platform/PrefsStore.h"
+#include "MemoryStores.h"
 #include "theme/CorvatMotion.h"
 #include "theme/CorvatThemeInForce.h"
 #include "theme/SharedPreferencesThemeStore.h"

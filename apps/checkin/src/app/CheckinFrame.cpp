@@ -5,6 +5,8 @@
 #include "state/PointController.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/CorvatThemeInForce.h"
+#include "theme/NetworkTheme.h"
+#include "theme/NetworkThemeBuilder.h"
 
 #include <QMap>
 
@@ -74,16 +76,49 @@ std::optional<QString> pointCompanyId(const PointController &controller)
     return controller.device()->companyId;
 }
 
-CheckinFrame::CheckinFrame(CorvatLanguage *language, CorvatThemeChoice *themeChoice, QObject *parent)
+CheckinFrame::CheckinFrame(PointController *controller, NetworkThemeController *theme, QObject *parent)
     : QObject(parent)
-    , m_language(language)
-    , m_themeChoice(themeChoice)
-    , m_palette(BrandPalette::corvat())
+    , m_controller(controller)
+    , m_language(controller->language())
+    , m_themeChoice(controller->themeChoice())
+    , m_theme(theme)
+    , m_palette(theme ? theme->palette() : BrandPalette::corvat())
 {
-    if (language)
-        connect(language, &CorvatLanguage::valueChanged, this, &CheckinFrame::titleChanged);
-    if (themeChoice)
-        connect(themeChoice, &CorvatThemeChoice::valueChanged, this, &CheckinFrame::lookChanged);
+    if (m_language)
+        connect(m_language, &CorvatLanguage::valueChanged, this, &CheckinFrame::titleChanged);
+    if (m_themeChoice)
+        connect(m_themeChoice, &CorvatThemeChoice::valueChanged, this, &CheckinFrame::lookChanged);
+    if (theme) {
+        // The network-theme scope: signed in, the theme fetch and the company, all
+        // asked of the point controller, which it listens to.
+        m_scope = new NetworkThemeBuilder(
+            theme, controller,
+            NetworkThemeSession{
+                [controller] { return pointSignedIn(*controller); },
+                [controller] { return pointNetworkTheme(*controller); },
+                [controller] { return pointCompanyId(*controller); },
+            },
+            this);
+        connect(m_scope, &NetworkThemeBuilder::rebuild, this, &CheckinFrame::rebuild);
+    }
+    applyTheme();
+}
+
+CheckinFrame::~CheckinFrame() = default;
+
+void CheckinFrame::start()
+{
+    if (m_scope)
+        m_scope->start();
+}
+
+void CheckinFrame::rebuild()
+{
+    const NetworkThemeController *theme = m_theme.data();
+    const BrandPalette palette = theme ? theme->palette() : BrandPalette::corvat();
+    if (m_palette == palette)
+        return;
+    m_palette = palette;
     applyTheme();
 }
 
@@ -103,14 +138,6 @@ void CheckinFrame::setPlatformDark(bool dark)
         return;
     m_platformDark = dark;
     emit lookChanged();
-}
-
-void CheckinFrame::setPalette(const BrandPalette &palette)
-{
-    if (m_palette == palette)
-        return;
-    m_palette = palette;
-    applyTheme();
 }
 
 void CheckinFrame::applyTheme()

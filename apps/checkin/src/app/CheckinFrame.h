@@ -15,6 +15,8 @@
 
 class CorvatLanguage;
 class CorvatThemeChoice;
+class NetworkThemeBuilder;
+class NetworkThemeController;
 class PointController;
 
 // The toolkit theme for a palette and brightness, through a process-wide cache of at
@@ -31,9 +33,10 @@ bool pointSignedIn(const PointController &controller);
 QCoro::Task<QJsonValue> pointNetworkTheme(const PointController &controller);
 std::optional<QString> pointCompanyId(const PointController &controller);
 
-// The application frame's state: the look (light or dark from the theme choice and,
-// for "system", the platform's own setting) with the network's palette put into the
-// theme in force, and the window title of the language in force. The QML root
+// The application frame's state: the network's branding through a network-theme
+// scope that follows the point's session; the look (light or dark from the theme
+// choice and, for "system", the platform's own setting) with the network's palette put
+// into the theme in force; and the window title of the language in force. The QML root
 // `CheckinApp` shows it; every page sits inside.
 class CheckinFrame : public QObject {
     Q_OBJECT
@@ -45,19 +48,23 @@ class CheckinFrame : public QObject {
     Q_PROPERTY(bool platformDark READ platformDark WRITE setPlatformDark NOTIFY lookChanged)
 
 public:
-    CheckinFrame(CorvatLanguage *language, CorvatThemeChoice *themeChoice, QObject *parent = nullptr);
+    // The network theme may be none (no branding: the built-in palette throughout).
+    CheckinFrame(PointController *controller, NetworkThemeController *theme, QObject *parent = nullptr);
+    ~CheckinFrame() override;
+
+    // Once the root is on show: the scope starts following the session.
+    void start();
 
     bool dark() const;
     QString title() const;
     bool platformDark() const { return m_platformDark; }
     void setPlatformDark(bool dark);
-    // The network's palette; the theme in force follows it.
+    // The palette of the theme in force.
     BrandPalette palette() const { return m_palette; }
-    void setPalette(const BrandPalette &palette);
 
-    // Puts the theme of the current palette and look in force now. The look changes
-    // with an animation that the QML root runs: it calls this once it has kept a
-    // picture of the old look (lookChanged tells it).
+    // Puts the theme of the current palette and look in force now. A change of the look
+    // is animated by the QML root: it calls this once it has kept a picture of the old
+    // look (lookChanged tells it). A new palette comes into force at once.
     Q_INVOKABLE void applyTheme();
 
 signals:
@@ -65,8 +72,14 @@ signals:
     void titleChanged();
 
 private:
+    // The network theme changed: its palette into the theme in force.
+    void rebuild();
+
+    QPointer<PointController> m_controller;
     QPointer<CorvatLanguage> m_language;
     QPointer<CorvatThemeChoice> m_themeChoice;
+    QPointer<NetworkThemeController> m_theme;
+    NetworkThemeBuilder *m_scope = nullptr;
     BrandPalette m_palette;
     bool m_platformDark = false;
 };

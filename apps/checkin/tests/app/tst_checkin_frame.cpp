@@ -1,11 +1,12 @@
+#include "PointFixture.h"
 #include "app/CheckinFrame.h"
-#include "i18n/CorvatLanguage.h"
-#include "MemoryStores.h"
-#include "theme/CorvatThemeChoice.h"
 #include "theme/CorvatThemeInForce.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "theme/NetworkTheme.h"
 
 #include "CoroTest.h"
+#include "TestServer.h"
+
+#include <QJsonObject>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -51,34 +52,70 @@ private slots:
     // platform's setting; nothing chosen is dark.
     void titleAndLook()
     {
-        MemoryPrefsStore prefs;
-        SharedPreferencesThemeStore store(&prefs);
-        CorvatLanguage language(&store, QStringLiteral("ru"));
-        CorvatThemeChoice choice(&store, std::nullopt);
-        CheckinFrame frame(&language, &choice);
+        PointFixture point;
+        CheckinFrame frame(&point.controller, nullptr);
         QCOMPARE(frame.title(), QStringLiteral("Tarvo · Отметка"));
         QVERIFY(frame.dark());
         QVERIFY(CorvatThemeInForce::instance()->dark());
 
         QSignalSpy title(&frame, &CheckinFrame::titleChanged);
-        await(language.choose(QStringLiteral("kk")));
+        await(point.language.choose(QStringLiteral("kk")));
         QCOMPARE(title.size(), 1);
         QCOMPARE(frame.title(), QStringLiteral("Tarvo · Белгілеу"));
 
         QSignalSpy look(&frame, &CheckinFrame::lookChanged);
-        await(choice.choose(CorvatThemeMode::system));
+        await(point.themeChoice.choose(CorvatThemeMode::system));
         QCOMPARE(look.size(), 1);
         QVERIFY(!frame.dark());
         frame.setPlatformDark(true);
         QCOMPARE(look.size(), 2);
         QVERIFY(frame.dark());
-        // The theme in force changes when the frame applies it (after its picture of the
-        // old look), with the network palette.
-        await(choice.choose(CorvatThemeMode::light));
+        // The theme in force changes when the frame applies it, after its picture of
+        // the old look.
+        await(point.themeChoice.choose(CorvatThemeMode::light));
         QVERIFY(CorvatThemeInForce::instance()->dark());
-        frame.setPalette(otherPalette());
+        frame.applyTheme();
         QVERIFY(!CorvatThemeInForce::instance()->dark());
-        QCOMPARE(CorvatThemeInForce::instance()->palette(), otherPalette());
+    }
+
+    // What the network theme asks of the point: a session is an API with a device token
+    // and the device record; the theme comes from "/network-theme" of the point's API;
+    // the company is the device's. A new network palette goes into the theme in force.
+    void networkTheme()
+    {
+        TestServer cloud;
+        QJsonObject palette = otherPalette().toJson();
+        const QJsonObject served{{"companyId", "co-1"}, {"brandColor", "#1D4ED8"}, {"palette", palette},
+                                 {"logoUrl", QJsonValue()}, {"version", "v7"}};
+        cloud.on("GET", QStringLiteral("/api/v1/network-theme"), TestServer::Reply::json(200, served));
+        PointFixture point;
+        QVERIFY(!pointSignedIn(point.controller));
+        QCOMPARE(pointCompanyId(point.controller), std::nullopt);
+        PointControllerTest::bind(point.controller, cloud.url(QStringLiteral("/api/v1")), QStringLiteral("tok"));
+        QVERIFY(!pointSignedIn(point.controller)); // no device record yet
+        PointDevice device;
+        device.id = QStringLiteral("dev-1");
+        device.companyId = QStringLiteral("co-1");
+        PointControllerTest::setDevice(point.controller, device);
+        QVERIFY(pointSignedIn(point.controller));
+        QCOMPARE(pointCompanyId(point.controller), std::optional<QString>(QStringLiteral("co-1")));
+        QCOMPARE(await(pointNetworkTheme(point.controller)).toObject(), served);
+        QCOMPARE(cloud.requests().constLast().header("Authorization"), QByteArray("Device tok"));
+
+        MemoryPrefsStore prefs;
+        SharedPreferencesThemeStore store(&prefs);
+        NetworkThemeController theme(&store);
+        CheckinFrame frame(&point.controller, &theme);
+        QCOMPARE(CorvatThemeInForce::instance()->palette().color(), BrandPalette::corvat().color());
+        frame.start(); // signed in: the scope fetches the network's theme
+        QTRY_COMPARE(CorvatThemeInForce::instance()->palette().color(), otherPalette().color());
+        QCOMPARE(frame.palette(), otherPalette());
+
+        // The session ends: back to the built-in look.
+        PointControllerTest::setDevice(point.controller, std::nullopt);
+        PointControllerTest::notify(point.controller);
+        QTRY_COMPARE(frame.palette(), BrandPalette::corvat());
+        QCOMPARE(CorvatThemeInForce::instance()->palette().color(), BrandPalette::corvat().color());
     }
 };
 

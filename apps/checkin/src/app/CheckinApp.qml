@@ -82,10 +82,10 @@ Window {
                 anchors.centerIn: parent
                 width: implicitWidth
                 height: implicitHeight
-                app: TarvoApp.checkin
-                layout: TarvoLayout.vertical
+                app: TarvoApp.Checkin
+                layout: TarvoLayout.Vertical
                 size: 48
-                link: CorvatLink.syncing
+                link: CorvatLink.Syncing
                 label: app.texts.t.appTitle
                 language: app.texts.code
             }
@@ -109,10 +109,10 @@ Window {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: implicitWidth
                     height: implicitHeight
-                    app: TarvoApp.checkin
-                    layout: TarvoLayout.vertical
+                    app: TarvoApp.Checkin
+                    layout: TarvoLayout.Vertical
                     size: 32
-                    link: CorvatLink.offline
+                    link: CorvatLink.Offline
                     label: app.texts.t.appTitle
                     language: app.texts.code
                 }

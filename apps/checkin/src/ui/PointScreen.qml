@@ -16,8 +16,9 @@ Rectangle {
     readonly property var layout: PointSizes.of(width, height)
     readonly property bool hasCode: controller.hasCode
     readonly property bool showBar: hasCode && !controller.staticCode
-    // The link as its name: "online", "byEdge" or "offline" (PointLink's order).
-    readonly property string link: ["online", "byEdge", "offline"][controller.link] || "online"
+    // The link as its name: "online", "byEdge" or "offline".
+    readonly property string link: controller.link === PointLink.ByEdge ? "byEdge"
+                                 : controller.link === PointLink.Offline ? "offline" : "online"
 
     color: CorvatTheme.neutrals.canvas
 
@@ -68,6 +69,7 @@ Rectangle {
 
         CorvatFlickable {
             id: scroller
+            objectName: "scroll"
             contentWidth: width
             contentHeight: column.height
             flickableDirection: Flickable.VerticalFlick
@@ -110,10 +112,10 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: implicitWidth
             height: implicitHeight
-            app: TarvoApp.checkin
-            layout: TarvoLayout.horizontal
+            app: TarvoApp.Checkin
+            layout: TarvoLayout.Horizontal
             size: screen.layout.logoSize
-            link: screen.link === "online" ? CorvatLink.online : CorvatLink.offline
+            link: screen.link === "online" ? CorvatLink.Online : CorvatLink.Offline
             label: screen.texts.t.appTitle
             language: screen.texts.code
         }
@@ -288,15 +290,16 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             y: code.tall ? (code.height - height) / 2 : 0
 
+            // The square takes its side from the area it is given; the square, its bar
+            // and the lines under it sit together in the middle of the area.
             Item {
                 id: squareArea
                 width: code.side
-                height: code.tall ? code.squareAreaHeight : code.side + code.below
+                height: code.side + code.below
                 anchors.horizontalCenter: parent.horizontalCenter
 
                 Column {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    anchors.verticalCenter: parent.verticalCenter
 
                     Rectangle {
                         id: box
@@ -371,7 +374,7 @@ Rectangle {
                     objectName: "linkNote"
                     visible: code.note.length > 0
                     width: code.noteWidth
-                    status: CorvatStatus.attention
+                    status: CorvatStatus.Attention
                     text: code.note
                 }
             }

@@ -8,7 +8,7 @@ import Checkin
 // unbound point or the point screen, chosen again on every change of the controller.
 //   made by the start-up with controller, frame and texts
 Window {
-    id: app
+    id: root
 
     required property PointController controller
     required property CheckinFrame frame
@@ -23,15 +23,15 @@ Window {
     // A change of the look fades from a picture of the old one over 200 ms (at once
     // when motion is reduced).
     Connections {
-        target: app.frame
+        target: root.frame
         function onLookChanged() {
-            if (CorvatMotion.of(200) === 0 || !app.visible) {
-                app.frame.applyTheme()
+            if (CorvatMotion.of(200) === 0 || !root.visible) {
+                root.frame.applyTheme()
                 return
             }
             home.grabToImage(function (picture) {
                 oldLook.source = picture.url
-                app.frame.applyTheme()
+                root.frame.applyTheme()
                 fade.restart()
             })
         }
@@ -48,8 +48,8 @@ Window {
         Loader {
             id: page
             anchors.fill: parent
-            sourceComponent: app.controller.loading ? loadingPage
-                           : !app.controller.bound ? unboundPage
+            sourceComponent: root.controller.loading ? loadingPage
+                           : !root.controller.bound ? unboundPage
                            : pointPage
         }
     }
@@ -63,11 +63,12 @@ Window {
 
     NumberAnimation {
         id: fade
+        objectName: "lookFade"
         target: oldLook
         property: "opacity"
         from: 1
         to: 0
-        duration: CorvatMotion.of(200)
+        duration: 200
         onFinished: oldLook.source = ""
     }
 
@@ -86,8 +87,8 @@ Window {
                 layout: TarvoLayout.Vertical
                 size: 48
                 link: CorvatLink.Syncing
-                label: app.texts.t.appTitle
-                language: app.texts.code
+                label: root.texts.t.appTitle
+                language: root.texts.code
             }
         }
     }
@@ -113,19 +114,19 @@ Window {
                     layout: TarvoLayout.Vertical
                     size: 32
                     link: CorvatLink.Offline
-                    label: app.texts.t.appTitle
-                    language: app.texts.code
+                    label: root.texts.t.appTitle
+                    language: root.texts.code
                 }
                 CorvatText {
                     width: parent.width
-                    text: app.texts.common.t.bindPoint
+                    text: root.texts.common.t.bindPoint
                     font: CorvatTheme.type.headlineSmall.font
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                 }
                 CorvatText {
                     width: parent.width
-                    text: app.controller.notice.length > 0 ? app.controller.notice : app.texts.common.t.bindIntro
+                    text: root.controller.notice.length > 0 ? root.controller.notice : root.texts.common.t.bindIntro
                     color: CorvatTheme.neutrals.textSecondary
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -138,8 +139,8 @@ Window {
         id: pointPage
 
         PointScreen {
-            controller: app.controller
-            texts: app.texts
+            controller: root.controller
+            texts: root.texts
         }
     }
 }

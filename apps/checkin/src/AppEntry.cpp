@@ -13,6 +13,7 @@
 #include "theme/NetworkTheme.h"
 #include "widgets/CorvatSharedTexts.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -71,6 +72,13 @@ QQuickWindow *tarvo_app_start(int argc, char **argv)
     running->engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     // 2. A desktop has no immersive system-UI mode to ask for; the host's kiosk switch
     //    shows the window full screen.
+
+    // The point's preferences live under its own name, whatever the host calls itself
+    // (Tarvo/checkin: the registry on Windows, ~/.config/Tarvo/checkin.conf on Linux).
+    if (QCoreApplication::organizationName().isEmpty()) {
+        QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));
+        QCoreApplication::setApplicationName(QStringLiteral("checkin"));
+    }
 
     // 3-9. Preferences, the network link, directory and join holder, language, theme
     //      choice and the point controller.

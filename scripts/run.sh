@@ -7,6 +7,7 @@
 #                                        every 5 s to DIR (default .run/shots); Ctrl-C stops
 #   scripts/run.sh --headless DIR --for 60   ... and stop by itself after 60 seconds
 #   scripts/run.sh --fresh               forget the run's server data and binding first
+#   scripts/run.sh --unbound             bind nothing: an administrator signs in on the point
 #
 # It installs what is missing (scripts/install-deps.sh), builds the point and the server
 # into build-run/ with the server's build settings, starts the development server with a
@@ -34,6 +35,7 @@ shots="$run/shots"
 limit=""
 kiosk=""
 fresh=""
+unbound=""
 inner=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -43,8 +45,9 @@ while [ $# -gt 0 ]; do
     --for) limit="$2"; shift ;;
     --kiosk) kiosk="--kiosk" ;;
     --fresh) fresh=1 ;;
+    --unbound) unbound=1 ;;
     --inner) inner=1 ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -96,6 +99,7 @@ if [ -z "$inner" ]; then
   [ -z "$headless" ] || args+=(--headless "$shots")
   [ -z "$kiosk" ] || args+=(--kiosk)
   [ -z "$limit" ] || args+=(--for "$limit")
+  [ -z "$unbound" ] || args+=(--unbound)
   if secret_service_in_session; then
     exec "$0" "${args[@]}"
   fi
@@ -163,7 +167,9 @@ bound() {
   "$devserver" ctl status --data-dir "$data" 2>/dev/null \
     | awk -v branch="\"$branch\"" 'BEGIN { RS = "}" } index($0, "\"branch\": " branch) && index($0, "\"active\": true") { found = 1 } END { exit !found }'
 }
-if ! bound && [ -z "$devbind" ]; then
+if [ -n "$unbound" ]; then
+  echo "not binding: sign in on the point as an administrator"
+elif ! bound && [ -z "$devbind" ]; then
   echo "this tree has no tarvo_devbind yet (the sign-in tool that binds a point): the point opens unbound"
 elif ! bound; then
   password=$(awk -v phone="\"$admin_phone\"" 'BEGIN { RS = "}" }
@@ -185,7 +191,7 @@ mkdir -p "$shots"
 # Inside the X server, which has no window manager to maximise the window: full screen,
 # with the screenshots beside the point, stopped with it.
 kiosk="--kiosk"
-xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   "$1" "$2" 5 &
   shooter=$!
   if [ -n "$3" ]; then timeout --preserve-status "$3" "$4" $5 || true; else "$4" $5 || true; fi

@@ -3,36 +3,46 @@
 #include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
+#include <QPointer>
+#include <QScopeGuard>
 
-#include <memory>
+#include <functional>
 #include <string>
 
 namespace {
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        if (!reply)
-            return;
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
-
-// One awaitable for several signals. (QTimer::timeout itself is not awaited: its
-// private-signal tag argument is bound through a null pointer when QCoro relays it.)
-class Relay : public QObject {
+// Watches one reply for the coroutine that waits on it: every signal that may end a
+// wait (the head, the end, the reply's destruction) is relayed through the event loop
+// as fired(), so the reply finishes its own signal before the caller goes on, and a
+// reply destroyed under the wait (its manager went away) wakes it up at once.
+// (QTimer::timeout itself is not awaited: its private-signal tag argument is bound
+// through a null pointer when QCoro relays it.)
+class ReplyWatch : public QObject {
     Q_OBJECT
 
 public:
+    explicit ReplyWatch(QNetworkReply *reply)
+    {
+        connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWatch::later);
+        connect(reply, &QNetworkReply::finished, this, &ReplyWatch::later);
+        connect(reply, &QObject::destroyed, this, &ReplyWatch::later);
+    }
+
     void later()
     {
         if (!m_pending) {
             m_pending = true;
-            QMetaObject::invokeMethod(this, &Relay::fired, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_pending = false;
+                    emit fired();
+                },
+                Qt::QueuedConnection);
         }
     }
+
+    bool tooLarge = false;
 
 signals:
     void fired();
@@ -40,6 +50,17 @@ signals:
 private:
     bool m_pending = false;
 };
+
+// Waits until done() holds or the deadline passes; false on the deadline.
+QCoro::Task<bool> waitFor(ReplyWatch &watch, const std::function<bool()> &done, QDeadlineTimer deadline)
+{
+    while (!done()) {
+        if (deadline.hasExpired())
+            co_return false;
+        co_await qCoro(&watch, &ReplyWatch::fired, std::chrono::milliseconds(deadline.remainingTime()));
+    }
+    co_return true;
+}
 
 bool isBelowHttp(QNetworkReply::NetworkError error)
 {
@@ -75,44 +96,55 @@ QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetw
                                            std::chrono::milliseconds bodyTimeout,
                                            std::optional<qint64> bodyLimit)
 {
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        body ? manager->sendCustomRequest(request, verb, *body) : manager->sendCustomRequest(request, verb));
+    // The manager owns the reply and deletes it when it goes itself; every resume
+    // below looks whether the reply is still there.
+    const QPointer<QNetworkReply> reply(body ? manager->sendCustomRequest(request, verb, *body)
+                                             : manager->sendCustomRequest(request, verb));
+    // However this ends, a reply still running is stopped and let go.
+    const auto release = qScopeGuard([&reply] {
+        if (QNetworkReply *const running = reply.data()) {
+            if (running->isRunning())
+                running->abort();
+            running->deleteLater();
+        }
+    });
+    // Declared after the guard: its connections end before the guard aborts the reply.
+    ReplyWatch watch(reply);
 
     // Stop a body that is announced or grows past the limit instead of holding it all.
-    bool tooLarge = false;
     if (bodyLimit) {
-        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                         [&tooLarge, limit = *bodyLimit, raw = reply.get()](qint64 received, qint64 total) {
-                             if (!tooLarge && (received > limit || total > limit)) {
-                                 tooLarge = true;
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &watch,
+                         [&watch, limit = *bodyLimit, raw = reply.data()](qint64 received, qint64 total) {
+                             if (!watch.tooLarge && (received > limit || total > limit)) {
+                                 watch.tooLarge = true;
                                  raw->abort();
                              }
                          });
     }
+    const auto dropped = [] {
+        return HttpNetworkError(QNetworkReply::OperationCanceledError,
+                                QStringLiteral("the request was dropped before it ended"));
+    };
 
     // The head has come once the status is known (metaDataChanged), or the reply
     // ended without one.
-    auto headArrived = [&] {
-        return reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    };
-    const QDeadlineTimer headDeadline(headTimeout);
-    while (!headArrived()) {
-        const auto left = std::chrono::milliseconds(headDeadline.remainingTime());
-        if (headDeadline.hasExpired())
-            throw HttpTimeout("no response head in time");
-        // Either signal ends the wait, relayed through the event loop so the reply
-        // finishes its own signal before the caller goes on.
-        Relay relay;
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &relay, &Relay::later);
-        QObject::connect(reply.get(), &QNetworkReply::finished, &relay, &Relay::later);
-        co_await qCoro(&relay, &Relay::fired, left);
-    }
-    if (!reply->isFinished()) {
-        const auto finished = co_await qCoro(reply.get(), &QNetworkReply::finished, bodyTimeout);
-        if (!finished && !reply->isFinished())
-            throw HttpTimeout("the response body did not end in time");
-    }
-    if (tooLarge)
+    const bool headCame = co_await waitFor(
+        watch,
+        [&reply] {
+            return !reply || reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        },
+        QDeadlineTimer(headTimeout));
+    if (!reply)
+        throw dropped();
+    if (!headCame)
+        throw HttpTimeout("no response head in time");
+    const bool ended =
+        co_await waitFor(watch, [&reply] { return !reply || reply->isFinished(); }, QDeadlineTimer(bodyTimeout));
+    if (!reply)
+        throw dropped();
+    if (!ended)
+        throw HttpTimeout("the response body did not end in time");
+    if (watch.tooLarge)
         throw HttpBodyTooLarge("the response body is larger than " + std::to_string(*bodyLimit) + " bytes");
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -14,6 +14,10 @@
 
 class QNetworkAccessManager;
 
+// The most a JSON answer of the point's server or the directory may hold; a larger
+// body counts as not reaching that server.
+inline constexpr qint64 maxAnswerBytes = 1024 * 1024;
+
 // What came back from a server: the status line, the headers and the whole body.
 struct HttpResponse {
     int status = 0;
@@ -52,7 +56,9 @@ public:
 // exception for 4xx/5xx); failures below HTTP throw HttpNetworkError, time-outs
 // HttpTimeout. Any other failure of the client (an unsupported scheme, say) throws
 // std::runtime_error. With a `bodyLimit`, a body announced or received larger than
-// that many bytes is not read to its end: HttpBodyTooLarge.
+// that many bytes is not read to its end: HttpBodyTooLarge. A reply that is destroyed
+// while it is awaited (its manager went away) ends the wait at once with
+// HttpNetworkError(OperationCanceledError).
 // The request is sent as given: redirects follow the request's (or the manager's)
 // redirect policy, so set QNetworkRequest::ManualRedirectPolicy to see a 3xx.
 QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetworkRequest request,

@@ -130,7 +130,7 @@ NetworkDirectory::NetworkDirectory(std::optional<QString> url, QString probe)
 }
 
 QCoro::Task<HttpResponse> NetworkDirectory::_send(QByteArray verb, QString url, std::optional<QJsonObject> body,
-                                                  std::optional<qint64> bodyLimit) const
+                                                  qint64 bodyLimit) const
 {
     // 1. A client of its own, gone with this request whatever its end.
     QNetworkAccessManager client;

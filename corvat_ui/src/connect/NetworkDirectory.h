@@ -77,7 +77,7 @@ public:
 
 private:
     QCoro::Task<HttpResponse> _send(QByteArray verb, QString url, std::optional<QJsonObject> body,
-                                    std::optional<qint64> bodyLimit = std::nullopt) const;
+                                    qint64 bodyLimit = maxAnswerBytes) const;
     QCoro::Task<NetworkConnectProblem> _silent() const;
     QCoro::Task<std::optional<QByteArray>> _download(QString url) const;
 };

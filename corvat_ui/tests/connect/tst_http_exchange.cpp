@@ -50,6 +50,19 @@ Result exchange(const QString &url, std::chrono::milliseconds head, std::chrono:
     return result;
 }
 
+// One exchange left running: what it failed with, and whether it has ended.
+QCoro::Task<> waitingExchange(QNetworkAccessManager *manager, QNetworkRequest request,
+                              std::optional<QNetworkReply::NetworkError> &failedWith, bool &ended)
+{
+    try {
+        co_await sendWithTimeouts(manager, request, "GET", std::nullopt, 5s, 5s);
+    } catch (const HttpNetworkError &failed) {
+        failedWith = failed.error;
+    } catch (...) {
+    }
+    ended = true;
+}
+
 quint16 closedPort()
 {
     QTcpServer probe;
@@ -70,6 +83,8 @@ private slots:
     void failuresBelowHttp();
     void bodyLimit_data();
     void bodyLimit();
+    void managerGoneWhileWaiting_data();
+    void managerGoneWhileWaiting();
 };
 
 void TestHttpExchange::everyStatusIsAResponse()
@@ -174,6 +189,35 @@ void TestHttpExchange::bodyLimit()
         QCOMPARE(result.response.body.size(), size);
     // Without a limit the whole body is read.
     QCOMPARE(exchange(server.url("/big"), 2s, 2s).response.body.size(), size);
+}
+
+// The manager owns its replies: destroying it under a waiting exchange ends the wait at
+// once, as a request that never reached the server, and nothing touches the reply after.
+void TestHttpExchange::managerGoneWhileWaiting_data()
+{
+    QTest::addColumn<TestServer::Reply>("reply");
+    QTest::newRow("waiting for the head") << TestServer::Reply::hang();
+    QTest::newRow("waiting for the body") << TestServer::Reply::headThenStall();
+}
+
+void TestHttpExchange::managerGoneWhileWaiting()
+{
+    QFETCH(TestServer::Reply, reply);
+    TestServer server;
+    server.on("GET", "/slow", reply);
+    auto *manager = new QNetworkAccessManager;
+    QNetworkRequest request{QUrl(server.url("/slow"))};
+    std::optional<QNetworkReply::NetworkError> failedWith;
+    bool ended = false;
+    auto running = waitingExchange(manager, request, failedWith, ended);
+    QTRY_COMPARE(server.requests().size(), 1);
+    QTest::qWait(50); // the head of headThenStall has arrived
+    QElapsedTimer clock;
+    clock.start();
+    delete manager;
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 2000);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(failedWith, std::optional(QNetworkReply::OperationCanceledError));
 }
 
 QTEST_GUILESS_MAIN(TestHttpExchange)

@@ -103,6 +103,11 @@ std::optional<QDateTime> utcOf(int year, const QString &month, int day, int hour
 
 std::optional<QDateTime> PointApi::_date(const std::optional<QString> &text)
 {
+    return _date(text, QDateTime::currentDateTimeUtc());
+}
+
+std::optional<QDateTime> PointApi::_date(const std::optional<QString> &text, const QDateTime &now)
+{
     if (!text)
         return std::nullopt;
     // IMF-fixdate: Sun, 06 Nov 1994 08:49:37 GMT
@@ -122,10 +127,15 @@ std::optional<QDateTime> PointApi::_date(const std::optional<QString> &text)
     if (const auto m = imf.match(*text); m.hasMatch())
         return utcOf(number(m, 4), m.captured(3), number(m, 2), number(m, 5), number(m, 6), number(m, 7));
     if (const auto m = rfc850.match(*text); m.hasMatch()) {
-        // Two-digit years: 70-99 are the last century, 00-69 this one.
-        const int yy = number(m, 4);
-        return utcOf(yy >= 70 ? 1900 + yy : 2000 + yy, m.captured(3), number(m, 2), number(m, 5),
-                     number(m, 6), number(m, 7));
+        // A two-digit year that would lie more than 50 years ahead of now is the latest
+        // past year with those digits; one more than 50 years back is in the next century.
+        const int thisYear = now.toUTC().date().year();
+        int year = thisYear - thisYear % 100 + number(m, 4);
+        if (year > thisYear + 50)
+            year -= 100;
+        else if (year < thisYear - 50)
+            year += 100;
+        return utcOf(year, m.captured(3), number(m, 2), number(m, 5), number(m, 6), number(m, 7));
     }
     if (const auto m = asctime.match(*text); m.hasMatch())
         return utcOf(number(m, 7), m.captured(2), number(m, 3), number(m, 4), number(m, 5), number(m, 6));
@@ -143,7 +153,7 @@ QCoro::Task<Answer> PointApi::send(QString method, QString path, Options options
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("X-Client", "corvat-checkin/" CORVAT_APP_VERSION);
     request.setRawHeader("X-Corvat-Route", route.toUtf8());
-    request.setRawHeader("Accept-Language", language->acceptLanguage().toUtf8());
+    request.setRawHeader("Accept-Language", (language ? language->acceptLanguage() : QStringLiteral("ru")).toUtf8());
     if (options.body)
         request.setRawHeader("Content-Type", "application/json; charset=utf-8");
     if (options.bearer)
@@ -163,15 +173,21 @@ QCoro::Task<Answer> PointApi::send(QString method, QString path, Options options
     }
 
     // 5-6. Head, then body, each within the time-out; not reaching the server is offline.
+    if (!client)
+        throw OfflineException(QStringLiteral("the HTTP client is gone"));
     HttpResponse response;
     try {
-        response = co_await sendWithTimeouts(client, request, method.toLatin1(), bodyText, timeout, timeout);
+        response = co_await sendWithTimeouts(client, request, method.toLatin1(), bodyText, timeout, timeout,
+                                             maxAnswerBytes);
     } catch (const HttpTimeout &timedOut) {
         throw OfflineException(QString::fromUtf8(timedOut.what()));
     } catch (const HttpNetworkError &failed) {
         // A failed TLS handshake, also a certificate the pin refused, is not
         // reaching the server either: the caller moves on to its next route.
         throw OfflineException(failed.text);
+    } catch (const HttpBodyTooLarge &tooLarge) {
+        // No answer of this server is that large: a faulty server is not reached.
+        throw OfflineException(QString::fromUtf8(tooLarge.what()));
     }
 
     // 7. A gateway answered for a server that is down.
@@ -197,10 +213,8 @@ QCoro::Task<Answer> PointApi::send(QString method, QString path, Options options
     if (error.isObject()) {
         const QJsonObject e = error.toObject();
         const auto member = [&e](const char *name) { return e.value(QLatin1String(name)); };
-        // A null member counts as missing.
-        const auto present = [&member](const char *name) {
-            return !member(name).isUndefined() && !member(name).isNull();
-        };
+        // Present with any value, null included: null is not text nor an object.
+        const auto present = [&member](const char *name) { return !member(name).isUndefined(); };
         if (present("code")) {
             if (!member("code").isString())
                 throw ApiProtocolError("error.code is not text");
@@ -218,6 +232,6 @@ QCoro::Task<Answer> PointApi::send(QString method, QString path, Options options
         }
     }
     if (!message)
-        message = corvatStringsFor(language->value()).serverError();
+        message = corvatStringsFor(language ? language->value() : QStringLiteral("ru")).serverError();
     throw ApiException(response.status, code, *message, details);
 }

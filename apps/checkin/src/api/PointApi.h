@@ -4,14 +4,16 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
 #include <exception>
 #include <optional>
 
-class CorvatLanguage;
-class QNetworkAccessManager;
+#include "i18n/CorvatLanguage.h"
+
+#include <QNetworkAccessManager>
 
 // A successful call: the decoded body (none when empty or not JSON) and the
 // server's time from its "date" header (none when missing or unparsable).
@@ -83,13 +85,18 @@ public:
     // A fresh idempotency key: 8 strong random bytes as 16 lower-case hex digits.
     static QString _key();
     // An HTTP date in any of its three standard forms, in UTC; none when it does not parse.
+    // A two-digit year is read relative to `now`: one that would lie more than 50 years
+    // ahead is the latest past year with those digits.
     static std::optional<QDateTime> _date(const std::optional<QString> &text);
+    static std::optional<QDateTime> _date(const std::optional<QString> &text, const QDateTime &now);
 
     QString baseUrl;
     std::optional<QString> deviceToken;
     QString route;
-    CorvatLanguage *language;
-    QNetworkAccessManager *client;
+    // Both outlive the requests in a running point; a request that finds one gone
+    // counts as not reaching the server (the client) or falls back to Russian texts.
+    QPointer<CorvatLanguage> language;
+    QPointer<QNetworkAccessManager> client;
     // The wait for the response head, and then again for the whole body.
     std::chrono::milliseconds timeout{std::chrono::seconds(8)};
 };

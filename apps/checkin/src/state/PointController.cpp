@@ -79,12 +79,15 @@ std::shared_ptr<const PointApi> PointController::_api(const QString &base, const
 
 QCoro::Task<> PointController::start()
 {
+    const QPointer<PointController> self(this);
     // 1. The stored server address; a failed read is nothing stored.
     std::optional<QString> coreUrl;
     try {
         coreUrl = co_await m_prefs->read(QStringLiteral("coreUrl"));
     } catch (const std::exception &) {
     }
+    if (!self)
+        co_return;
     const auto joined = m_join->link();
     // 2-3.
     m_manualAddress = coreUrl.has_value() && !joined;
@@ -92,16 +95,23 @@ QCoro::Task<> PointController::start()
 
     // 4. The device token; an unreadable store starts the point unbound.
     std::optional<QString> token;
+    bool unreadable = false;
     try {
         token = co_await m_secure->readToken();
     } catch (const std::exception &) {
-        m_notice = s().secureStore();
+        unreadable = true;
     }
+    if (!self)
+        co_return;
+    if (unreadable)
+        m_notice = s().secureStore();
 
     // 5. A stored binding: load the device and the first code.
     if (token && !m_serverUrl.isEmpty()) {
         m_api = _api(m_serverUrl, token, QStringLiteral("CLOUD"));
         co_await _loadDevice();
+        if (!self)
+            co_return;
     }
 
     // 6.
@@ -109,15 +119,30 @@ QCoro::Task<> PointController::start()
     emit changed();
 }
 
+PointController::Binding PointController::_binding()
+{
+    return Binding{QPointer<PointController>(this), m_api};
+}
+
+bool PointController::Binding::holds() const
+{
+    const PointController *const controller = self.data();
+    return controller != nullptr && controller->m_api.get() == api.get();
+}
+
 QCoro::Task<> PointController::_loadDevice()
 {
-    const auto current = m_api;
-    if (!current)
+    const Binding binding = _binding();
+    if (!binding.api)
         co_return;
     enum class Failed { none, unauthorized, server, offline, unexpected } failed = Failed::none;
     try {
         // 1-2.
-        const QJsonObject body = objectBody(co_await current->get(QStringLiteral("/devices/me")));
+        const Answer answer = co_await binding.api->get(QStringLiteral("/devices/me"));
+        // An answer for a binding that is no longer in force is dropped.
+        if (!binding.holds())
+            co_return;
+        const QJsonObject body = objectBody(answer);
         if (body.value(QStringLiteral("kind")).toString() != u"CHECKIN_POINT") {
             co_await _forget(s().notAPoint());
             co_return;
@@ -140,7 +165,9 @@ QCoro::Task<> PointController::_loadDevice()
         // protocol: the point stays bound and tries again like after a server error.
         failed = Failed::unexpected;
     }
-    // 5.
+    // 5. Only for the binding the failure belongs to.
+    if (failed == Failed::none || !binding.holds())
+        co_return;
     switch (failed) {
     case Failed::none:
         break;
@@ -180,6 +207,7 @@ std::vector<std::shared_ptr<const PointApi>> PointController::_routes()
 
 QCoro::Task<> PointController::_forget(std::optional<QString> noticeText, bool wasRevoked)
 {
+    const Binding binding = _binding();
     // 1-2.
     m_timer.stop();
     m_revoked = wasRevoked;
@@ -188,6 +216,9 @@ QCoro::Task<> PointController::_forget(std::optional<QString> noticeText, bool w
         co_await m_secure->deleteToken();
     } catch (const std::exception &) {
     }
+    // A binding made meanwhile stays.
+    if (!binding.holds())
+        co_return;
     // 4-5.
     m_api.reset();
     m_device.reset();
@@ -200,15 +231,15 @@ QCoro::Task<> PointController::_forget(std::optional<QString> noticeText, bool w
 void PointController::_languageChanged()
 {
     emit changed();
-    if (m_api && m_api->deviceToken && m_device)
+    if (bound() && m_device)
         runDetached(refresh());
 }
 
 QCoro::Task<> PointController::refresh()
 {
     // 1.
-    const auto current = m_api;
-    if (!current)
+    const Binding binding = _binding();
+    if (!binding.api)
         co_return;
 
     // 2. Re-read the device record every five minutes.
@@ -216,7 +247,10 @@ QCoro::Task<> PointController::refresh()
         m_deviceCheckedAt = now();
         bool wasRevoked = false;
         try {
-            const QJsonObject body = objectBody(co_await current->get(QStringLiteral("/devices/me")));
+            const Answer answer = co_await binding.api->get(QStringLiteral("/devices/me"));
+            if (!binding.holds())
+                co_return;
+            const QJsonObject body = objectBody(answer);
             // A record that does not read keeps the one already known.
             if (const auto loaded = PointDevice::fromJson(body)) {
                 m_device = loaded;
@@ -227,6 +261,8 @@ QCoro::Task<> PointController::refresh()
         } catch (const std::exception &) {
             // Other server errors, no connection, or a malformed answer: go on.
         }
+        if (!binding.holds())
+            co_return;
         if (wasRevoked) {
             co_await _forget(s().deviceRevoked(), true);
             co_return;
@@ -239,6 +275,8 @@ QCoro::Task<> PointController::refresh()
         try {
             // 3.1-3.2
             const Answer answer = co_await route->get(QStringLiteral("/shift-qr/current"));
+            if (!binding.holds())
+                co_return;
             const QJsonObject body = objectBody(answer);
             const QDateTime arrived = now();
             const std::chrono::milliseconds offset{answer.date ? arrived.msecsTo(*answer.date) : 0};
@@ -258,6 +296,8 @@ QCoro::Task<> PointController::refresh()
         } catch (const std::exception &) {
             // Offline, or an answer that does not read: the next route.
         }
+        if (!binding.holds())
+            co_return;
         if (refusedWith == 401) {
             co_await _forget(s().deviceRevoked(), true);
             co_return;
@@ -278,16 +318,20 @@ QCoro::Task<> PointController::refresh()
 
 void PointController::_schedule(std::chrono::milliseconds delay)
 {
-    // Restarting the one timer cancels what was pending.
-    m_timer.start(delay);
+    // Restarting the one timer cancels what was pending. A wait longer than
+    // longestWait runs early and the refresh then schedules itself again, so the
+    // timer never takes more than it can hold.
+    m_timer.start(std::min(delay, std::chrono::milliseconds(longestWait)));
 }
 
 QCoro::Task<> PointController::_tick()
 {
+    const QPointer<PointController> self(this);
     if (m_device) {
         co_await refresh();
     } else {
         co_await _loadDevice();
-        emit changed();
+        if (self)
+            emit changed();
     }
 }

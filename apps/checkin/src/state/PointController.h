@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -97,13 +98,15 @@ public:
     std::chrono::milliseconds retry() const { return m_retry; }
     QDateTime now() const { return m_clock(); }
 
-    // The pending refresh: at most one, ever.
-    bool timerPending() const { return m_timer.isActive(); }
+    // The pending refresh: at most one, ever, and only one that will fire.
+    bool timerPending() const { return m_timer.isActive() && m_timer.timerId() > 0; }
     std::chrono::milliseconds timerDelay() const { return m_timer.intervalAsDuration(); }
 
     // Timing of the refresh.
     static constexpr std::chrono::minutes deviceRecheck{5};
     static constexpr std::chrono::seconds offlineGrace{30};
+    // The longest the timer waits; a later refresh is reached in steps of this.
+    static constexpr std::chrono::seconds longestWait{60};
 
 signals:
     void changed();
@@ -111,6 +114,17 @@ signals:
 private:
     // Tests reach the private operations through this.
     friend struct PointControllerTest;
+
+    // What an operation started on: this controller and the binding then in force.
+    // After every wait the operation goes on only while both still stand, so an
+    // answer acts only on the binding it belongs to, and nothing touches a
+    // controller that is gone.
+    struct Binding {
+        QPointer<PointController> self;
+        std::shared_ptr<const PointApi> api;
+        bool holds() const;
+    };
+    Binding _binding();
 
     std::shared_ptr<const PointApi> _api(const QString &base, const std::optional<QString> &token,
                                          const QString &route);
@@ -151,5 +165,5 @@ private:
     bool m_manualAddress = false;
 
     QTimer m_timer;
-    QNetworkAccessManager *m_client = nullptr;
+    QPointer<QNetworkAccessManager> m_client;
 };

@@ -188,6 +188,9 @@ private slots:
         QTest::newRow("code a number") << QByteArray(R"({"error":{"code":7}})");
         QTest::newRow("message an object") << QByteArray(R"({"error":{"code":"X","message":{}}})");
         QTest::newRow("details an array") << QByteArray(R"({"error":{"code":"X","details":[]}})");
+        QTest::newRow("code null") << QByteArray(R"({"error":{"code":null,"message":"m"}})");
+        QTest::newRow("message null") << QByteArray(R"({"error":{"code":"X","message":null}})");
+        QTest::newRow("details null") << QByteArray(R"({"error":{"code":"X","details":null}})");
     }
     void protocolViolation()
     {
@@ -221,6 +224,35 @@ private slots:
         elapsed.start();
         QVERIFY_THROWS_EXCEPTION(OfflineException, await(api.get(QStringLiteral("/x"))));
         QVERIFY(elapsed.elapsed() < 2000);
+    }
+
+    // No answer of the point's server is anywhere near a mebibyte: a larger body is a
+    // faulty server, not read to its end, and counts as not reaching it.
+    void bodyOverTheLimitIsOffline_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("200, 1 MiB") << 200 << qsizetype(1024 * 1024) << false;
+        QTest::newRow("200, 1 MiB + 1") << 200 << qsizetype(1024 * 1024 + 1) << true;
+        QTest::newRow("500, 3 MiB") << 500 << qsizetype(3 * 1024 * 1024) << true;
+    }
+    void bodyOverTheLimitIsOffline()
+    {
+        QFETCH(int, status);
+        QFETCH(qsizetype, size);
+        QFETCH(bool, offline);
+        TestServer server;
+        QByteArray body = "\"" + QByteArray(size - 2, 'a') + "\"";
+        server.on("GET", QStringLiteral("/api/v1/x"), TestServer::Reply::text(status, body, "application/json"));
+        PointApi api(server.url(QStringLiteral("/api/v1")), std::nullopt, QStringLiteral("CLOUD"), &ru, &client);
+        try {
+            const Answer answer = await(api.get(QStringLiteral("/x")));
+            QVERIFY(!offline);
+            QCOMPARE(answer.body->toString().size(), size - 2);
+        } catch (const OfflineException &) {
+            QVERIFY(offline);
+        }
     }
 
     void refusedConnectionIsOffline()
@@ -273,6 +305,33 @@ private slots:
         const auto parsed = PointApi::_date(text);
         QCOMPARE(parsed.value_or(QDateTime()), instant);
         QCOMPARE(PointApi::_date(std::nullopt), std::nullopt);
+    }
+
+    // A two-digit year is read against today: one that would lie more than 50 years
+    // ahead is the latest past year with those digits.
+    void twoDigitYears_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("year");
+        const QDateTime now(QDate(2026, 12, 21), QTime(10, 0), Qt::UTC);
+        QTest::newRow("this year") << now << "Monday, 21-Dec-26 10:00:00 GMT" << 2026;
+        QTest::newRow("70, 44 years ahead") << now << "Friday, 21-Dec-70 10:00:00 GMT" << 2070;
+        QTest::newRow("76, 50 years ahead") << now << "Monday, 21-Dec-76 10:00:00 GMT" << 2076;
+        QTest::newRow("77, 51 years ahead") << now << "Tuesday, 21-Dec-77 10:00:00 GMT" << 1977;
+        QTest::newRow("99") << now << "Tuesday, 21-Dec-99 10:00:00 GMT" << 1999;
+        QTest::newRow("00") << now << "Thursday, 21-Dec-00 10:00:00 GMT" << 2000;
+        QTest::newRow("01 seen in 2095") << QDateTime(QDate(2095, 6, 1), QTime(0, 0), Qt::UTC)
+                                         << "Thursday, 21-Dec-01 10:00:00 GMT" << 2101;
+    }
+    void twoDigitYears()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, text);
+        QFETCH(int, year);
+        const auto parsed = PointApi::_date(text, now);
+        QVERIFY(parsed);
+        QCOMPARE(parsed->date(), QDate(year, 12, 21));
     }
 
     void gatewayRule_data()

@@ -57,6 +57,16 @@ int count(const TestServer &server, const QString &path)
     return n;
 }
 
+// Runs the task without waiting for it; `ended` turns true once it has ended.
+QCoro::Task<> track(QCoro::Task<> task, bool &ended)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+    ended = true;
+}
+
 const QString devicesMe = QStringLiteral("/api/v1/devices/me");
 const QString shiftQr = QStringLiteral("/api/v1/shift-qr/current");
 
@@ -73,11 +83,13 @@ struct Point {
     MemorySecureStore *secure = new MemorySecureStore;
     // The controller's clock; none: the current time.
     std::function<QDateTime()> clock;
-    PointController controller;
+    std::unique_ptr<PointController> owned;
+    PointController &controller;
 
     explicit Point(const QString &cloudBase = {}, std::optional<QString> token = QStringLiteral("tok"),
                    std::chrono::milliseconds retry = 5s)
-        : controller(&language, &join, &prefs, &themeChoice, options(retry))
+        : owned(std::make_unique<PointController>(&language, &join, &prefs, &themeChoice, options(retry)))
+        , controller(*owned)
     {
         if (!cloudBase.isEmpty())
             prefs.values.insert(QStringLiteral("coreUrl"), cloudBase);
@@ -110,6 +122,21 @@ struct PointControllerTest {
     }
     static void forgetDeviceCheck(PointController &controller) { controller.m_deviceCheckedAt.reset(); }
     static auto routes(PointController &controller) { return controller._routes(); }
+    static QCoro::Task<> forget(PointController &controller) { return controller._forget(std::nullopt); }
+    // A new binding in force, as binding again makes one: its own API, nothing loaded.
+    static void replaceBinding(PointController &controller, const QString &token)
+    {
+        controller.m_api = controller._api(controller.m_serverUrl, token, QStringLiteral("CLOUD"));
+        controller.m_device.reset();
+        controller.m_code.reset();
+        controller.m_timer.stop();
+    }
+    static void destroyClient(PointController &controller)
+    {
+        QNetworkAccessManager *client = controller.m_client;
+        delete client;
+    }
+    static QTimer &timer(PointController &controller) { return controller.m_timer; }
 };
 
 class TestPointController : public QObject {
@@ -455,7 +482,12 @@ private slots:
         await(point.controller.start());
         QVERIFY(point.controller.code());
         QCOMPARE(point.controller.code()->offset, 0ms);
-        QCOMPARE(point.controller.timerDelay(), isStatic ? 60'000ms : point.controller.timerDelay());
+        // Static: every minute; rotating: 300 ms after its renewal 10 s ahead.
+        const auto delay = point.controller.timerDelay();
+        if (isStatic)
+            QCOMPARE(delay, 60'000ms);
+        else
+            QVERIFY2(delay > 9'000ms && delay <= 10'300ms, qPrintable(QString::number(delay.count())));
 
         TestServer::Reply down;
         down.status = 502;
@@ -470,6 +502,104 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(point.controller.timerDelay(), 5000ms);
         QVERIFY(point.controller.api());
+    }
+
+    // Qt's timer holds no more than an int of milliseconds: a renewal 30 days ahead is
+    // reached in steps of at most a minute, so the timer really runs, and the five-minute
+    // re-check (with its revocation) goes on meanwhile.
+    void renewalFarAhead()
+    {
+        TestServer cloud;
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on("GET", shiftQr, TestServer::Reply::json(
+                                     200, shiftCode("c", QDateTime::currentDateTimeUtc().addDays(30))));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        await(point.controller.start());
+        QVERIFY(point.controller.code());
+        QVERIFY(point.controller.timerPending());
+        QTimer &timer = PointControllerTest::timer(point.controller);
+        QVERIFY2(timer.remainingTime() > 0 && timer.remainingTime() <= 60'000, qPrintable(QString::number(timer.remainingTime())));
+
+        cloud.on("GET", devicesMe, error(401, "UNAUTHORIZED"));
+        point.clock = [] { return QDateTime::currentDateTimeUtc().addSecs(301); };
+        QVERIFY(QMetaObject::invokeMethod(&timer, "timeout"));
+        QTRY_VERIFY(point.controller.revoked());
+        QVERIFY(!point.controller.bound());
+    }
+
+    // Whatever happens while a request of an operation waits, the operation acts only
+    // on the binding its answer belongs to and touches nothing that is gone.
+    void whileARequestIsSuspended_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("event");
+        for (const char *operation : {"refresh", "device load", "device re-check"}) {
+            for (const char *event : {"forgotten", "replaced", "replaced, stale 401", "controller destroyed",
+                                      "manager destroyed"})
+                QTest::addRow("%s, %s", operation, event) << QString::fromLatin1(operation) << QString::fromLatin1(event);
+        }
+    }
+    void whileARequestIsSuspended()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, event);
+        TestServer cloud;
+        const QDateTime refreshAt = QDateTime::currentDateTimeUtc().addSecs(20);
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("c", refreshAt)));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+
+        // The request that waits, and its late answer.
+        const QString path = operation == u"refresh" ? shiftQr : devicesMe;
+        const TestServer::Reply late = event == u"replaced, stale 401" ? error(401, "UNAUTHORIZED")
+                                     : path == shiftQr                 ? TestServer::Reply::json(200, shiftCode("late", refreshAt))
+                                                                       : TestServer::Reply::json(200, deviceRecord());
+        if (operation != u"device load") {
+            await(point.controller.start());
+            QVERIFY(point.controller.code());
+            if (operation == u"device re-check")
+                point.clock = [] { return QDateTime::currentDateTimeUtc().addSecs(301); };
+        }
+        cloud.queue("GET", path, late.withDelay(400ms));
+        const int before = count(cloud, path);
+        bool ended = false;
+        auto running = track(operation == u"device load" ? point.controller.start() : point.controller.refresh(), ended);
+        QTRY_COMPARE(count(cloud, path), before + 1);
+
+        if (event == u"forgotten")
+            await(PointControllerTest::forget(point.controller));
+        else if (event.startsWith(u"replaced"))
+            PointControllerTest::replaceBinding(point.controller, QStringLiteral("tok2"));
+        else if (event == u"controller destroyed")
+            point.owned.reset();
+        else
+            PointControllerTest::destroyClient(point.controller);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+        QTest::qWait(50);
+
+        if (event == u"controller destroyed")
+            return; // nothing touched what is gone (the sanitizer tree sees it)
+        const PointController &controller = point.controller;
+        if (event == u"manager destroyed") {
+            // The dropped request counts as not reaching the server; the point stays
+            // bound with its one timer.
+            QVERIFY(controller.bound());
+            QVERIFY(controller.timerPending());
+            return;
+        }
+        QVERIFY(!controller.code());
+        QVERIFY(!controller.device());
+        QCOMPARE(controller.link(), PointLink::online);
+        QVERIFY(!controller.timerPending());
+        QVERIFY(!controller.revoked());
+        if (event == u"forgotten") {
+            QVERIFY(!controller.bound());
+        } else {
+            // The new binding stays, and so does its token.
+            QVERIFY(controller.bound());
+            QCOMPARE(controller.api()->deviceToken, std::optional<QString>(QStringLiteral("tok2")));
+            QCOMPARE(point.secure->deletes, 0);
+        }
     }
 
     void startOfflineStaysBoundAndRetries()

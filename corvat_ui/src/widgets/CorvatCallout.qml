@@ -4,11 +4,11 @@ import Corvat
 // A full-width panel in a status colour: the title (13, semibold) in the pair's
 // foreground, and any further parts below it, 6 apart, whose texts take body medium at
 // 14 in the same colour (`bodyFont`, `bodyColor`).
-//   CorvatCallout { status: CorvatStatus.attention; title: texts.t.testServer }
+//   CorvatCallout { status: CorvatStatus.Attention; title: texts.t.testServer }
 Rectangle {
     id: root
 
-    property int status: CorvatStatus.attention
+    property int status: CorvatStatus.Attention
     property string title: ""
     default property alias body: parts.data
     readonly property font bodyFont: CorvatTextScale.scaled.font(14)

@@ -3,11 +3,11 @@ import Corvat
 
 // A short message in a status colour: the text (title small, 15) in the pair's
 // foreground on its background, left-aligned and wrapping.
-//   CorvatNotice { status: CorvatStatus.attention; text: texts.t.offline }
+//   CorvatNotice { status: CorvatStatus.Attention; text: texts.t.offline }
 Rectangle {
     id: root
 
-    property int status: CorvatStatus.attention
+    property int status: CorvatStatus.Attention
     property string text: ""
 
     implicitWidth: label.implicitWidth + 32

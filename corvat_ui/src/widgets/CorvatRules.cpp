@@ -1,5 +1,6 @@
 #include "widgets/CorvatRules.h"
 
+#include "theme/BrandPalette.h"
 #include "theme/CorvatFonts.h"
 
 #include <QFontMetricsF>
@@ -95,7 +96,23 @@ QString corvatMarkCharacter(const QString &name)
     return trimmed.left(end > 0 ? end : trimmed.size()).toUpper();
 }
 
+bool corvatHasHardKeyboard()
+{
+#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
+    return false;
+#elif defined(Q_OS_WIN) || defined(Q_OS_MACOS) || defined(Q_OS_LINUX)
+    return true;
+#else
+    return false;
+#endif
+}
+
 CorvatRules::CorvatRules(QObject *parent) : QObject(parent) {}
+
+QColor CorvatRules::readableOn(const QColor &background)
+{
+    return ::readableOn(background);
+}
 
 bool CorvatRules::buttonRowIsRow(double width, double breakpoint, double textScale)
 {
@@ -117,6 +134,13 @@ QVariantMap CorvatRules::dialogLayout(double windowWidth, double windowHeight, d
     return {{QStringLiteral("maxWidth"), layout.maxWidth},
             {QStringLiteral("topReserve"), layout.topReserve},
             {QStringLiteral("anchored"), layout.anchored}};
+}
+
+QRectF CorvatRules::dialogPage(double windowWidth, double windowHeight, double safeLeft, double safeTop,
+                               double safeRight, double safeBottom, double keyboardHeight)
+{
+    return CorvatDialogLayout::page(QSizeF(windowWidth, windowHeight),
+                                    QMarginsF(safeLeft, safeTop, safeRight, safeBottom), keyboardHeight);
 }
 
 double CorvatRules::dialogMaxCardHeight(double availableHeight, double topReserve, bool anchored)

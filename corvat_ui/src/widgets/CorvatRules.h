@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QMarginsF>
 #include <QObject>
@@ -57,15 +58,24 @@ double corvatSegmentLabelWidth(const QString &label, bool compact, double textSc
 // without the blanks around it, upper-cased; "C" for a blank name.
 QString corvatMarkCharacter(const QString &name);
 
+// Whether the platform normally has a hardware keyboard: Windows, macOS and Linux
+// (not Android). Fields that should take the focus at once on a desktop ask it.
+bool corvatHasHardKeyboard();
+
 // The rules as the QML singleton `CorvatRules`. Callers pass the text scale
 // (CorvatTextScale.value), so that their bindings follow it.
 class CorvatRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(bool hasHardKeyboard READ hasHardKeyboard CONSTANT)
 
 public:
     explicit CorvatRules(QObject *parent = nullptr);
+
+    static bool hasHardKeyboard() { return corvatHasHardKeyboard(); }
+    // White or #15171C, whichever reads better on the colour.
+    Q_INVOKABLE static QColor readableOn(const QColor &background);
 
     Q_INVOKABLE static bool buttonRowIsRow(double width, double breakpoint, double textScale);
     // The segmented fitting test over the labels themselves.
@@ -73,6 +83,9 @@ public:
                                        double textScale);
     // {maxWidth, topReserve, anchored} for a window and its safe area's top.
     Q_INVOKABLE static QVariantMap dialogLayout(double windowWidth, double windowHeight, double safeTop);
+    // The page a dialog card is placed in (CorvatDialogLayout::page).
+    Q_INVOKABLE static QRectF dialogPage(double windowWidth, double windowHeight, double safeLeft, double safeTop,
+                                         double safeRight, double safeBottom, double keyboardHeight);
     Q_INVOKABLE static double dialogMaxCardHeight(double availableHeight, double topReserve, bool anchored);
     Q_INVOKABLE static double dialogCardY(double availableHeight, double cardHeight, double topReserve);
     Q_INVOKABLE static bool sheetIsSide(double windowWidth);

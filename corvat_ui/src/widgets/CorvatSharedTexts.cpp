@@ -17,3 +17,8 @@ CorvatSharedTexts *CorvatSharedTexts::create(QQmlEngine *, QJSEngine *)
     QJSEngine::setObjectOwnership(texts, QJSEngine::CppOwnership);
     return texts;
 }
+
+QString CorvatSharedTexts::textIn(const QString &code, const QString &key) const
+{
+    return build(code).value(key).toString();
+}

@@ -20,6 +20,10 @@ public:
     static CorvatSharedTexts *instance();
     static CorvatSharedTexts *create(QQmlEngine *, QJSEngine *);
 
+    // One text without parameters, by its member name, in the language of `code` ("kk"
+    // Kazakh, anything else Russian), whatever the language in force.
+    Q_INVOKABLE QString textIn(const QString &code, const QString &key) const;
+
 private:
     CorvatSharedTexts();
 };

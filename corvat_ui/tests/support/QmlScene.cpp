@@ -75,13 +75,38 @@ bool QmlScene::show(QQmlComponent &component, QSize windowSize)
     return true;
 }
 
+namespace {
+// Items a Repeater or a view made are not QObject children of their item parent.
+QQuickItem *findInItems(QQuickItem *item, const QString &objectName)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = findInItems(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
 QQuickItem *QmlScene::find(const QString &objectName) const
 {
     if (!m_root)
         return nullptr;
     if (m_root->objectName() == objectName)
         return m_root;
-    return m_root->findChild<QQuickItem *>(objectName);
+    if (QQuickItem *found = m_root->findChild<QQuickItem *>(objectName))
+        return found;
+    return findInItems(m_root, objectName);
+}
+
+QQuickItem *QmlScene::findIn(QQuickItem *item, const QString &objectName)
+{
+    if (!item)
+        return nullptr;
+    if (QQuickItem *found = item->findChild<QQuickItem *>(objectName))
+        return found;
+    return findInItems(item, objectName);
 }
 
 void QmlScene::settle(int milliseconds)

@@ -37,8 +37,11 @@ public:
     QQuickItem *root() const { return m_root; }
     QString errors() const { return m_errors; }
 
-    // The item of that objectName under the root (the root itself included), or null.
+    // The item of that objectName under the root (the root itself included), or null;
+    // items that a Repeater or a view made are found too.
     QQuickItem *find(const QString &objectName) const;
+    // The same under any item (a dialog's route over the window, say).
+    static QQuickItem *findIn(QQuickItem *item, const QString &objectName);
     template<typename T>
     T *find(const QString &objectName) const
     {

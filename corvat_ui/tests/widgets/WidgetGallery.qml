@@ -94,10 +94,31 @@ Rectangle {
             }
         }
 
+        Section { text: "CorvatLanguageSwitch (large, compact) · CorvatThemeSwitch · CorvatSegmented" }
+        CorvatLanguageSwitch { language: galleryLanguage; large: true }
+        CorvatLanguageSwitch { language: galleryLanguage }
+        CorvatThemeSwitch { choice: QtObject { property string mode: CorvatTheme.dark ? "dark" : "light" } }
+        CorvatSegmented {
+            availableWidth: page.narrow ? 200 : parent.width
+            compact: true
+            segments: [{ value: 1, label: page.t.themeLight, key: "g.1" }, { value: 2, label: page.t.themeDark, key: "g.2" },
+                       { value: 3, label: page.t.themeSystem, key: "g.3" }]
+            selected: 3
+        }
+
+        Section { text: "CorvatChoiceTile · CorvatNavGroup / CorvatNavRow" }
+        CorvatChoiceTile { label: "Tarvo Абая, 10"; selected: true }
+        CorvatChoiceTile { label: "Tarvo Достык, 5 — " + page.t.bindPoint }
+        CorvatNavGroup {
+            CorvatNavRow { icon: "update"; label: page.t.updateAvailable }
+            CorvatNavRow { icon: "personMinus"; label: page.t.deleteAccount }
+            CorvatNavRow { icon: "flask"; label: page.t.testServer }
+        }
+
         Section { text: "CorvatCallout · CorvatNotice · CorvatNote · CorvatSectionLabel" }
-        CorvatCallout { status: CorvatStatus.attention; title: page.t.testServer }
-        CorvatNotice { width: parent.width; status: CorvatStatus.attention; text: page.t.offline }
-        CorvatNotice { width: parent.width; status: CorvatStatus.danger; text: page.t.noConnection }
+        CorvatCallout { status: CorvatStatus.Attention; title: page.t.testServer }
+        CorvatNotice { width: parent.width; status: CorvatStatus.Attention; text: page.t.offline }
+        CorvatNotice { width: parent.width; status: CorvatStatus.Danger; text: page.t.noConnection }
         CorvatNote { text: page.t.branchAddressHelp }
         CorvatSectionLabel { width: parent.width; text: page.t.aboutTitle }
     }

@@ -29,6 +29,18 @@ int main(int argc, char **argv)
         return 2;
     }
     const QByteArray qml = file.readAll();
+    QFile modalsFile(QStringLiteral(CORVAT_GALLERY_MODALS_QML));
+    if (!modalsFile.open(QIODevice::ReadOnly)) {
+        QTextStream(stderr) << "cannot read " << modalsFile.fileName() << "\n";
+        return 2;
+    }
+    const QByteArray modalsQml = modalsFile.readAll();
+    QFile entryFile(QStringLiteral(CORVAT_GALLERY_ENTRY_QML));
+    if (!entryFile.open(QIODevice::ReadOnly)) {
+        QTextStream(stderr) << "cannot read " << entryFile.fileName() << "\n";
+        return 2;
+    }
+    const QByteArray entryQml = entryFile.readAll();
 
     CorvatMotion::instance()->setReduced(true);
     MemoryPrefsStore prefs;
@@ -63,6 +75,30 @@ int main(int argc, char **argv)
                     continue;
                 }
                 QTextStream(stdout) << name << "\n";
+
+                // A dialog and a sheet over a page, and the entry layout, at a window's size.
+                for (const char *surface : {"Dialog", "Sheet", "Entry"}) {
+                    const bool entry = surface == QByteArrayView("Entry");
+                    QmlScene modals;
+                    modals.engine().rootContext()->setContextProperty(QStringLiteral("galleryLanguage"), &language);
+                    modals.engine().rootContext()->setContextProperty(QStringLiteral("galleryWidth"), width);
+                    if (!modals.loadText(entry ? entryQml : modalsQml, width > 600 ? QSize(width, 800) : QSize(width, 844))) {
+                        QTextStream(stderr) << modals.errors() << "\n";
+                        return 1;
+                    }
+                    if (!entry)
+                        QMetaObject::invokeMethod(modals.root(), surface == QByteArrayView("Dialog") ? "openDialog" : "openSheet");
+                    modals.settle(300);
+                    const QString shot = QStringLiteral("%1/gallery-%2-%3-%4-%5.png")
+                                             .arg(outDir, QString::fromLatin1(surface).toLower(),
+                                                  dark ? QStringLiteral("dark") : QStringLiteral("light"), code)
+                                             .arg(width);
+                    if (!modals.grab().save(shot)) {
+                        ++failures;
+                        continue;
+                    }
+                    QTextStream(stdout) << shot << "\n";
+                }
             }
         }
     }

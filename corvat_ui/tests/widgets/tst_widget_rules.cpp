@@ -1,5 +1,7 @@
 #include "theme/CorvatFonts.h"
+#include "widgets/CorvatFiveTaps.h"
 #include "widgets/CorvatRules.h"
+#include "widgets/CorvatSystemBars.h"
 #include "widgets/CorvatTextScale.h"
 
 #include <QGuiApplication>
@@ -168,6 +170,81 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, mark);
         QCOMPARE(corvatMarkCharacter(name), mark);
+    }
+
+    void labelCap_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("size");
+        QTest::newRow("2.0") << 2.0 << 9.1;
+        QTest::newRow("1.5") << 1.5 << 14 * 1.3 / 1.5;
+        QTest::newRow("1.3") << 1.3 << 14.0;
+        QTest::newRow("1.2") << 1.2 << 14.0;
+        QTest::newRow("1.0") << 1.0 << 14.0;
+    }
+    void labelCap()
+    {
+        QFETCH(double, scale);
+        QFETCH(double, size);
+        const CorvatThemeData light = corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::light);
+        QCOMPARE(light.textField.label.size, 14.0);
+        const CorvatSystemBars bars = corvatSystemBars(light, scale);
+        QCOMPARE(bars.theme.textField.label.size, size);
+        // On screen at most 1.3 times the designed size: 18.2 at a scale of 2.0.
+        QVERIFY(bars.theme.textField.label.size * scale <= 14 * std::max(1.3, scale) + 1e-9);
+        QCOMPARE(bars.theme.textField.label.letterSpacing, light.textField.label.letterSpacing);
+        QCOMPARE(bars.theme.textField.input.size, light.textField.input.size);
+        QCOMPARE(corvatCappedLabelSize(0, 2.0), 9.1);
+    }
+
+    void systemBarsFollowTheTheme()
+    {
+        const CorvatThemeData light = corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::light);
+        const CorvatThemeData dark = corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::dark);
+        const CorvatSystemBarsStyle l = corvatSystemBars(light, 1.0).bars;
+        const CorvatSystemBarsStyle d = corvatSystemBars(dark, 1.0).bars;
+        QVERIFY(l.darkStatusIcons && l.darkNavigationIcons);
+        QVERIFY(!d.darkStatusIcons && !d.darkNavigationIcons);
+        QCOMPARE(l.navigationBar, QColor(QStringLiteral("#F4F5F7")));
+        QCOMPARE(d.navigationBar, QColor(QStringLiteral("#121418")));
+    }
+
+    // Tap times in milliseconds from the start; which taps fire.
+    void fiveTaps_data()
+    {
+        QTest::addColumn<QList<int>>("taps");
+        QTest::addColumn<QList<int>>("firing");
+        QTest::newRow("four, a pause, one") << QList<int>{0, 200, 400, 600, 3700} << QList<int>{};
+        QTest::newRow("five within 3 s") << QList<int>{0, 500, 1000, 1500, 2000} << QList<int>{4};
+        QTest::newRow("a sixth right after starts anew") << QList<int>{0, 100, 200, 300, 400, 500} << QList<int>{4};
+        QTest::newRow("ten quick taps: twice") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{4, 9};
+        // The first tap is exactly 3 s older than the fifth: still counted.
+        QTest::newRow("exactly 3 s") << QList<int>{0, 1000, 2000, 2500, 3000} << QList<int>{4};
+        QTest::newRow("just over 3 s") << QList<int>{0, 1000, 2000, 2500, 3001} << QList<int>{};
+        QTest::newRow("800 ms apart: never five in 3 s") << QList<int>{0, 800, 1600, 2400, 3200, 4000} << QList<int>{};
+    }
+    void fiveTaps()
+    {
+        QFETCH(QList<int>, taps);
+        QFETCH(QList<int>, firing);
+        qint64 now = 0;
+        CorvatFiveTaps trigger;
+        trigger.setClock([&now] { return now; });
+        QSignalSpy triggered(&trigger, &CorvatFiveTaps::triggered);
+        QList<int> fired;
+        for (qsizetype i = 0; i < taps.size(); ++i) {
+            now = 1'700'000'000'000'000 + qint64(taps[i]) * 1000;
+            if (trigger.tap())
+                fired.append(int(i));
+        }
+        QCOMPARE(fired, firing);
+        QCOMPARE(triggered.count(), firing.size());
+    }
+
+    void hardKeyboard()
+    {
+        // Linux and Windows both have one.
+        QVERIFY(corvatHasHardKeyboard());
     }
 
     void textScale()

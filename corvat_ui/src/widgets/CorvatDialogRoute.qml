@@ -1,0 +1,131 @@
+import QtQuick
+import Corvat
+
+// One open dialog over the whole window (made by CorvatModals): a barrier in #15171C at
+// about 45 % that taps do not pass and that does not close the dialog, and the card,
+// placed by the dialog layout rules inside the page the safe area and the on-screen
+// keyboard leave. The card fades in rising 12 points into place over 220 ms (at once
+// with reduced motion) and leaves the same way.
+Item {
+    id: root
+
+    // Ends the route: emitted once, after the card has gone, with the value it was
+    // closed with.
+    signal closed(var value)
+
+    property Component content
+    property var contentProperties: ({})
+    // The safe area of the window (the system's insets) and the on-screen keyboard.
+    property real safeLeft: 0
+    property real safeTop: 0
+    property real safeRight: 0
+    property real safeBottom: 0
+    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+
+    readonly property bool opened: card.item !== null
+    readonly property Item item: card.item
+    readonly property var layout: CorvatRules.dialogLayout(width, height, safeTop)
+    readonly property rect page: CorvatRules.dialogPage(width, height, safeLeft, safeTop, safeRight, safeBottom,
+                                                        keyboardHeight)
+    readonly property real maxCardHeight: CorvatRules.dialogMaxCardHeight(page.height, layout.topReserve,
+                                                                          layout.anchored)
+    property real progress: 0
+    property bool closing: false
+    property var _value: undefined
+
+    // Closes the dialog with a value (none: undefined).
+    function close(value) {
+        if (closing)
+            return
+        closing = true
+        _value = value
+        entrance.stop()
+        if (CorvatMotion.reduced || progress === 0) {
+            progress = 0
+            closed(_value)
+        } else {
+            leaving.from = progress
+            leaving.start()
+        }
+    }
+
+    function start() {
+        const made = content.createObject(card, contentProperties)
+        if (!made)
+            return
+        if (made.route !== undefined)
+            made.route = root
+        card.item = made
+        made.width = Qt.binding(() => card.width)
+        made.height = Qt.binding(() => card.height)
+        if (CorvatMotion.reduced)
+            progress = 1
+        else
+            entrance.start()
+    }
+
+    objectName: "corvatDialogRoute"
+    anchors.fill: parent
+    z: 1000
+
+    NumberAnimation {
+        id: entrance
+        target: root
+        property: "progress"
+        to: 1
+        duration: CorvatMotion.of(220)
+        easing.type: Easing.OutCubic
+    }
+    NumberAnimation {
+        id: leaving
+        target: root
+        property: "progress"
+        to: 0
+        duration: CorvatMotion.of(220)
+        easing.type: Easing.OutCubic
+        onFinished: root.closed(root._value)
+    }
+
+    Rectangle {
+        id: barrier
+        objectName: "corvatDialogBarrier"
+        anchors.fill: parent
+        color: Qt.rgba(0x15 / 255, 0x17 / 255, 0x1C / 255, 0x73 / 255)
+        opacity: root.progress
+        Accessible.role: Accessible.Button
+        Accessible.name: CorvatSharedTexts.t.close
+
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+            onWheel: (wheel) => { wheel.accepted = true }
+        }
+    }
+
+    Item {
+        id: pageArea
+        x: root.page.x
+        y: root.page.y
+        width: root.page.width
+        height: root.page.height
+
+        Rectangle {
+            id: card
+            objectName: "corvatDialogCard"
+            property Item item: null
+
+            width: Math.min(pageArea.width, root.layout.maxWidth)
+            height: item ? Math.min(item.implicitHeight, root.maxCardHeight) : 0
+            x: (pageArea.width - width) / 2
+            y: CorvatRules.dialogCardY(pageArea.height, height, root.layout.topReserve)
+            radius: 24
+            clip: true
+            color: CorvatTheme.neutrals.surface
+            opacity: CorvatMotion.reduced ? 1 : root.progress
+            transform: Translate { y: CorvatMotion.reduced ? 0 : (1 - root.progress) * 12 }
+
+            Behavior on color { ColorAnimation { duration: CorvatMotion.of(200) } }
+        }
+    }
+}

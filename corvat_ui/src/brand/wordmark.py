@@ -4,7 +4,7 @@ to TarvoWordmark.inc beside this file.
 
 Design units: the drawing spans x 77.8..2618 and y 34.1..800 (y grows downwards).
 The T's bar ends in the letter dot (a circle at 760.4, 116.1, radius 82, drawn by the
-logo itself); the status dot sits at 2527.6, 116.1 after the o. Shapes that overlap are
+logo itself over the bar's round end); the status dot sits at 2527.6, 116.1 after the o. Shapes that overlap are
 drawn in the same direction and counters against it, so the outline is filled with the
 non-zero rule and needs no boolean operations.
 
@@ -27,7 +27,6 @@ STEM = 142.0        # vertical stems
 HAIR = 124.0        # horizontal parts of round letters
 
 # Widths and spacing
-GAP_T = 40.0        # between the T's bar and the letter dot
 T_CENTRE = 440.0    # the T's stem
 SP_TA = 60.0        # T stem to the a's bowl
 A_RX = 256.0        # half the a's width
@@ -121,14 +120,14 @@ def draw():
     mid = (XH - OVER + BASE + OVER) / 2          # centre line of round letters
     ry = (BASE + OVER - (XH - OVER)) / 2
 
-    # T: the bar runs from the left edge and stops short of the letter dot, which stands
-    # for the end of the bar: bar and dot share their height, so they read as one stroke.
+    # T: the bar runs from the left edge right into the letter dot, which is its round
+    # right end: bar and dot share their height, so at any size they read as one stroke
+    # (a dot apart from the bar would sit over the a like an umlaut).
     dot_x, dot_r = 760.4, 82
-    bar_right = dot_x - dot_r - GAP_T
     t_left = 77.8
-    # The bar's right end is rounded like the dot that follows it.
     cap = (BAR_BOTTOM - BAR_TOP) / 2
-    cap_x = bar_right - cap
+    assert abs(cap - dot_r) < 1e-9, 'the bar is as high as the dot'
+    cap_x = dot_x
     pen.move(t_left, BAR_TOP)
     pen.line(cap_x, BAR_TOP)
     arc_curves(pen, cap_x, BAR_TOP + cap, cap, cap, 270, 450)

@@ -178,7 +178,8 @@ QCoro::Task<> NetworkThemeController::reset()
     m_theme = NetworkTheme::corvat();
     m_logo = nullptr;
     // 2.
-    if (co_await m_store->write(themeKey, std::nullopt))
+    const bool removed = co_await m_store->write(themeKey, std::nullopt);
+    if (removed)
         co_await m_store->write(logoKey, std::nullopt);
     // 3.
     emit changed();

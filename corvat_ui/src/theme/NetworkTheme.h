@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 #include <chrono>
@@ -42,6 +43,8 @@ struct NetworkTheme {
 // when something visible changed (version, palette or logo bytes).
 class NetworkThemeController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The network theme controller is made at start-up")
     Q_PROPERTY(BrandPalette palette READ palette NOTIFY changed)
     Q_PROPERTY(QByteArray logoBytes READ logoBytes NOTIFY changed)
     Q_PROPERTY(bool hasLogo READ hasLogo NOTIFY changed)

@@ -5,6 +5,7 @@
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QString>
 
@@ -25,6 +26,8 @@ struct NetworkThemeSession {
 // signal while it is started (the root of the screens is on show).
 class NetworkThemeBuilder : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The network theme builder is made with the frame")
     Q_PROPERTY(NetworkThemeController *controller READ controller NOTIFY rebuild)
 
 public:

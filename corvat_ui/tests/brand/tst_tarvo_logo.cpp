@@ -289,6 +289,33 @@ private slots:
         QVERIFY(sheet.save(QmlScene::shotDir() + QStringLiteral("/logo-uses.png")));
     }
 
+    // The letter dot is the round end of the T's bar: along the bar's middle, from the
+    // stem to the dot's centre, there is ink all the way at every size the logo is shown
+    // (a dot apart from the bar reads as an umlaut over the a).
+    void letterDotEndsTheBar_data()
+    {
+        QTest::addColumn<double>("size");
+        for (double size : {20.0, 24.0, 28.0, 32.0, 40.0, 48.0})
+            QTest::addRow("%g px", size) << size;
+    }
+    void letterDotEndsTheBar()
+    {
+        QFETCH(double, size);
+        const TarvoDrawing &d = tarvoWordmark(false);
+        const double k = size / TarvoMark::kUnitsHigh;
+        QImage image(qCeil(d.bounds.width() * k), qCeil(d.bounds.height() * k), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            paintTarvoDrawing(painter, QSizeF(d.bounds.width() * k, d.bounds.height() * k), d, Qt::green, 1.0);
+        }
+        const TarvoShape &dot = d.shapes.at(1);
+        const int y = qFloor((dot.centre->y() - d.bounds.top()) * k);
+        const int from = qRound((440 - d.bounds.left()) * k), to = qRound((dot.centre->x() - d.bounds.left()) * k);
+        for (int x = from; x <= to; ++x)
+            QVERIFY2(qAlpha(image.pixel(x, y)) >= 200, qPrintable(QStringLiteral("a gap at x = %1").arg(x)));
+    }
+
     // The wordmark at the sizes it is shown, 20 to 48 pixels high, on one sheet per
     // brightness: shots/logo-sizes-<light|dark>.png.
     void renderSizes()

@@ -1,3 +1,4 @@
+#include "MemoryStores.h"
 #include "CoroTest.h"
 #include "MemoryStores.h"
 #include "TestServer.h"
@@ -369,6 +370,7 @@ private slots:
         // Back on screen, the change it missed is seen.
         builder.start();
         QTRY_COMPARE(f.server.requestsTo("GET", themePath).size(), 2);
+        QTRY_COMPARE(f.controller.theme().version, QStringLiteral("7"));
     }
 };
 

@@ -19,7 +19,7 @@ QString longText()
 
 // A page in a dark colour with one code on it at (x, y), so that the grab shows where the
 // white box ends.
-QByteArray page(int side, qreal x, qreal y, const QString &text)
+QByteArray page(int side, qreal x, qreal y, const QString &text, const QString &margin, int radius)
 {
     return QStringLiteral(R"(
 import QtQuick
@@ -31,26 +31,31 @@ Rectangle {
         objectName: "qr"
         x: %2; y: %3
         width: %1; height: %1
-        margin: 0.064 * width
-        text: %4
+        margin: %6
+        radius: %4
+        text: %5
     }
 }
 )")
         .arg(side)
         .arg(x)
         .arg(y)
-        .arg(QStringLiteral("\"%1\"").arg(text))
+        .arg(radius) // (the texts go in last: they may hold a % of their own)
+        .arg(QStringLiteral("\"%1\"").arg(text), margin)
         .toUtf8();
 }
 
-// How many pixels of the padded box are neither the ink nor white.
-int blendedPixels(const QImage &shot, int margin)
+// How many pixels of the box are neither the ink nor white, leaving out `edge` pixels
+// along its sides (where the grab may catch the page) and the rounded corners.
+int blendedPixels(const QImage &shot, int edge, int corner)
 {
     int blended = 0;
-    for (int y = margin; y < shot.height() - margin; ++y) {
-        for (int x = margin; x < shot.width() - margin; ++x) {
+    const int w = shot.width(), h = shot.height();
+    for (int y = edge; y < h - edge; ++y) {
+        for (int x = edge; x < w - edge; ++x) {
+            const bool inCorner = (x < corner || x >= w - corner) && (y < corner || y >= h - corner);
             const QRgb p = shot.pixel(x, y) | 0xFF000000;
-            if (p != kInk.rgb() && p != qRgb(255, 255, 255))
+            if (!inCorner && p != kInk.rgb() && p != qRgb(255, 255, 255))
                 ++blended;
         }
     }
@@ -70,22 +75,32 @@ private slots:
         QTest::addColumn<int>("side");
         QTest::addColumn<qreal>("x");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("margin");
+        QTest::addColumn<int>("radius");
+        const QString point = QStringLiteral("0.064 * width");
         const QString url = QStringLiteral("https://checkin.tarvo.example/s/8F3A0C2B?t=1734780000&r=br-abaya");
         const QString cyrillic = QStringLiteral("Смена · Абая, 12 — Қазақстан «точка №3»");
-        QTest::newRow("short, 160") << 160 << 20.0 << QStringLiteral("A1");
-        QTest::newRow("url, 240") << 240 << 20.0 << url;
-        QTest::newRow("url, 333 off the pixel grid") << 333 << 20.4 << url;
-        QTest::newRow("cyrillic, 240") << 240 << 20.0 << cyrillic;
-        QTest::newRow("cyrillic, 520") << 520 << 20.5 << cyrillic;
-        QTest::newRow("long, 621") << 621 << 20.0 << longText();
+        QTest::newRow("short, 160") << 160 << 20.0 << QStringLiteral("A1") << point << 10;
+        QTest::newRow("url, 240") << 240 << 20.0 << url << point << 15;
+        QTest::newRow("url, 333 off the pixel grid") << 333 << 20.4 << url << point << 21;
+        QTest::newRow("cyrillic, 240") << 240 << 20.0 << cyrillic << point << 0;
+        QTest::newRow("cyrillic, 520") << 520 << 20.5 << cyrillic << point << 33;
+        QTest::newRow("long, 621") << 621 << 20.0 << longText() << point << 40;
+        // The authenticator's enrolment: 184 square, 12 of margin, corners of 12.
+        QTest::newRow("authenticator, 184")
+            << 184 << 20.0
+            << QStringLiteral("otpauth://totp/Tarvo:%2B77001000002?secret=JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP&issuer=Tarvo")
+            << QStringLiteral("12") << 12;
     }
     void readsBack()
     {
         QFETCH(int, side);
         QFETCH(qreal, x);
         QFETCH(QString, text);
+        QFETCH(QString, margin);
+        QFETCH(int, radius);
         QmlScene scene;
-        QVERIFY2(scene.loadText(page(side, x, 20, text)), qPrintable(scene.errors()));
+        QVERIFY2(scene.loadText(page(side, x, 20, text, margin, radius)), qPrintable(scene.errors()));
         auto *qr = scene.find<CorvatQrCode>(QStringLiteral("qr"));
         QVERIFY(qr);
         QVERIFY(qr->modules() > 0);
@@ -94,7 +109,8 @@ private slots:
                           .remove(QLatin1Char(',')),
                       qr);
         const qreal dpr = scene.window().effectiveDevicePixelRatio();
-        QCOMPARE(blendedPixels(shot, qCeil(2 * dpr)), 0);
+        // Nothing is blended but the rounded corners.
+        QCOMPARE(blendedPixels(shot, 1, qCeil((radius + 1) * dpr)), 0);
         QCOMPARE(readQr(shot), std::optional<QString>(text));
     }
 

@@ -1,0 +1,64 @@
+#include "platform/PlatformDark.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <windows.h>
+
+namespace {
+
+bool readRegistry()
+{
+    // Absent (an old Windows) counts as light.
+    const QSettings personalize(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+        QSettings::NativeFormat);
+    const QVariant light = personalize.value(QStringLiteral("AppsUseLightTheme"));
+    return light.isValid() && light.toInt() == 0;
+}
+
+} // namespace
+
+// The system broadcasts WM_SETTINGCHANGE with the text "ImmersiveColorSet" to every
+// top-level window when the user switches between light and dark.
+struct PlatformDark::Watch : QAbstractNativeEventFilter {
+    explicit Watch(PlatformDark *owner) : owner(owner)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~Watch() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "windows_generic_MSG")
+            return false;
+        const MSG *msg = static_cast<const MSG *>(message);
+        if (msg->message == WM_SETTINGCHANGE && msg->lParam
+            && lstrcmpW(reinterpret_cast<LPCWSTR>(msg->lParam), L"ImmersiveColorSet") == 0)
+            owner->set(readRegistry());
+        return false;
+    }
+
+    PlatformDark *owner;
+};
+
+PlatformDark::PlatformDark(QObject *parent) : QObject(parent), m_dark(readRegistry())
+{
+    if (QCoreApplication::instance())
+        m_watch = std::make_unique<Watch>(this);
+}
+
+PlatformDark::~PlatformDark() = default;
+
+void PlatformDark::set(bool dark)
+{
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    emit changed();
+}

@@ -11,6 +11,7 @@
 #include "state/PointController.h"
 #include "theme/CorvatFonts.h"
 #include "theme/NetworkTheme.h"
+#include "platform/PlatformDark.h"
 #include "widgets/CorvatSharedTexts.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,7 @@ struct Running {
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<CheckinObjects> objects;
     std::unique_ptr<NetworkThemeController> theme;
+    std::unique_ptr<PlatformDark> platformDark;
     std::unique_ptr<CheckinFrame> frame;
     std::unique_ptr<PointTexts> texts;
     std::unique_ptr<QQuickWindow> window;
@@ -39,6 +41,7 @@ struct Running {
         window.reset();
         texts.reset();
         frame.reset();
+        platformDark.reset();
         engine.reset();
         theme.reset();
         objects.reset();
@@ -96,6 +99,13 @@ QQuickWindow *tarvo_app_start(int argc, char **argv)
 
     // 14. The root of the screens.
     running->frame = std::make_unique<CheckinFrame>(objects.controller(), running->theme.get());
+    // The "system" look follows the platform's dark setting, also when it changes.
+    running->platformDark = std::make_unique<PlatformDark>();
+    CheckinFrame *frame = running->frame.get();
+    PlatformDark *platformDark = running->platformDark.get();
+    frame->setPlatformDark(platformDark->dark());
+    QObject::connect(platformDark, &PlatformDark::changed, frame,
+                     [frame, platformDark] { frame->setPlatformDark(platformDark->dark()); });
     running->texts = std::make_unique<PointTexts>(objects.language());
     QQmlComponent root(running->engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Checkin/CheckinApp.qml")));
     QObject *made = root.createWithInitialProperties(

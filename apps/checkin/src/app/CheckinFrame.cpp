@@ -1,5 +1,7 @@
 #include "app/CheckinFrame.h"
 
+#include "app/PointThemeSession.h"
+
 #include "i18n/CorvatLanguage.h"
 #include "i18n/Strings.h"
 #include "state/PointController.h"
@@ -7,6 +9,8 @@
 #include "theme/CorvatThemeInForce.h"
 #include "theme/NetworkTheme.h"
 #include "theme/NetworkThemeBuilder.h"
+#include "widgets/CorvatSystemBars.h"
+#include "widgets/CorvatTextScale.h"
 
 #include <QMap>
 
@@ -55,27 +59,6 @@ int _builtThemeCount()
     return _cachedThemes().built;
 }
 
-bool pointSignedIn(const PointController &controller)
-{
-    return controller.bound() && controller.device();
-}
-
-QCoro::Task<QJsonValue> pointNetworkTheme(const PointController &controller)
-{
-    const auto api = controller.api();
-    if (!api)
-        throw OfflineException(QStringLiteral("the point is not bound"));
-    const Answer answer = co_await api->get(QStringLiteral("/network-theme"));
-    co_return answer.body.value_or(QJsonValue());
-}
-
-std::optional<QString> pointCompanyId(const PointController &controller)
-{
-    if (!controller.device())
-        return std::nullopt;
-    return controller.device()->companyId;
-}
-
 CheckinFrame::CheckinFrame(PointController *controller, NetworkThemeController *theme, QObject *parent)
     : QObject(parent)
     , m_controller(controller)
@@ -91,16 +74,11 @@ CheckinFrame::CheckinFrame(PointController *controller, NetworkThemeController *
     if (theme) {
         // The network-theme scope: signed in, the theme fetch and the company, all
         // asked of the point controller, which it listens to.
-        m_scope = new NetworkThemeBuilder(
-            theme, controller,
-            NetworkThemeSession{
-                [controller] { return pointSignedIn(*controller); },
-                [controller] { return pointNetworkTheme(*controller); },
-                [controller] { return pointCompanyId(*controller); },
-            },
-            this);
+        m_scope = new NetworkThemeBuilder(theme, controller, pointThemeSession(controller), this);
         connect(m_scope, &NetworkThemeBuilder::rebuild, this, &CheckinFrame::rebuild);
     }
+    // The labels of text fields follow the user's text scale.
+    connect(CorvatTextScale::instance(), &CorvatTextScale::valueChanged, this, &CheckinFrame::applyTheme);
     applyTheme();
 }
 
@@ -142,6 +120,9 @@ void CheckinFrame::setPlatformDark(bool dark)
 
 void CheckinFrame::applyTheme()
 {
-    CorvatThemeInForce::instance()->setTheme(
-        _themeOf(m_palette, dark() ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light));
+    const CorvatThemeData theme =
+        _themeOf(m_palette, dark() ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light);
+    // Every page runs under the system bars' wrapping of the theme: text-field labels
+    // capped for a large text scale. A desktop has no system bars to style.
+    CorvatThemeInForce::instance()->setTheme(corvatSystemBars(theme, CorvatTextScale::instance()->value()).theme);
 }

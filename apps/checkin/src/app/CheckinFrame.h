@@ -4,8 +4,6 @@
 #include "theme/CorvatTheme.h"
 #include "theme/CorvatThemeData.h"
 
-#include <QCoroTask>
-#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -25,13 +23,6 @@ CorvatThemeData _themeOf(const BrandPalette &palette, CorvatTheme::Brightness br
 // How many themes the cache holds and how many it has built so far, for tests.
 int _cachedThemeCount();
 int _builtThemeCount();
-
-// What the network-theme scope asks of the point: whether a session is in force (an
-// API with a device token and the device record loaded), the theme of the point's
-// server, and the company of the bound device.
-bool pointSignedIn(const PointController &controller);
-QCoro::Task<QJsonValue> pointNetworkTheme(const PointController &controller);
-std::optional<QString> pointCompanyId(const PointController &controller);
 
 // The application frame's state: the network's branding through a network-theme
 // scope that follows the point's session; the look (light or dark from the theme

@@ -2,6 +2,7 @@
 #include "app/CheckinFrame.h"
 #include "theme/CorvatThemeInForce.h"
 #include "theme/NetworkTheme.h"
+#include "widgets/CorvatTextScale.h"
 
 #include "CoroTest.h"
 #include "TestServer.h"
@@ -78,9 +79,21 @@ private slots:
         QVERIFY(!CorvatThemeInForce::instance()->dark());
     }
 
-    // What the network theme asks of the point: a session is an API with a device token
-    // and the device record; the theme comes from "/network-theme" of the point's API;
-    // the company is the device's. A new network palette goes into the theme in force.
+    // Every page runs under the system bars' theme: with a text scale of 2 a text-field
+    // label of 14 is set at 14 x 1.3 / 2.
+    void labelsCappedUnderLargeText()
+    {
+        PointFixture point;
+        CheckinFrame frame(&point.controller, nullptr);
+        QCOMPARE(CorvatThemeInForce::instance()->theme().textField.label.size, 14.0);
+        CorvatTextScale::instance()->setValue(2.0);
+        QVERIFY(qAbs(CorvatThemeInForce::instance()->theme().textField.label.size - 9.1) < 1e-9);
+        CorvatTextScale::instance()->setValue(1.0);
+        QCOMPARE(CorvatThemeInForce::instance()->theme().textField.label.size, 14.0);
+    }
+
+    // The frame's network-theme scope follows the point's session: the network's palette
+    // goes into the theme in force while the point is bound, the built-in one after.
     void networkTheme()
     {
         TestServer cloud;
@@ -89,18 +102,11 @@ private slots:
                                  {"logoUrl", QJsonValue()}, {"version", "v7"}};
         cloud.on("GET", QStringLiteral("/api/v1/network-theme"), TestServer::Reply::json(200, served));
         PointFixture point;
-        QVERIFY(!pointSignedIn(point.controller));
-        QCOMPARE(pointCompanyId(point.controller), std::nullopt);
         PointControllerTest::bind(point.controller, cloud.url(QStringLiteral("/api/v1")), QStringLiteral("tok"));
-        QVERIFY(!pointSignedIn(point.controller)); // no device record yet
         PointDevice device;
         device.id = QStringLiteral("dev-1");
         device.companyId = QStringLiteral("co-1");
         PointControllerTest::setDevice(point.controller, device);
-        QVERIFY(pointSignedIn(point.controller));
-        QCOMPARE(pointCompanyId(point.controller), std::optional<QString>(QStringLiteral("co-1")));
-        QCOMPARE(await(pointNetworkTheme(point.controller)).toObject(), served);
-        QCOMPARE(cloud.requests().constLast().header("Authorization"), QByteArray("Device tok"));
 
         MemoryPrefsStore prefs;
         SharedPreferencesThemeStore store(&prefs);

@@ -37,6 +37,8 @@ Window {
         }
     }
 
+    // Every page runs under the theme that the frame puts in force through the system
+    // bars' wrapping. The update scope, with the updates, wraps the home here.
     Item {
         id: home
         objectName: "home"

@@ -23,3 +23,10 @@ run_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVAT_SANITIZE=ON
 # The fuzz targets, in a tree of their own: each over its seed corpus and briefly beyond.
 ./scripts/build-fuzz.sh
 ctest --test-dir build-fuzz --output-on-failure --no-tests=error -j "$jobs"
+
+# The Windows host (host/win), a build of its own: cross-built with mingw-w64, its tests
+# run headless under wine in a prefix inside build-win.
+cmake -S host/win -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/host/win/cmake/mingw-w64.cmake"
+cmake --build build-win -j "$jobs"
+ctest --test-dir build-win --output-on-failure --no-tests=error -j "$jobs"

@@ -1,4 +1,5 @@
 #include "platform/PlatformMotion.h"
+#include "platform/WindowsSettings.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -41,8 +42,5 @@ PlatformMotion::~PlatformMotion() = default;
 
 bool PlatformMotion::reduced() const
 {
-    BOOL animate = TRUE;
-    if (!SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0))
-        return false;
-    return animate == FALSE;
+    return windowsReducedMotion();
 }

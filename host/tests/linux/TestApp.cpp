@@ -1,7 +1,9 @@
-// A stand-in for the application library: exports the entry the host resolves and
-// returns a plain window that reports its state once shown and then closes itself.
-// With TARVO_TEST_APP=null it makes no window.
-// Every step is written to standard output for the test to read.
+// A stand-in for the application library: exports the entry the host resolves, as
+// AppEntry.h declares it, and returns a plain window that reports its state once shown
+// and then closes itself. With TARVO_TEST_APP=null it makes no window. Every step is
+// written to standard output for the test to read.
+
+#include "AppEntry.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -29,7 +31,7 @@ void say(const QByteArray &line)
 }
 } // namespace
 
-extern "C" Q_DECL_EXPORT QQuickWindow *tarvo_app_start(int argc, char **argv)
+QQuickWindow *tarvo_app_start(int argc, char **argv)
 {
     QByteArray arguments;
     for (int i = 1; i < argc; ++i)
@@ -53,7 +55,7 @@ extern "C" Q_DECL_EXPORT QQuickWindow *tarvo_app_start(int argc, char **argv)
 }
 
 #ifndef TEST_APP_WITHOUT_FINISH
-extern "C" Q_DECL_EXPORT void tarvo_app_finish()
+void tarvo_app_finish()
 {
     say(QByteArray("finish with-application=") + (QGuiApplication::instance() ? "yes" : "no"));
     delete window;

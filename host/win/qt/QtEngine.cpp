@@ -1,0 +1,146 @@
+// data\tarvo_engine.dll: the engine of tarvo_checkin.exe over Qt. It starts the
+// QGuiApplication, loads the application library `app` from the data folder, runs its
+// entry on this (the main) thread, and embeds the application's window in the view
+// window that the host places in its own window.
+//
+// Built only by a Windows build with Qt (host/CMakeLists.txt on WIN32); the cross build
+// here has no Qt for Windows and tests the host with a test engine instead.
+
+#include "Engine.h"
+
+#include <QGuiApplication>
+#include <QLibrary>
+#include <QQuickWindow>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+using StartFunction = QQuickWindow *(*)(int, char **);
+using FinishFunction = void (*)();
+
+constexpr const wchar_t *viewClass = L"TarvoQtView";
+
+// The view: a plain child window that the host sizes; the application's Qt window sits in
+// it and follows its size.
+class QtView : public EngineView {
+public:
+    QtView(int width, int height, const EngineProject &project)
+    {
+        static const bool registered = [] {
+            WNDCLASSW windowClass{};
+            windowClass.lpfnWndProc = &QtView::procedure;
+            windowClass.hInstance = GetModuleHandleW(nullptr);
+            windowClass.lpszClassName = viewClass;
+            return RegisterClassW(&windowClass) != 0;
+        }();
+        if (!registered)
+            return;
+        m_window = CreateWindowExW(0, viewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
+                                   HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (!m_window)
+            return;
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+
+        m_arguments.push_back("tarvo_checkin");
+        m_arguments.insert(m_arguments.end(), project.arguments.begin(), project.arguments.end());
+        for (std::string &argument : m_arguments)
+            m_argv.push_back(argument.data());
+        m_argv.push_back(nullptr);
+        m_argc = static_cast<int>(m_arguments.size());
+        m_application = std::make_unique<QGuiApplication>(m_argc, m_argv.data());
+
+        // Never unloaded: the application's types and statics live until the process ends.
+        m_library.setFileName(QString::fromStdWString(project.dataFolder) + QStringLiteral("/app"));
+        if (!m_library.load()) {
+            std::fprintf(stderr, "tarvo_checkin: %s\n", qPrintable(m_library.errorString()));
+            return;
+        }
+        const auto start = reinterpret_cast<StartFunction>(m_library.resolve("tarvo_app_start"));
+        m_finish = reinterpret_cast<FinishFunction>(m_library.resolve("tarvo_app_finish"));
+        if (!start || !m_finish)
+            return;
+        m_quick = start(m_argc, m_argv.data());
+        if (!m_quick)
+            return;
+        m_container = QWindow::fromWinId(reinterpret_cast<WId>(m_window));
+        m_quick->setParent(m_container);
+        fit(width, height);
+        m_quick->show();
+    }
+
+    ~QtView() override
+    {
+        if (m_finish)
+            m_finish(); // destroys the application's window too
+        delete m_container;
+        m_application.reset();
+        if (m_window)
+            DestroyWindow(m_window);
+    }
+
+    bool ready() const { return m_quick != nullptr; }
+
+    HWND window() const override { return m_window; }
+
+    // Qt's own windows receive their messages directly; nothing of the host's is needed.
+    std::optional<LRESULT> handleTopLevelMessage(HWND, UINT, WPARAM, LPARAM) override { return std::nullopt; }
+
+    void onNextFrame(FrameCallback callback, void *context) override
+    {
+        QObject::connect(
+            m_quick, &QQuickWindow::frameSwapped, m_quick, [callback, context] { callback(context); },
+            Qt::SingleShotConnection);
+    }
+
+    void forceRedraw() override { m_quick->requestUpdate(); }
+
+    // Qt's windows take the font change broadcast themselves.
+    void reloadSystemFonts() override {}
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        auto *view = reinterpret_cast<QtView *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_SIZE && view && view->m_quick)
+            view->fit(LOWORD(lparam), HIWORD(lparam));
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+
+    // The view's size is in physical pixels, Qt's geometry in logical ones.
+    void fit(int width, int height)
+    {
+        const qreal ratio = m_quick->devicePixelRatio();
+        m_quick->setGeometry(0, 0, qRound(width / ratio), qRound(height / ratio));
+    }
+
+    HWND m_window = nullptr;
+    std::vector<std::string> m_arguments;
+    std::vector<char *> m_argv;
+    int m_argc = 0;
+    std::unique_ptr<QGuiApplication> m_application;
+    QLibrary m_library;
+    FinishFunction m_finish = nullptr;
+    QWindow *m_container = nullptr;
+    QQuickWindow *m_quick = nullptr;
+};
+
+class QtEngine : public Engine {
+public:
+    std::unique_ptr<EngineView> createView(int width, int height, const EngineProject &project) override
+    {
+        auto view = std::make_unique<QtView>(width, height, project);
+        if (!view->ready())
+            return nullptr;
+        return view;
+    }
+};
+
+} // namespace
+
+extern "C" __declspec(dllexport) Engine *tarvo_engine()
+{
+    static QtEngine engine;
+    return &engine;
+}

@@ -1,0 +1,52 @@
+#include "EngineWindow.h"
+
+#include <utility>
+
+EngineWindow::EngineWindow(Engine &engine, EngineProject project)
+    : Win32Window(engine)
+    , m_engine(engine)
+    , m_project(std::move(project))
+{
+}
+
+EngineWindow::~EngineWindow()
+{
+    // While this object is still whole: the view goes first, then the window.
+    destroy();
+}
+
+bool EngineWindow::onCreate()
+{
+    if (!Win32Window::onCreate())
+        return false;
+    const RECT frame = clientArea();
+    m_view = m_engine.createView(frame.right - frame.left, frame.bottom - frame.top, m_project);
+    if (!m_view || !m_view->window())
+        return false;
+    setChildContent(m_view->window());
+    m_view->onNextFrame(&EngineWindow::showAtFirstFrame, this);
+    m_view->forceRedraw();
+    return true;
+}
+
+void EngineWindow::onDestroy()
+{
+    m_view.reset();
+    Win32Window::onDestroy();
+}
+
+void EngineWindow::showAtFirstFrame(void *window)
+{
+    static_cast<EngineWindow *>(window)->show();
+}
+
+LRESULT EngineWindow::messageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (m_view) {
+        if (const std::optional<LRESULT> result = m_view->handleTopLevelMessage(window, message, wparam, lparam))
+            return *result;
+    }
+    if (message == WM_FONTCHANGE && m_view)
+        m_view->reloadSystemFonts();
+    return Win32Window::messageHandler(window, message, wparam, lparam);
+}

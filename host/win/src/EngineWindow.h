@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Engine.h"
+#include "Win32Window.h"
+
+#include <memory>
+
+// The top-level window with the engine's view inside it. The view, and with it the
+// engine, is made when the window is created and destroyed with it; the window is shown
+// only once the engine has rendered its first frame.
+class EngineWindow : public Win32Window {
+public:
+    EngineWindow(Engine &engine, EngineProject project);
+    ~EngineWindow() override;
+
+    EngineView *view() const { return m_view.get(); }
+
+protected:
+    LRESULT messageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
+    bool onCreate() override;
+    void onDestroy() override;
+
+private:
+    static void showAtFirstFrame(void *window);
+
+    Engine &m_engine;
+    EngineProject m_project;
+    std::unique_ptr<EngineView> m_view;
+};

@@ -1,0 +1,99 @@
+#include "HostMain.h"
+
+#include "EngineWindow.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+// Started from a console, the output goes there; under a debugger without one, the
+// program gets a console of its own.
+void attachConsole(Engine &engine)
+{
+    if (AttachConsole(ATTACH_PARENT_PROCESS) || !IsDebuggerPresent())
+        return;
+    if (!AllocConsole())
+        return;
+    FILE *stream = nullptr;
+    freopen_s(&stream, "CONOUT$", "w", stdout);
+    freopen_s(&stream, "CONOUT$", "w", stderr);
+    std::ios::sync_with_stdio();
+    engine.resyncOutputStreams();
+}
+
+} // namespace
+
+std::string utf8Of(const wchar_t *text)
+{
+    const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 0)
+        return {};
+    std::string converted(static_cast<size_t>(length), '\0');
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, converted.data(), length, nullptr, nullptr)
+        != length)
+        return {};
+    converted.resize(static_cast<size_t>(length) - 1); // the terminating zero
+    return converted;
+}
+
+std::vector<std::string> commandLineArguments()
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t **list = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!list)
+        return arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(utf8Of(list[i]));
+    LocalFree(list);
+    return arguments;
+}
+
+std::wstring programFolder()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
+int runHost(Engine &engine)
+{
+    attachConsole(engine);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // Setup programs see by it that the point runs. A second copy opens the same mutex
+    // and runs too; the handle lives until the process ends.
+    CreateMutexW(nullptr, FALSE, L"TarvoApp-checkin");
+    EngineProject project{programFolder() + L"\\data", commandLineArguments()};
+    // The point shows its code all day: neither the computer nor the display sleeps
+    // while this thread runs.
+    SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED);
+
+    EngineWindow window(engine, std::move(project));
+    window.setMinimumSize({800, 600});
+    window.setStartMaximised(true);
+    if (!window.create(L"Tarvo · Отметка", {10, 10}, {1280, 800}))
+        return 1;
+    window.setQuitOnClose(true);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    CoUninitialize();
+    return 0;
+}

@@ -1,0 +1,64 @@
+// data\tarvo_engine.dll for the program's tests: the test engine, told by the
+// environment what to do, writing what the program gave it to a report file.
+//   TARVO_TEST_REPORT   the report file, written at the first frame
+//   TARVO_TEST_ENGINE   "fail": no view can be made
+
+#include "HostMain.h"
+#include "TestEngine.h"
+
+#include <objbase.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::wstring environment(const wchar_t *name)
+{
+    wchar_t value[1024];
+    const DWORD length = GetEnvironmentVariableW(name, value, 1024);
+    return length > 0 && length < 1024 ? std::wstring(value, length) : std::wstring();
+}
+
+// One line each: "argument <text>" per argument, "awake <execution state>",
+// "shown <visible> <maximised>", "com <result of initialising COM again>",
+// "dpi-awareness <awareness>", "data <data folder>", "window <top-level handle>".
+void report(TestEngine &engine, HWND topLevel)
+{
+    const std::wstring path = environment(L"TARVO_TEST_REPORT");
+    if (path.empty())
+        return;
+    const std::wstring partial = path + L".partial";
+    FILE *file = _wfopen(partial.c_str(), L"wb");
+    if (!file)
+        return;
+    for (const std::string &argument : engine.project.arguments)
+        std::fprintf(file, "argument %s\n", argument.c_str());
+    // Asking without ES_CONTINUOUS changes nothing and tells what is in force.
+    std::fprintf(file, "awake %lx\n", static_cast<unsigned long>(SetThreadExecutionState(0)));
+    std::fprintf(file, "shown %d %d\n", IsWindowVisible(topLevel) ? 1 : 0, IsZoomed(topLevel) ? 1 : 0);
+    // S_FALSE: this thread is a single-threaded apartment already.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    std::fprintf(file, "com %lx\n", static_cast<unsigned long>(com));
+    std::fprintf(file, "dpi-awareness %d\n",
+                 static_cast<int>(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext())));
+    std::fprintf(file, "data %s\n", utf8Of(engine.project.dataFolder.c_str()).c_str());
+    std::fprintf(file, "window %llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(topLevel)));
+    std::fclose(file);
+    MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+} // namespace
+
+extern "C" __declspec(dllexport) Engine *tarvo_engine()
+{
+    static TestEngine engine([] {
+        TestEngineOptions options;
+        options.failView = environment(L"TARVO_TEST_ENGINE") == L"fail";
+        return options;
+    }());
+    engine.afterFirstFrame = report;
+    return &engine;
+}

@@ -26,26 +26,16 @@
 
 namespace {
 
-// Everything start built, in the order it was built; destroyed in the reverse order.
+// Everything start built, in the order it was built; the members go in the reverse
+// order when it is destroyed.
 struct Running {
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<CheckinObjects> objects;
     std::unique_ptr<NetworkThemeController> theme;
-    std::unique_ptr<PlatformDark> platformDark;
     std::unique_ptr<CheckinFrame> frame;
+    std::unique_ptr<PlatformDark> platformDark;
     std::unique_ptr<PointTexts> texts;
     std::unique_ptr<QQuickWindow> window;
-
-    ~Running()
-    {
-        window.reset();
-        texts.reset();
-        frame.reset();
-        platformDark.reset();
-        engine.reset();
-        theme.reset();
-        objects.reset();
-    }
 };
 
 Running *running = nullptr;

@@ -12,6 +12,7 @@
 #include "widgets/CorvatSystemBars.h"
 #include "widgets/CorvatTextScale.h"
 
+#include <QLocale>
 #include <QMap>
 
 namespace {
@@ -67,8 +68,14 @@ CheckinFrame::CheckinFrame(PointController *controller, NetworkThemeController *
     , m_theme(theme)
     , m_palette(theme ? theme->palette() : BrandPalette::corvat())
 {
-    if (m_language)
-        connect(m_language, &CorvatLanguage::valueChanged, this, &CheckinFrame::titleChanged);
+    // The locale follows the language: Russian or Kazakh, nothing else.
+    if (m_language) {
+        QLocale::setDefault(m_language->locale());
+        connect(m_language, &CorvatLanguage::valueChanged, this, [this] {
+            QLocale::setDefault(m_language->locale());
+            emit titleChanged();
+        });
+    }
     if (m_themeChoice)
         connect(m_themeChoice, &CorvatThemeChoice::valueChanged, this, &CheckinFrame::lookChanged);
     if (theme) {

@@ -56,6 +56,7 @@ private slots:
         PointFixture point;
         CheckinFrame frame(&point.controller, nullptr);
         QCOMPARE(frame.title(), QStringLiteral("Tarvo · Отметка"));
+        QCOMPARE(QLocale().language(), QLocale::Russian);
         QVERIFY(frame.dark());
         QVERIFY(CorvatThemeInForce::instance()->dark());
 
@@ -63,6 +64,7 @@ private slots:
         await(point.language.choose(QStringLiteral("kk")));
         QCOMPARE(title.size(), 1);
         QCOMPARE(frame.title(), QStringLiteral("Tarvo · Белгілеу"));
+        QCOMPARE(QLocale().language(), QLocale::Kazakh);
 
         QSignalSpy look(&frame, &CheckinFrame::lookChanged);
         await(point.themeChoice.choose(CorvatThemeMode::system));

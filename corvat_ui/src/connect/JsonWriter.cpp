@@ -47,7 +47,8 @@ QString JsonWriter::quoted(const QString &text)
             out += QLatin1String("\\t");
             break;
         default:
-            if (c.unicode() < 0x20)
+            // Control characters, and surrogates (a lone one has no UTF-8 form), as escapes.
+            if (c.unicode() < 0x20 || c.isSurrogate())
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
             else
                 out += c;

@@ -19,7 +19,8 @@ public:
     // The object.
     QString done() const;
 
-    // A text as a JSON string: quotes, backslashes and control characters escaped.
+    // A text as a JSON string: quotes, backslashes, control characters and surrogates
+    // escaped, so that any text reads back the same.
     static QString quoted(const QString &text);
 
 private:

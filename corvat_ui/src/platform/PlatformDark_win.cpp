@@ -1,21 +1,17 @@
 #include "platform/PlatformDark.h"
+#include "platform/WindowsSettings.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QSettings>
 
 #include <windows.h>
 
 namespace {
 
+// Absent (an old Windows) counts as light.
 bool readRegistry()
 {
-    // Absent (an old Windows) counts as light.
-    const QSettings personalize(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
-        QSettings::NativeFormat);
-    const QVariant light = personalize.value(QStringLiteral("AppsUseLightTheme"));
-    return light.isValid() && light.toInt() == 0;
+    return !windowsAppsUseLightTheme().value_or(true);
 }
 
 } // namespace

@@ -3,6 +3,6 @@
 // The user's text-size setting of the platform as a factor of the designed size, or 1.0
 // where the platform has none.
 //
-// Windows: the accessibility text scale ("Make text bigger", 100 % to 225 %) kept in the
-// user's registry. Linux: none is read.
+// Windows: the accessibility text scale ("Make text bigger", 100 % to 225 %;
+// windowsTextScale). Linux: none is read.
 double platformTextScale();

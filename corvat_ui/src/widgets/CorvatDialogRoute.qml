@@ -58,6 +58,8 @@ Item {
         card.item = made
         made.width = Qt.binding(() => card.width)
         made.height = Qt.binding(() => card.height)
+        // The keyboard goes to the surface, not to the page under it.
+        root.forceActiveFocus()
         if (CorvatMotion.reduced)
             progress = 1
         else
@@ -67,6 +69,27 @@ Item {
     objectName: "corvatDialogRoute"
     anchors.fill: parent
     z: 1000
+    focus: true
+    // Tab and Backtab move among the surface's own controls only.
+    Keys.onTabPressed: (event) => { event.accepted = true; root._moveFocus(true) }
+    Keys.onBacktabPressed: (event) => { event.accepted = true; root._moveFocus(false) }
+
+    function _moveFocus(forward) {
+        const current = root.Window.activeFocusItem
+        let next = current ? current.nextItemInFocusChain(forward) : null
+        if (next && !root._contains(next))
+            next = null
+        if (!next && card.item)
+            next = card.item.nextItemInFocusChain(forward)
+        if (next && root._contains(next))
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+    function _contains(item) {
+        for (let i = item; i; i = i.parent)
+            if (i === root)
+                return true
+        return false
+    }
 
     NumberAnimation {
         id: entrance

@@ -67,16 +67,15 @@ QPainterPath refresh()
 {
     QPainterPath path;
     const QRectF circle(4.5, 4.5, 15, 15);
-    // Most of a circle, open at the upper right, with an arrowhead at its end.
-    path.arcMoveTo(circle, 40);
-    path.arcTo(circle, 40, 290);
-    const double end = qDegreesToRadians(40.0);
-    const QPointF tip(12 + 7.5 * std::cos(end), 12 - 7.5 * std::sin(end));
-    QPainterPath head;
-    head.moveTo(tip.x() - 5, tip.y() - 0.6);
-    head.lineTo(tip);
-    head.lineTo(tip.x() + 0.4, tip.y() - 5);
-    path.addPath(head);
+    // Three quarters of a circle from the top round the left to the right, open at the
+    // upper right, with an arrowhead at the top pointing on clockwise.
+    path.arcMoveTo(circle, 100);
+    path.arcTo(circle, 100, 265);
+    const double start = qDegreesToRadians(100.0);
+    const QPointF tip(12 + 7.5 * std::cos(start) + 1.2, 12 - 7.5 * std::sin(start));
+    path.moveTo(tip.x() - 3.6, tip.y() - 3.6);
+    path.lineTo(tip);
+    path.lineTo(tip.x() - 3.6, tip.y() + 3.6);
     return path;
 }
 

@@ -55,6 +55,8 @@ Item {
         panel.item = made
         made.width = Qt.binding(() => panel.holder.width)
         made.height = Qt.binding(() => panel.holder.height)
+        // The keyboard goes to the surface, not to the page under it.
+        root.forceActiveFocus()
         if (CorvatMotion.reduced)
             progress = 1
         else
@@ -64,6 +66,27 @@ Item {
     objectName: "corvatSheetRoute"
     anchors.fill: parent
     z: 1000
+    focus: true
+    // Tab and Backtab move among the surface's own controls only.
+    Keys.onTabPressed: (event) => { event.accepted = true; root._moveFocus(true) }
+    Keys.onBacktabPressed: (event) => { event.accepted = true; root._moveFocus(false) }
+
+    function _moveFocus(forward) {
+        const current = root.Window.activeFocusItem
+        let next = current ? current.nextItemInFocusChain(forward) : null
+        if (next && !root._contains(next))
+            next = null
+        if (!next && panel.item)
+            next = panel.item.nextItemInFocusChain(forward)
+        if (next && root._contains(next))
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+    function _contains(item) {
+        for (let i = item; i; i = i.parent)
+            if (i === root)
+                return true
+        return false
+    }
 
     NumberAnimation {
         id: entrance

@@ -81,7 +81,7 @@ struct Flow {
 };
 
 template<typename T>
-const T &as(const CorvatSignInNext &reply)
+T as(const CorvatSignInNext &reply)
 {
     if (!reply)
         throw std::runtime_error("signed in, no reply");

@@ -148,6 +148,10 @@ private slots:
         QCOMPARE(t.toJson(), QString::fromUtf8(kOrdered));
         QCOMPARE(NetworkTheme::fromJson(*decodeJson(t.toJson().toUtf8())), std::optional(t));
         QCOMPARE(NetworkTheme::corvat().version, QStringLiteral("corvat|no-logo"));
+        // Any text reads back the same: control characters, a lone surrogate, a pair.
+        NetworkTheme odd = t;
+        odd.version = QStringLiteral("a\u0001\n\t") + QChar(0xD800) + QStringLiteral("b😀«»");
+        QCOMPARE(NetworkTheme::fromJson(*decodeJson(odd.toJson().toUtf8())), std::optional(odd));
     }
 
     // One refresh after a start state, as the point's server and the logo host answer.
@@ -179,9 +183,13 @@ private slots:
             << QJsonValue(theme("c-2", "3", a)) << QJsonValue(theme("c-1", "9", none)) << "c-1" << 0 << 2 << "9" << false;
         QTest::newRow("an empty 200 logo is no logo")
             << none << QJsonValue(theme("c-1", "9", QStringLiteral("@empty.png"))) << "c-1" << 1 << 1 << "9" << false;
-        QTest::newRow("only company, colour text and address differ: stored, not notified")
+        QTest::newRow("a new logo address that fails, no logo before: stored, not notified")
             << QJsonValue(theme("c-1", "7", none)) << QJsonValue(theme("c-1", "7", QStringLiteral("@missing.png")))
             << "c-1" << 1 << 0 << "7" << false;
+        QJsonObject otherColourText = theme("c-1", "7", a);
+        otherColourText["brandColor"] = "1d4fa8";
+        QTest::newRow("only the brand colour text differs: stored, not notified")
+            << QJsonValue(theme("c-1", "7", a)) << QJsonValue(otherColourText) << "c-1" << 0 << 0 << "7" << true;
         QTest::newRow("new version: notified") << QJsonValue(theme("c-1", "7", a)) << QJsonValue(theme("c-1", "8", a))
                                                << "c-1" << 0 << 1 << "8" << true;
         QTest::newRow("new palette: notified")

@@ -1,4 +1,5 @@
 #include "connect/Phone.h"
+#include "connect/PhoneQml.h"
 
 #include <QTest>
 
@@ -107,6 +108,17 @@ private slots:
         }
         QCOMPARE(text, shown);
         QCOMPARE(firstFormatted, formattedAt);
+    }
+
+    void forQml()
+    {
+        CorvatPhoneRules rules;
+        QVariantMap edit;
+        QVERIFY(QMetaObject::invokeMethod(&rules, "formatEditUpdate", Q_RETURN_ARG(QVariantMap, edit),
+                                          Q_ARG(QString, "8707123456"), Q_ARG(QString, "87071234567"), Q_ARG(int, 11)));
+        QCOMPARE(edit.value("text").toString(), QStringLiteral("+7 707 123 45 67"));
+        QCOMPARE(edit.value("caret").toInt(), 16);
+        QCOMPARE(rules.normalizePhone("admin"), QString());
     }
 
     void editInsideKeepsTheCaret()

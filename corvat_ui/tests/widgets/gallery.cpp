@@ -1,7 +1,8 @@
 // widget_gallery [OUTDIR]
 // Renders WidgetGallery.qml (the shared controls on one page) offscreen, light and dark,
 // Russian and Kazakh, wide (1280) and narrow (390), to OUTDIR/gallery-<theme>-<lang>-<width>.png
-// (the current folder without one), and prints each file written.
+// (the current folder without one), and prints each file written. Fails when a page does
+// not load or QML warns while it is shown.
 #include "QmlScene.h"
 
 #include "i18n/CorvatLanguage.h"
@@ -17,8 +18,21 @@
 #include <QQmlContext>
 #include <QTextStream>
 
+namespace {
+int qmlWarnings = 0;
+
+void countQmlWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg
+        && (message.startsWith(QLatin1String("qrc:")) || message.startsWith(QLatin1String("file:"))))
+        ++qmlWarnings;
+    QTextStream(stderr) << message << "\n";
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(countQmlWarnings);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
@@ -65,7 +79,7 @@ int main(int argc, char **argv)
                 const QSize size(width, qCeil(scene.root()->implicitHeight()));
                 scene.window().resize(size);
                 scene.root()->setSize(size);
-                scene.settle(300);
+                scene.settle(100);
                 const QString name = QStringLiteral("%1/gallery-%2-%3-%4.png")
                                          .arg(outDir, dark ? QStringLiteral("dark") : QStringLiteral("light"), code)
                                          .arg(width);
@@ -88,7 +102,7 @@ int main(int argc, char **argv)
                     }
                     if (!entry)
                         QMetaObject::invokeMethod(modals.root(), surface == QByteArrayView("Dialog") ? "openDialog" : "openSheet");
-                    modals.settle(300);
+                    modals.settle(100);
                     const QString shot = QStringLiteral("%1/gallery-%2-%3-%4-%5.png")
                                              .arg(outDir, QString::fromLatin1(surface).toLower(),
                                                   dark ? QStringLiteral("dark") : QStringLiteral("light"), code)
@@ -103,5 +117,5 @@ int main(int argc, char **argv)
         }
     }
     CorvatSharedTexts::instance()->setLanguage(nullptr);
-    return failures == 0 ? 0 : 1;
+    return failures == 0 && qmlWarnings == 0 ? 0 : 1;
 }

@@ -308,6 +308,16 @@ Item {
         QVERIFY(card->y() >= 1.0);
         QVERIFY(scene.savePng(QStringLiteral("dialog-phone")));
 
+        // The keyboard stays within the dialog.
+        QQuickItem *route = routeOf(scene, "corvatDialogRoute");
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(&scene.window(), i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+            QQuickItem *focused = scene.window().activeFocusItem();
+            QVERIFY(focused);
+            QVERIFY(focused == route || route->isAncestorOf(focused));
+        }
+        QVERIFY(scene.window().activeFocusItem() != route);
+
         QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, QPoint(195, 20));
         scene.settle(300);
         QVERIFY(routeOf(scene, "corvatDialogRoute"));
@@ -392,10 +402,12 @@ Item {
         QVERIFY(!scene.root()->property("result").isValid());
     }
 
-    // With reduced motion the dialog and the side sheet come and go at once.
+    // With reduced motion the dialog and the side sheet come and go at once. At a text
+    // scale of 2.0 the dialog's title grows only to 1.25 times; the sheet's fully.
     void reducedMotionModals()
     {
         CorvatMotion::instance()->setReduced(true);
+        CorvatTextScale::instance()->setValue(2.0);
         QmlScene scene;
         QVERIFY2(scene.loadText(kModals, QSize(1280, 700)), qPrintable(scene.errors()));
         QMetaObject::invokeMethod(scene.root(), "openDialog");
@@ -405,6 +417,7 @@ Item {
         QCOMPARE(card->opacity(), 1.0);
         // Not anchored on a short desktop window: centred in the page.
         QCOMPARE(card->y(), (700 - 32 - card->height()) / 2);
+        QCOMPARE(inRoute(scene, "corvatDialogRoute", "dialogTitle")->property("font").value<QFont>().pixelSize(), 30);
         QMetaObject::invokeMethod(route, "close", Q_ARG(QVariant, QVariant(7)));
         QCoreApplication::processEvents();
         QCOMPARE(scene.root()->property("result").toInt(), 7);
@@ -415,6 +428,39 @@ Item {
         QQuickItem *panel = inRoute(scene, "corvatSheetRoute", "corvatSideSheet");
         QCOMPARE(panel->x(), 1280 - 12 - 440.0);
         QCOMPARE(panel->opacity(), 1.0);
+        QCOMPARE(inRoute(scene, "corvatSheetRoute", "sheetTitle")->property("font").value<QFont>().pixelSize(), 44);
+    }
+
+    void problemBoxAndQuietLink()
+    {
+        QmlScene scene;
+        QVERIFY2(scene.loadText(R"(
+import QtQuick
+import Corvat
+Column {
+    width: 400
+    property int retries: 0
+    property int links: 0
+    CorvatEntryProblem { objectName: "plain"; text: "Неверный номер или пароль" }
+    CorvatEntryProblem { objectName: "again"; text: "Нет связи"; retryable: true; onRetry: parent.retries++ }
+    CorvatQuietLink { objectName: "off"; text: "Это не моя сеть"; enabled: false; onPressed: parent.links++ }
+    CorvatQuietLink { objectName: "on"; text: "Это не моя сеть"; centred: false; onPressed: parent.links++ }
+}
+)"), qPrintable(scene.errors()));
+        QVERIFY(!QmlScene::findIn(scene.find(QStringLiteral("plain")), QStringLiteral("retry"))->isVisible());
+        QQuickItem *retry = QmlScene::findIn(scene.find(QStringLiteral("again")), QStringLiteral("retry"));
+        QVERIFY(retry->isVisible());
+        QVERIFY(retry->width() < 200);
+        QCOMPARE(QmlScene::findIn(scene.find(QStringLiteral("again")), QStringLiteral("errorText"))->property("text").toString(),
+                 QStringLiteral("Нет связи"));
+        QTRY_COMPARE(scene.find(QStringLiteral("again"))->property("progress").toReal(), 1.0);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(retry).toPoint());
+        QCOMPARE(scene.root()->property("retries").toInt(), 1);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(scene.find(QStringLiteral("off"))).toPoint());
+        QCOMPARE(scene.root()->property("links").toInt(), 0);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(scene.find(QStringLiteral("on"))).toPoint());
+        QCOMPARE(scene.root()->property("links").toInt(), 1);
+        QVERIFY(scene.find(QStringLiteral("on"))->height() >= 44);
     }
 
     // Row or column by the labels' fit; the keys tell which.

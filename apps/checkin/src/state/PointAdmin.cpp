@@ -69,6 +69,93 @@ QCoro::Task<> keep(PrefsStore *prefs, QString key, std::optional<QString> value)
 
 } // namespace
 
+// --- QML ---------------------------------------------------------------------------------
+
+PointFailure PointFailure::of(std::exception_ptr error)
+{
+    PointFailure failure;
+    if (!error)
+        return failure;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ::BindNotAllowed &) {
+        failure.kind = BindNotAllowed;
+    } catch (const ::SecureStoreUnavailable &) {
+        failure.kind = SecureStoreUnavailable;
+    } catch (const ApiException &api) {
+        failure.kind = Api;
+        failure.status = api.status;
+        failure.code = api.code;
+        failure.message = api.message;
+        failure.rule = api.rule().value_or(QString());
+    } catch (const OfflineException &) {
+        failure.kind = Offline;
+    } catch (const ServerAddressError &address) {
+        failure.kind = ServerAddress;
+        failure.addressProblem = int(address.problem);
+    } catch (const std::exception &other) {
+        failure.kind = Other;
+        failure.message = QString::fromUtf8(other.what());
+    } catch (...) {
+        failure.kind = Other;
+    }
+    return failure;
+}
+
+namespace {
+
+QCoro::Task<> reported(QPointer<PointController> self, QString operation, QCoro::Task<> running,
+                       std::function<void(PointController *, QString, PointFailure)> emitFinished)
+{
+    std::exception_ptr error;
+    try {
+        co_await std::move(running);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (PointController *const controller = self.data())
+        emitFinished(controller, operation, PointFailure::of(error));
+}
+
+} // namespace
+
+void PointController::_report(QString operation, QCoro::Task<> running)
+{
+    // The task already runs; its end is reported when it comes (never before the
+    // caller has returned, so a QML handler connected after the call still hears it).
+    reported(QPointer<PointController>(this), std::move(operation), std::move(running),
+             [](PointController *controller, QString name, PointFailure failure) {
+                 QMetaObject::invokeMethod(
+                     controller, [controller, name, failure] { emit controller->operationFinished(name, failure); },
+                     Qt::QueuedConnection);
+             });
+}
+
+void PointController::startBind(const QString &restaurantId, const QString &name)
+{
+    _report(QStringLiteral("bind"), bind(restaurantId, name));
+}
+
+void PointController::startOtherAdmin()
+{
+    _report(QStringLiteral("otherAdmin"), otherAdmin());
+}
+
+void PointController::startLeaveNetwork()
+{
+    _report(QStringLiteral("leaveNetwork"), leaveNetwork());
+}
+
+void PointController::startConnectByAddress(const QString &text)
+{
+    _report(QStringLiteral("connectByAddress"), connectByAddress(text));
+}
+
+void PointController::startDisconnect(const QString &login, const QString &password)
+{
+    _report(QStringLiteral("disconnect"), disconnect(login, password));
+}
+
 // --- What the screens read ------------------------------------------------------------
 
 QVariantList PointController::branchList() const

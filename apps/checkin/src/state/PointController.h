@@ -196,6 +196,18 @@ public:
 
     const std::optional<BindingAdmin> &admin() const { return m_admin; }
 
+    // The same operations for QML: each starts at once and ends with operationFinished
+    // (the operation's name, and a failure of kind None when it succeeded).
+    Q_INVOKABLE void startBind(const QString &restaurantId, const QString &name);
+    Q_INVOKABLE void startOtherAdmin();
+    Q_INVOKABLE void startLeaveNetwork();
+    Q_INVOKABLE void startConnectByAddress(const QString &text);
+    Q_INVOKABLE void startDisconnect(const QString &login, const QString &password);
+    Q_INVOKABLE void requestBindAgain() { bindAgain(); }
+
+signals:
+    void operationFinished(const QString &operation, const PointFailure &failure);
+
 private:
     QCoro::Task<> _adminSignedIn(CorvatPhoneSigned signedIn);
     QCoro::Task<> _setNewPassword(QString current, QString newPassword, std::optional<QString> code);
@@ -206,6 +218,7 @@ private:
     QCoro::Task<> _verifyCode(QString challenge, QString code);
     QCoro::Task<QStringList> _confirmEnrol(QString challenge, QString code);
     QCoro::Task<> _finishEnrol();
+    void _report(QString operation, QCoro::Task<> running);
 
     bool adminSignedIn() const { return m_admin.has_value(); }
     QString adminName() const { return m_admin ? m_admin->displayName : QString(); }

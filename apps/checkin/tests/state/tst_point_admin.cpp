@@ -96,7 +96,7 @@ struct Point {
     CorvatSignInNext signIn() { return await(controller.signInAdmin("8 700 100 00 01", "pw", describe)); }
 };
 
-const CorvatSignInFailed &failedOf(const CorvatSignInNext &reply)
+CorvatSignInFailed failedOf(const CorvatSignInNext &reply)
 {
     if (!reply || reply->kind() != CorvatSignInReply::Kind::failed)
         throw std::runtime_error("not a failure reply");
@@ -301,6 +301,39 @@ private slots:
         QVERIFY(!point.prefs.values.contains("coreUrl"));
         QVERIFY(!point.prefs.values.contains(NetworkJoin::storageKey));
         QCOMPARE(point.controller.serverUrl(), QString());
+    }
+
+    // What QML calls: every end arrives, typed, after the call has returned.
+    void operationsForQml()
+    {
+        Point point;
+        point.secure->failWrites = true;
+        point.server.on("POST", devicesBind, Reply::json(201, QJsonObject{{"deviceToken", "t"}}));
+        PointControllerTest::setAdmin(point.controller, BindingAdmin{point.base(), "adm", "", std::nullopt, {}});
+        QSignalSpy finished(&point.controller, &PointController::operationFinished);
+        auto failureOf = [&](int i) { return finished.at(i).at(1).value<PointFailure>(); };
+
+        point.controller.startConnectByAddress(QStringLiteral("ftp://edge.lan"));
+        QCOMPARE(finished.count(), 0);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("connectByAddress"));
+        QCOMPARE(failureOf(0).kind, PointFailure::ServerAddress);
+        QCOMPARE(failureOf(0).addressProblem, int(ServerAddressProblem::malformed));
+
+        point.controller.startBind(QStringLiteral("br-1"), QStringLiteral("Касса"));
+        QTRY_COMPARE(finished.count(), 2);
+        QCOMPARE(failureOf(1).kind, PointFailure::SecureStoreUnavailable);
+
+        point.controller.startDisconnect(QStringLiteral(" "), QStringLiteral("pw"));
+        QTRY_COMPARE(finished.count(), 3);
+        QCOMPARE(failureOf(2).kind, PointFailure::Api);
+        QCOMPARE(failureOf(2).status, 422);
+        QCOMPARE(failureOf(2).code, QStringLiteral("VALIDATION_FAILED"));
+
+        point.controller.startConnectByAddress(point.base());
+        QTRY_COMPARE(finished.count(), 4);
+        QCOMPARE(failureOf(3).kind, PointFailure::None);
+        QVERIFY(point.controller.manualAddress());
     }
 
     void disconnectWithBlankFields_data()

@@ -11,6 +11,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -39,6 +40,12 @@ class TestCheckinApp : public QObject {
     Q_OBJECT
 
 private slots:
+    void init()
+    {
+        // Any warning from the root's QML fails the test.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc:|file:).*")));
+    }
+
     void initTestCase()
     {
         CorvatMotion::instance()->setReduced(true);

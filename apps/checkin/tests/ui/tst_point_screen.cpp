@@ -12,6 +12,7 @@
 
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -130,6 +131,12 @@ class TestPointScreen : public QObject {
     Q_OBJECT
 
 private slots:
+    void init()
+    {
+        // Any warning from the screens' QML fails the test.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc:|file:).*")));
+    }
+
     void initTestCase() { CorvatMotion::instance()->setReduced(true); }
 
     // Every size in every state, each size in both looks and both languages: what shows

@@ -1,0 +1,168 @@
+import QtQuick
+import QtQuick.Window
+import Corvat
+import Checkin
+
+// The root of the screens: the window with the look of the theme in force, its title in
+// the language in force, and the home page that shows the loading page, the page of an
+// unbound point or the point screen, chosen again on every change of the controller.
+//   made by the start-up with controller, frame and texts
+Window {
+    id: root
+
+    required property PointController controller
+    required property CheckinFrame frame
+    required property PointTexts texts
+
+    title: frame.title
+    color: CorvatTheme.neutrals.canvas
+    width: 1280
+    height: 800
+    visible: false
+
+    // A change of the look fades from a picture of the old one over 200 ms (at once
+    // when motion is reduced): the picture is taken with the next frame, then the new
+    // look comes into force under it and the picture fades out.
+    property bool lookPending: false
+    property bool keepingOldLook: false
+
+    Connections {
+        target: root.frame
+        function onLookChanged() {
+            if (CorvatMotion.of(200) === 0 || !root.visible) {
+                root.frame.applyTheme()
+                return
+            }
+            // Shown at once: it shows what is under it until the new look comes.
+            root.keepingOldLook = true
+            oldLook.opacity = 1
+            oldLook.scheduleUpdate()
+            root.lookPending = true
+        }
+    }
+
+    Connections {
+        target: root
+        enabled: root.lookPending
+        function onFrameSwapped() {
+            root.lookPending = false
+            root.frame.applyTheme()
+            fade.restart()
+        }
+    }
+
+    // Every page runs under the theme that the frame puts in force through the system
+    // bars' wrapping. The update scope, with the updates, wraps the home here.
+    Item {
+        id: home
+        objectName: "home"
+        anchors.fill: parent
+        focus: true
+        // The root can never be left: the back action does nothing.
+        Keys.onBackPressed: event => event.accepted = true
+
+        Loader {
+            id: page
+            anchors.fill: parent
+            sourceComponent: root.controller.loading ? loadingPage
+                           : !root.controller.bound ? unboundPage
+                           : pointPage
+        }
+    }
+
+    ShaderEffectSource {
+        id: oldLook
+        objectName: "oldLook"
+        anchors.fill: parent
+        // Holds a picture only while the look changes.
+        sourceItem: root.keepingOldLook ? home : null
+        live: false
+        opacity: 0
+    }
+
+    NumberAnimation {
+        id: fade
+        objectName: "lookFade"
+        target: oldLook
+        property: "opacity"
+        from: 1
+        to: 0
+        duration: 200
+        onFinished: {
+            oldLook.opacity = 0
+            root.keepingOldLook = false
+        }
+    }
+
+    Component {
+        id: loadingPage
+
+        Rectangle {
+            objectName: "loadingPage"
+            color: CorvatTheme.neutrals.canvas
+
+            TarvoLogo {
+                anchors.centerIn: parent
+                width: implicitWidth
+                height: implicitHeight
+                app: TarvoApp.Checkin
+                layout: TarvoLayout.Vertical
+                size: 48
+                link: CorvatLink.Syncing
+                label: root.texts.t.appTitle
+                language: root.texts.code
+            }
+        }
+    }
+
+    // Until the bind screen comes: what an unbound point is waiting for.
+    Component {
+        id: unboundPage
+
+        Rectangle {
+            objectName: "unboundPage"
+            color: CorvatTheme.neutrals.canvas
+
+            Column {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 560)
+                spacing: 16
+
+                TarvoLogo {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: implicitWidth
+                    height: implicitHeight
+                    app: TarvoApp.Checkin
+                    layout: TarvoLayout.Vertical
+                    size: 32
+                    link: CorvatLink.Offline
+                    label: root.texts.t.appTitle
+                    language: root.texts.code
+                }
+                CorvatText {
+                    width: parent.width
+                    text: root.texts.common.t.bindPoint
+                    font: CorvatTheme.type.headlineSmall.font
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+                CorvatText {
+                    width: parent.width
+                    text: root.controller.notice.length > 0 ? root.controller.notice : root.texts.common.t.bindIntro
+                    color: CorvatTheme.neutrals.textSecondary
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+    }
+
+    Component {
+        id: pointPage
+
+        PointScreen {
+            controller: root.controller
+            texts: root.texts
+        }
+    }
+}

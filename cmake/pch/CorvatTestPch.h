@@ -1,7 +1,8 @@
-// The precompiled headers of the tests: those of the libraries and Qt Test.
+// The precompiled headers of the tests over Qt Quick: those of the libraries over it,
+// and Qt Test.
 #pragma once
 
-#include "CorvatPch.h"
+#include "CorvatGuiPch.h"
 
 #include <QSignalSpy>
 #include <QTest>

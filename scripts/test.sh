@@ -14,7 +14,7 @@ run_tree() {
 }
 
 # Line tables only (-g1): backtraces and sanitizer reports keep files and lines, and
-# both trees build about a quarter faster than with full debug information.
+# the trees build faster than with full debug information.
 run_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
 # The sanitizers' options; each can be set from the environment instead.

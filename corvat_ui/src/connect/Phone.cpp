@@ -1,5 +1,7 @@
 #include "connect/Phone.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 bool isAsciiDigit(QChar c)
@@ -60,4 +62,41 @@ QString corvatLoginOf(const QString &text)
     if (const auto phone = normalizePhone(text))
         return *phone;
     return text.trimmed();
+}
+
+QString shownPhone(const QString &text)
+{
+    static const QRegularExpression kazakh(QStringLiteral("^\\+7(\\d{3})(\\d{3})(\\d{2})(\\d{2})$"));
+    const QRegularExpressionMatch match = kazakh.match(text);
+    if (!match.hasMatch())
+        return text;
+    return QStringLiteral("+7 %1 %2 %3 %4")
+        .arg(match.captured(1), match.captured(2), match.captured(3), match.captured(4));
+}
+
+CorvatPhoneEdit CorvatPhoneFormatter::formatEditUpdate(const QString &oldText, const QString &newText, int newCaret)
+{
+    Q_UNUSED(oldText)
+    const CorvatPhoneEdit asTyped{newText, newCaret};
+    // 1.
+    const std::optional<QString> phone = normalizePhone(newText);
+    if (!phone)
+        return asTyped;
+    // 2.
+    if (!phone->startsWith(QStringLiteral("+7")) || phone->size() != 12)
+        return asTyped;
+    // 3. Ten digits without "+" may still grow into an 8 or 7 number: wait for the next one.
+    const QString trimmed = newText.trimmed();
+    if (!trimmed.startsWith(QLatin1Char('+'))) {
+        qsizetype digits = 0;
+        for (const QChar c : trimmed)
+            digits += isAsciiDigit(c);
+        if (digits == 10)
+            return asTyped;
+    }
+    // 4.
+    const QString shown = shownPhone(*phone);
+    if (shown == newText)
+        return asTyped;
+    return {shown, int(shown.size())};
 }

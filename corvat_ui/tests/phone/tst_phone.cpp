@@ -1,4 +1,5 @@
 #include "connect/Phone.h"
+#include "connect/PhoneQml.h"
 
 #include <QTest>
 
@@ -61,6 +62,77 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, login);
         QCOMPARE(corvatLoginOf(typed), login);
+    }
+
+    void shown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("+7 number") << *normalizePhone("8 707 123 45 67") << "+7 707 123 45 67";
+        QTest::newRow("foreign number") << "+442079460958" << "+442079460958";
+        QTest::newRow("not normalised") << "87071234567" << "87071234567";
+    }
+    void shown()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(shownPhone(text), shown);
+    }
+
+    // Typing digit by digit at the end of the field: what the field shows after each one.
+    void typing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");   // after the last key
+        QTest::addColumn<int>("formattedAt"); // the key (1-based) that first reformats, 0: none
+        QTest::newRow("8 and ten digits") << "87071234567" << "+7 707 123 45 67" << 11;
+        QTest::newRow("+7 and ten digits") << "+77071234567" << "+7 707 123 45 67" << 12;
+        QTest::newRow("ten digits stay") << "7071234567" << "7071234567" << 0;
+        QTest::newRow("foreign stays") << "+442079460958" << "+442079460958" << 0;
+        QTest::newRow("letters stay") << "admin" << "admin" << 0;
+    }
+    void typing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, formattedAt);
+        QString text;
+        int firstFormatted = 0;
+        for (int i = 0; i < typed.size(); ++i) {
+            const QString next = text + typed[i];
+            const CorvatPhoneEdit edit = CorvatPhoneFormatter::formatEditUpdate(text, next, int(next.size()));
+            if (edit.text != next && firstFormatted == 0)
+                firstFormatted = i + 1;
+            QCOMPARE(edit.caret, int(edit.text.size()));
+            text = edit.text;
+        }
+        QCOMPARE(text, shown);
+        QCOMPARE(firstFormatted, formattedAt);
+    }
+
+    void forQml()
+    {
+        CorvatPhoneRules rules;
+        QVariantMap edit;
+        QVERIFY(QMetaObject::invokeMethod(&rules, "formatEditUpdate", Q_RETURN_ARG(QVariantMap, edit),
+                                          Q_ARG(QString, "8707123456"), Q_ARG(QString, "87071234567"), Q_ARG(int, 11)));
+        QCOMPARE(edit.value("text").toString(), QStringLiteral("+7 707 123 45 67"));
+        QCOMPARE(edit.value("caret").toInt(), 16);
+        QCOMPARE(rules.normalizePhone("admin"), QString());
+    }
+
+    void editInsideKeepsTheCaret()
+    {
+        // Deleting a digit in the middle of a shown number: not complete any more, kept as edited.
+        const CorvatPhoneEdit edit =
+            CorvatPhoneFormatter::formatEditUpdate("+7 707 123 45 67", "+7 707 13 45 67", 8);
+        QCOMPARE(edit, (CorvatPhoneEdit{"+7 707 13 45 67", 8}));
+        // A complete number typed in another form is shown in the display form, caret at the end.
+        QCOMPARE(CorvatPhoneFormatter::formatEditUpdate("", "8 (707) 123-45-67", 3),
+                 (CorvatPhoneEdit{"+7 707 123 45 67", 16}));
+        // Already shown: nothing changes, the caret stays where it is.
+        QCOMPARE(CorvatPhoneFormatter::formatEditUpdate("+7 707 123 45 6", "+7 707 123 45 67", 5),
+                 (CorvatPhoneEdit{"+7 707 123 45 67", 5}));
     }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connect/ServerErrors.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
@@ -20,38 +22,6 @@
 struct Answer {
     std::optional<QJsonValue> body;
     std::optional<QDateTime> date;
-};
-
-// The server answered with status 400 or above.
-class ApiException : public std::exception {
-public:
-    ApiException(int status, QString code, QString message, QJsonObject details);
-    // details["rule"] when that is text.
-    std::optional<QString> rule() const;
-    QString toString() const;
-    const char *what() const noexcept override { return m_what.constData(); }
-
-    int status;
-    QString code;
-    QString message;
-    QJsonObject details;
-
-private:
-    QByteArray m_what;
-};
-
-// The server cannot be reached: time-out, connection or TLS failure, or a gateway
-// in front of it answered instead.
-class OfflineException : public std::exception {
-public:
-    explicit OfflineException(QString cause);
-    QString toString() const;
-    const char *what() const noexcept override { return m_what.constData(); }
-
-    QString cause;
-
-private:
-    QByteArray m_what;
 };
 
 // An error body whose members have the wrong types: the server broke the protocol.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "api/PointApi.h"
+#include "state/BindingAdmin.h"
 #include "state/PointModel.h"
+#include "connect/SignInFlow.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -166,4 +168,70 @@ private:
 
     QTimer m_timer;
     QPointer<QNetworkAccessManager> m_client;
+    // --- Administrator sign-in, binding and disconnect (PointAdmin.cpp) -------------
+    Q_PROPERTY(bool adminSignedIn READ adminSignedIn NOTIFY changed)
+    Q_PROPERTY(QString adminName READ adminName NOTIFY changed)
+    Q_PROPERTY(QVariantList branches READ branchList NOTIFY changed)
+    Q_PROPERTY(bool networkLinked READ networkLinked NOTIFY changed)
+    Q_PROPERTY(QString networkName READ networkName NOTIFY changed)
+    Q_PROPERTY(QByteArray networkLogo READ networkLogo NOTIFY changed)
+
+public:
+    // The sign-in of an administrator: the first reply of the sign-in flow, none once
+    // signed in (admin() then holds the administrator and the branches).
+    QCoro::Task<CorvatSignInNext> signInAdmin(QString login, QString password, CorvatDescribe describe);
+    // Where an administrator signs in: the joined network's server, else a typed address.
+    std::optional<QString> signInServer() const;
+    // Binds the point to a branch under a point name. Throws ApiException,
+    // OfflineException (the administrator stays), SecureStoreUnavailable.
+    QCoro::Task<> bind(QString restaurantId, QString name);
+    void bindAgain();
+    QCoro::Task<> otherAdmin();
+    QCoro::Task<> leaveNetwork();
+    // Throws ServerAddressError for an address that is refused.
+    QCoro::Task<> connectByAddress(QString text);
+    // Unbinds the point with an administrator's login and password. Throws ApiException
+    // (422 "VALIDATION_FAILED" for blank fields, without a request) or OfflineException.
+    QCoro::Task<> disconnect(QString login, QString password);
+
+    const std::optional<BindingAdmin> &admin() const { return m_admin; }
+
+    // The same operations for QML: each starts at once and ends with operationFinished
+    // (the operation's name, and a failure of kind None when it succeeded).
+    Q_INVOKABLE void startBind(const QString &restaurantId, const QString &name);
+    Q_INVOKABLE void startOtherAdmin();
+    Q_INVOKABLE void startLeaveNetwork();
+    Q_INVOKABLE void startConnectByAddress(const QString &text);
+    Q_INVOKABLE void startDisconnect(const QString &login, const QString &password);
+    Q_INVOKABLE void requestBindAgain() { bindAgain(); }
+
+signals:
+    void operationFinished(const QString &operation, const PointFailure &failure);
+
+private:
+    QCoro::Task<> _adminSignedIn(CorvatPhoneSigned signedIn);
+    QCoro::Task<> _setNewPassword(QString current, QString newPassword, std::optional<QString> code);
+    QCoro::Task<QJsonObject> _public(QString path, QJsonObject body);
+    CorvatPhoneSigned _signed(QJsonObject body) const;
+    QCoro::Task<> _logout(QString server, QString token);
+    CorvatPhoneSignIn *_phone();
+    QCoro::Task<> _verifyCode(QString challenge, QString code);
+    QCoro::Task<QStringList> _confirmEnrol(QString challenge, QString code);
+    QCoro::Task<> _finishEnrol();
+    void _report(QString operation, QCoro::Task<> running);
+
+    bool adminSignedIn() const { return m_admin.has_value(); }
+    QString adminName() const { return m_admin ? m_admin->displayName : QString(); }
+    QVariantList branchList() const;
+    bool networkLinked() const;
+    QString networkName() const;
+    QByteArray networkLogo() const;
+
+    std::optional<BindingAdmin> m_admin;
+    std::optional<CorvatPhoneCode> m_pendingCode;
+    std::optional<QJsonObject> m_enrolAnswer;
+    std::optional<CorvatPhoneSigned> m_pendingSigned;
+    std::unique_ptr<CorvatPhoneSignIn> m_phone;
+    // --- end of the administrator part ------------------------------------------------
 };
+

@@ -1,0 +1,599 @@
+// The point controller's administrator part: sign-in, binding and disconnect.
+
+#include "PointController.h"
+
+#include "CorvatVersion.h"
+#include "api/ServerAddress.h"
+#include "connect/NetworkJoin.h"
+#include "connect/Phone.h"
+#include "i18n/CorvatLanguage.h"
+#include "i18n/Strings.h"
+#include "platform/PrefsStore.h"
+#include "platform/SecureStore.h"
+
+#include <QJsonArray>
+#include <QVariantMap>
+
+namespace {
+
+// An answer of the server that does not have the shape the point reads.
+class AdminAnswerMalformed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QJsonObject objectOf(const Answer &answer)
+{
+    if (!answer.body || !answer.body->isObject())
+        throw AdminAnswerMalformed("the answer is not a JSON object");
+    return answer.body->toObject();
+}
+
+QString textIn(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isString())
+        throw AdminAnswerMalformed(std::string("the answer has no text \"") + key + '"');
+    return value.toString();
+}
+
+PointApi::Options withBearer(const QString &token, std::optional<QJsonObject> body = std::nullopt)
+{
+    PointApi::Options options;
+    options.bearer = token;
+    if (body)
+        options.body = *body;
+    return options;
+}
+
+// The authenticator set-up read from the server's answer.
+QCoro::Task<CorvatTotpSetup> setupFrom(QCoro::Task<QJsonObject> answer)
+{
+    const QJsonObject object = co_await std::move(answer);
+    co_return CorvatTotpSetup::fromJson(object);
+}
+
+QCoro::Task<> nothingMore()
+{
+    co_return;
+}
+
+// A write to the preferences whose failure leaves the state in memory in force.
+QCoro::Task<> keep(PrefsStore *prefs, QString key, std::optional<QString> value)
+{
+    try {
+        co_await prefs->write(key, value);
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+// --- QML ---------------------------------------------------------------------------------
+
+PointFailure PointFailure::of(std::exception_ptr error)
+{
+    PointFailure failure;
+    if (!error)
+        return failure;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ::BindNotAllowed &) {
+        failure.kind = BindNotAllowed;
+    } catch (const ::SecureStoreUnavailable &) {
+        failure.kind = SecureStoreUnavailable;
+    } catch (const ApiException &api) {
+        failure.kind = Api;
+        failure.status = api.status;
+        failure.code = api.code;
+        failure.message = api.message;
+        failure.rule = api.rule().value_or(QString());
+    } catch (const OfflineException &) {
+        failure.kind = Offline;
+    } catch (const ServerAddressError &address) {
+        failure.kind = ServerAddress;
+        failure.addressProblem = int(address.problem);
+    } catch (const std::exception &other) {
+        failure.kind = Other;
+        failure.message = QString::fromUtf8(other.what());
+    } catch (...) {
+        failure.kind = Other;
+    }
+    return failure;
+}
+
+namespace {
+
+QCoro::Task<> reported(QPointer<PointController> self, QString operation, QCoro::Task<> running,
+                       std::function<void(PointController *, QString, PointFailure)> emitFinished)
+{
+    std::exception_ptr error;
+    try {
+        co_await std::move(running);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (PointController *const controller = self.data())
+        emitFinished(controller, operation, PointFailure::of(error));
+}
+
+} // namespace
+
+void PointController::_report(QString operation, QCoro::Task<> running)
+{
+    // The task already runs; its end is reported when it comes (never before the
+    // caller has returned, so a QML handler connected after the call still hears it).
+    reported(QPointer<PointController>(this), std::move(operation), std::move(running),
+             [](PointController *controller, QString name, PointFailure failure) {
+                 QMetaObject::invokeMethod(
+                     controller, [controller, name, failure] { emit controller->operationFinished(name, failure); },
+                     Qt::QueuedConnection);
+             });
+}
+
+void PointController::startBind(const QString &restaurantId, const QString &name)
+{
+    _report(QStringLiteral("bind"), bind(restaurantId, name));
+}
+
+void PointController::startOtherAdmin()
+{
+    _report(QStringLiteral("otherAdmin"), otherAdmin());
+}
+
+void PointController::startLeaveNetwork()
+{
+    _report(QStringLiteral("leaveNetwork"), leaveNetwork());
+}
+
+void PointController::startConnectByAddress(const QString &text)
+{
+    _report(QStringLiteral("connectByAddress"), connectByAddress(text));
+}
+
+void PointController::startDisconnect(const QString &login, const QString &password)
+{
+    _report(QStringLiteral("disconnect"), disconnect(login, password));
+}
+
+// --- What the screens read ------------------------------------------------------------
+
+QVariantList PointController::branchList() const
+{
+    QVariantList list;
+    if (m_admin) {
+        for (const CorvatBindBranch &branch : m_admin->branches)
+            list.append(QVariantMap{{QStringLiteral("id"), branch.id}, {QStringLiteral("name"), branch.name}});
+    }
+    return list;
+}
+
+bool PointController::networkLinked() const
+{
+    return m_join->link().has_value();
+}
+
+QString PointController::networkName() const
+{
+    return m_join->link() ? m_join->link()->name : QString();
+}
+
+QByteArray PointController::networkLogo() const
+{
+    return m_join->link() ? m_join->link()->logo.value_or(QByteArray()) : QByteArray();
+}
+
+// --- Sign-in ----------------------------------------------------------------------------
+
+CorvatPhoneSignIn *PointController::_phone()
+{
+    if (!m_phone) {
+        CorvatLanguage *const language = m_language;
+        m_phone = std::make_unique<CorvatPhoneSignIn>(m_join->directory(), [language] {
+            return QList<QPair<QByteArray, QByteArray>>{{"X-Client", "corvat-checkin/" CORVAT_APP_VERSION},
+                                                        {"Accept-Language", language->acceptLanguage().toUtf8()}};
+        });
+    }
+    return m_phone.get();
+}
+
+std::optional<QString> PointController::signInServer() const
+{
+    if (const auto &link = m_join->link()) {
+        if (!link->serverUrl.isEmpty())
+            return link->serverUrl;
+        return std::nullopt;
+    }
+    if (m_manualAddress && !m_serverUrl.isEmpty())
+        return m_serverUrl;
+    return std::nullopt;
+}
+
+QCoro::Task<CorvatSignInNext> PointController::signInAdmin(QString login, QString password, CorvatDescribe describe)
+{
+    // The replies keep these functions as long as the screen holds them; each one
+    // reaches the controller only while it exists.
+    const QPointer<PointController> self(this);
+    auto gone = [] { return std::runtime_error("the point controller is gone"); };
+
+    CorvatPhoneFlow flow;
+    flow.phone = _phone();
+    flow.login = login;
+    flow.password = password;
+    if (const auto &link = m_join->link())
+        flow.networkId = link->networkId;
+    flow.server = signInServer();
+    flow.strings = &s().common();
+    flow.signedIn = [self, gone](CorvatPhoneSigned signedIn) {
+        if (!self)
+            throw gone();
+        return self->_adminSignedIn(std::move(signedIn));
+    };
+    flow.codeAsked = [self](CorvatPhoneCode code) {
+        if (PointController *const controller = self.data())
+            controller->m_pendingCode = std::move(code);
+        return nothingMore();
+    };
+    flow.calls.verifyCode = [self, gone](QString challenge, QString code) {
+        if (!self)
+            throw gone();
+        return self->_verifyCode(std::move(challenge), std::move(code));
+    };
+    flow.calls.setupAuthenticator = [self, gone](QString challenge) {
+        if (!self)
+            throw gone();
+        return setupFrom(self->_public(QStringLiteral("/auth/login/second-factor/setup"),
+                                       QJsonObject{{QStringLiteral("challenge"), challenge}}));
+    };
+    flow.calls.confirmEnrol = [self, gone](QString challenge, QString code) {
+        if (!self)
+            throw gone();
+        return self->_confirmEnrol(std::move(challenge), std::move(code));
+    };
+    flow.calls.finish = [self, gone] {
+        if (!self)
+            throw gone();
+        return self->_finishEnrol();
+    };
+    flow.calls.setNewPassword = [self, gone, password](QString newPassword, std::optional<QString> code) {
+        if (!self)
+            throw gone();
+        return self->_setNewPassword(password, std::move(newPassword), std::move(code));
+    };
+    flow.calls.describe = std::move(describe);
+
+    // Each new sign-in starts from nothing of the one before.
+    m_pendingCode.reset();
+    m_enrolAnswer.reset();
+    m_pendingSigned.reset();
+    co_return co_await corvatPhoneSignIn(std::move(flow));
+}
+
+QCoro::Task<> PointController::_verifyCode(QString challenge, QString code)
+{
+    const QPointer<PointController> self(this);
+    const QJsonObject request{{QStringLiteral("challenge"), challenge}, {QStringLiteral("code"), code}};
+    const QString path = QStringLiteral("/auth/login/second-factor");
+    const QJsonObject answer = co_await _public(path, request);
+    if (!self)
+        co_return;
+    const CorvatPhoneSigned signedIn = _signed(answer);
+    co_await _adminSignedIn(signedIn);
+}
+
+QCoro::Task<QStringList> PointController::_confirmEnrol(QString challenge, QString code)
+{
+    const QPointer<PointController> self(this);
+    const QJsonObject request{{QStringLiteral("challenge"), challenge}, {QStringLiteral("code"), code}};
+    const QString path = QStringLiteral("/auth/login/second-factor/confirm");
+    const QJsonObject answer = co_await _public(path, request);
+    if (self)
+        m_enrolAnswer = answer;
+    const QJsonValue list = answer.value(QStringLiteral("backupCodes"));
+    if (!list.isArray())
+        throw AdminAnswerMalformed("the confirmation has no \"backupCodes\"");
+    QStringList codes;
+    for (const QJsonValue &backup : list.toArray()) {
+        if (!backup.isString())
+            throw AdminAnswerMalformed("a backup code is not text");
+        codes.append(backup.toString());
+    }
+    co_return codes;
+}
+
+QCoro::Task<> PointController::_finishEnrol()
+{
+    if (!m_enrolAnswer)
+        throw AdminAnswerMalformed("no confirmed authenticator to finish with");
+    const CorvatPhoneSigned signedIn = _signed(*m_enrolAnswer);
+    co_await _adminSignedIn(signedIn);
+}
+
+QCoro::Task<QJsonObject> PointController::_public(QString path, QJsonObject body)
+{
+    if (!m_pendingCode)
+        throw AdminAnswerMalformed("no second-factor step in progress");
+    const auto api = _api(m_pendingCode->serverUrl, std::nullopt, QStringLiteral("CLOUD"));
+    PointApi::Options options;
+    options.auth = false;
+    options.body = body;
+    const QString post = QStringLiteral("POST");
+    const Answer answer = co_await api->send(post, path, options);
+    co_return objectOf(answer);
+}
+
+CorvatPhoneSigned PointController::_signed(QJsonObject body) const
+{
+    if (!m_pendingCode)
+        throw AdminAnswerMalformed("no second-factor step in progress");
+    return CorvatPhoneSigned{m_pendingCode->serverUrl, std::move(body), m_pendingCode->network};
+}
+
+QCoro::Task<> PointController::_adminSignedIn(CorvatPhoneSigned signedIn)
+{
+    const QPointer<PointController> self(this);
+    // 1-2.
+    const QString token = textIn(signedIn.body, "accessToken");
+    const QString base = signedIn.serverUrl;
+    const auto api = _api(base, std::nullopt, QStringLiteral("CLOUD"));
+    const QString get = QStringLiteral("GET");
+
+    std::exception_ptr failure;
+    try {
+        // 3.
+        const QJsonObject me = objectOf(co_await api->send(get, QStringLiteral("/me"), withBearer(token)));
+        const QJsonValue permissions = me.value(QStringLiteral("permissions"));
+        if (!permissions.isUndefined() && !permissions.isNull() && !permissions.isArray())
+            throw AdminAnswerMalformed("\"permissions\" is not a list");
+        if (!permissions.toArray().contains(QStringLiteral("device.manage")))
+            throw BindNotAllowed();
+        // 4.
+        const QJsonObject restaurants =
+            objectOf(co_await api->send(get, QStringLiteral("/restaurants"), withBearer(token)));
+        // 5.
+        const QJsonValue name = me.value(QStringLiteral("user")).toObject().value(QStringLiteral("displayName"));
+        // 6.
+        const QJsonValue items = restaurants.value(QStringLiteral("items"));
+        if (!items.isArray())
+            throw AdminAnswerMalformed("the branches have no \"items\" list");
+        QList<CorvatBindBranch> branches;
+        for (const QJsonValue &item : items.toArray())
+            branches.append(CorvatBindBranch{textIn(item.toObject(), "id"), textIn(item.toObject(), "name")});
+        if (!self)
+            co_return;
+        // 7.
+        m_admin = BindingAdmin{base, token, name.isString() ? name.toString() : QString(), signedIn.network, branches};
+        emit changed();
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // 8. A demanded password change keeps the sign-in for it; anything else ends it.
+    if (corvatMustChangePassword(failure)) {
+        if (self)
+            m_pendingSigned = signedIn;
+    } else if (self) {
+        co_await _logout(base, token);
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> PointController::_setNewPassword(QString current, QString newPassword, std::optional<QString> code)
+{
+    // 1.
+    if (!m_pendingSigned)
+        throw AdminAnswerMalformed("no sign-in waits for a new password");
+    const CorvatPhoneSigned signedIn = *m_pendingSigned;
+    const QPointer<PointController> self(this);
+    // 2.
+    const auto api = _api(signedIn.serverUrl, std::nullopt, QStringLiteral("CLOUD"));
+    QJsonObject body{{QStringLiteral("currentPassword"), current}, {QStringLiteral("newPassword"), newPassword}};
+    if (code)
+        body.insert(QStringLiteral("code"), *code);
+    const QString post = QStringLiteral("POST");
+    const QString path = QStringLiteral("/auth/password");
+    const PointApi::Options options = withBearer(textIn(signedIn.body, "accessToken"), body);
+    co_await api->send(post, path, options);
+    if (!self)
+        co_return;
+    // 3.
+    m_pendingSigned.reset();
+    co_await _adminSignedIn(signedIn);
+}
+
+QCoro::Task<> PointController::_logout(QString server, QString token)
+{
+    const auto api = _api(server, std::nullopt, QStringLiteral("CLOUD"));
+    const QString post = QStringLiteral("POST");
+    const QString path = QStringLiteral("/auth/logout");
+    const PointApi::Options options = withBearer(token, QJsonObject());
+    try {
+        co_await api->send(post, path, options);
+    } catch (...) {
+    }
+}
+
+// --- Binding ----------------------------------------------------------------------------
+
+QCoro::Task<> PointController::bind(QString restaurantId, QString name)
+{
+    // 1. The binding this operation starts from: the point unbound, this controller.
+    if (!m_admin)
+        throw std::logic_error("no administrator is signed in");
+    const Binding binding = _binding();
+    const BindingAdmin admin = *m_admin;
+    const QString base = admin.server;
+    const auto api = _api(base, std::nullopt, QStringLiteral("CLOUD"));
+
+    // 2. A failure here leaves the administrator in place for another try.
+    const QJsonObject request{{QStringLiteral("restaurantId"), restaurantId},
+                              {QStringLiteral("kind"), QStringLiteral("CHECKIN_POINT")},
+                              {QStringLiteral("name"), name}};
+    const QString post = QStringLiteral("POST");
+    const QString path = QStringLiteral("/devices/bind");
+    const PointApi::Options options = withBearer(admin.accessToken, request);
+    const QJsonObject answer = objectOf(co_await api->send(post, path, options));
+    if (!binding.holds())
+        co_return;
+
+    // 3.
+    bool stored = false;
+    QString token;
+    try {
+        token = textIn(answer, "deviceToken");
+        co_await m_secure->writeToken(token);
+        stored = true;
+    } catch (...) {
+    }
+    if (!stored)
+        throw SecureStoreUnavailable("the device token cannot be stored");
+    if (!binding.holds())
+        co_return;
+
+    // 4. A hand-typed address in the branch network is no network link to keep.
+    if (admin.network && isCorvatServerUrl(base)) {
+        try {
+            co_await m_join->joined(admin.network->linkAt(base));
+        } catch (const std::exception &) {
+        }
+        if (!binding.holds())
+            co_return;
+    }
+
+    // 5.
+    m_serverUrl = base;
+    co_await keep(m_prefs, QStringLiteral("coreUrl"), base);
+    if (!binding.holds())
+        co_return;
+
+    // 6.
+    m_api = _api(m_serverUrl, token, QStringLiteral("CLOUD"));
+    m_notice.reset();
+    m_revoked = false;
+    m_admin.reset();
+    const QPointer<PointController> self(this);
+
+    // 7.
+    co_await _logout(base, admin.accessToken);
+    if (!self)
+        co_return;
+    // 8.
+    co_await _loadDevice();
+    if (self)
+        emit changed();
+}
+
+void PointController::bindAgain()
+{
+    m_revoked = false;
+    emit changed();
+}
+
+QCoro::Task<> PointController::otherAdmin()
+{
+    const std::optional<BindingAdmin> was = m_admin;
+    m_admin.reset();
+    emit changed();
+    if (was)
+        co_await _logout(was->server, was->accessToken);
+}
+
+QCoro::Task<> PointController::leaveNetwork()
+{
+    const QPointer<PointController> self(this);
+    // 1.
+    co_await _forget(std::nullopt);
+    if (!self)
+        co_return;
+    // 2.
+    co_await keep(m_prefs, QStringLiteral("coreUrl"), std::nullopt);
+    co_await keep(m_prefs, NetworkJoin::storageKey, std::nullopt);
+    if (!self)
+        co_return;
+    // 3-4.
+    m_serverUrl.clear();
+    m_manualAddress = false;
+    m_join->clear();
+    emit changed();
+}
+
+QCoro::Task<> PointController::connectByAddress(QString text)
+{
+    // 1. A refused address changes nothing.
+    const QString url = normalizeServerUrl(text);
+    const QPointer<PointController> self(this);
+    // 2.
+    m_serverUrl = url;
+    m_manualAddress = true;
+    co_await keep(m_prefs, QStringLiteral("coreUrl"), url);
+    if (!self)
+        co_return;
+    // 3.
+    try {
+        co_await m_join->manual();
+    } catch (const std::exception &) {
+    }
+    if (!self)
+        co_return;
+    // 4.
+    emit changed();
+}
+
+// --- Disconnect ---------------------------------------------------------------------------
+
+QCoro::Task<> PointController::disconnect(QString login, QString password)
+{
+    // 1.
+    if (login.trimmed().isEmpty() || password.isEmpty())
+        throw ApiException(422, QStringLiteral("VALIDATION_FAILED"), s().enterLoginPassword(), QJsonObject());
+
+    const Binding binding = _binding();
+    // 2.
+    const auto cloud = _api(m_serverUrl, m_api ? m_api->deviceToken : std::nullopt, QStringLiteral("CLOUD"));
+    const QString post = QStringLiteral("POST");
+
+    // 3. The joined network goes with the login, so an administrator of several
+    // networks of one server is not asked to choose one.
+    QJsonObject credentials{{QStringLiteral("login"), corvatLoginOf(login)}, {QStringLiteral("password"), password}};
+    if (const auto &link = m_join->link(); link && link->networkId && !link->networkId->isEmpty())
+        credentials.insert(QStringLiteral("networkId"), *link->networkId);
+    PointApi::Options signIn;
+    signIn.auth = false;
+    signIn.body = credentials;
+    const QString loginPath = QStringLiteral("/auth/login");
+    const QJsonObject signedIn = objectOf(co_await cloud->send(post, loginPath, signIn));
+    const QString token = textIn(signedIn, "accessToken");
+    const QString logoutPath = QStringLiteral("/auth/logout");
+    const PointApi::Options logout = withBearer(token, QJsonObject());
+
+    // 4. Without a loaded device record the point asks for it first: the device id is
+    // the server's, not the point's.
+    std::exception_ptr failure;
+    try {
+        QString deviceId;
+        if (binding.holds() && m_device) {
+            deviceId = m_device->id;
+        } else {
+            const QString mePath = QStringLiteral("/devices/me");
+            const QJsonObject record = objectOf(co_await cloud->get(mePath));
+            deviceId = textIn(record, "id");
+        }
+        const QString deactivate = QStringLiteral("/devices/") + deviceId + QStringLiteral("/deactivate");
+        const PointApi::Options reason = withBearer(token, QJsonObject{{QStringLiteral("reason"), s().disconnectedOnDevice()}});
+        co_await cloud->send(post, deactivate, reason);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // 5. Logged out either way; the point stays bound when the server said no.
+    try {
+        co_await cloud->send(post, logoutPath, logout);
+    } catch (...) {
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    // 6. Only the binding that was deactivated is forgotten.
+    if (!binding.holds())
+        co_return;
+    co_await _forget(std::nullopt);
+}

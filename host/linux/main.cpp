@@ -32,7 +32,10 @@ bool hasSwitch(int argc, char **argv, const char *name)
 
 // The point shows a clock and a QR code all day. Without a GPU the software renderer
 // costs a fraction of the CPU that OpenGL through llvmpipe does for that, so it is the
-// default; the environment or --gpu hand the choice back to Qt.
+// default; the environment or --gpu hand the choice back to Qt. Measured on the bound
+// point screen under Xvfb at 1920 x 1080 (no GPU), medians of 3 runs of a minute:
+// software 0.07 s of CPU a minute and 67 MB resident; Qt's default (OpenGL on llvmpipe)
+// 0.86 s and 158 MB, about 12 times the CPU and 2.4 times the memory.
 void chooseSceneGraphBackend(int argc, char **argv)
 {
     if (hasSwitch(argc, argv, "--gpu") || qEnvironmentVariableIsSet("QT_QUICK_BACKEND")

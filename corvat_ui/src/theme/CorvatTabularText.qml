@@ -15,6 +15,8 @@ Item {
 
     // The widest digit of the font plus its letter spacing: the width of every digit cell.
     readonly property real digitWidth: {
+        // Measured again whenever the font changes.
+        metrics.font
         let widest = 0
         for (let d = 0; d < 10; ++d)
             widest = Math.max(widest, metrics.advanceWidth(String(d)))

@@ -1,5 +1,6 @@
 #include "MemoryStores.h"
 #include "CoroTest.h"
+#include "MemoryStores.h"
 #include "TestServer.h"
 #include "connect/HttpExchange.h"
 #include "connect/JsonText.h"

@@ -3,11 +3,15 @@
 #include "i18n/CorvatTexts.h"
 #include "i18n/Strings.h"
 
+#include <QtQml/qqmlregistration.h>
+
 // What the point's screens read for their own texts in the language in force; the
 // shared texts of the same language are under `common`. Russian while no language is
 // set. See CorvatTextsBase for the use from QML.
 class PointTexts : public CorvatTextsBase {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the start-up")
     Q_PROPERTY(CorvatTexts *common READ common CONSTANT)
 
 public:

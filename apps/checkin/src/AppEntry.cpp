@@ -1,0 +1,123 @@
+// The entry of the application library: the start-up sequence, in its order, and the
+// teardown in the reverse order.
+#include "AppEntry.h"
+
+#include "app/CheckinFrame.h"
+#include "app/Startup.h"
+#include "i18n/PointTexts.h"
+#include "platform/Detached.h"
+#include "platform/PrefsStore.h"
+#include "platform/SecureStore.h"
+#include "state/PointController.h"
+#include "theme/CorvatFonts.h"
+#include "theme/NetworkTheme.h"
+#include "platform/PlatformDark.h"
+#include "widgets/CorvatSharedTexts.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Everything start built, in the order it was built; the members go in the reverse
+// order when it is destroyed.
+struct Running {
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<CheckinObjects> objects;
+    std::unique_ptr<NetworkThemeController> theme;
+    std::unique_ptr<CheckinFrame> frame;
+    std::unique_ptr<PlatformDark> platformDark;
+    std::unique_ptr<PointTexts> texts;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+Running *running = nullptr;
+
+QQuickWindow *failed(const QString &why)
+{
+    std::fprintf(stderr, "app: %s\n", qPrintable(why));
+    delete running;
+    running = nullptr;
+    return nullptr;
+}
+
+} // namespace
+
+QQuickWindow *tarvo_app_start(int argc, char **argv)
+{
+    // The host's arguments are not used.
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    if (running)
+        return running->window.get();
+    running = new Running;
+
+    // 1. The user-interface engine, with the application's typeface.
+    corvatLoadFonts();
+    running->engine = std::make_unique<QQmlEngine>();
+    running->engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // 2. A desktop has no immersive system-UI mode to ask for; the host's kiosk switch
+    //    shows the window full screen.
+
+    // The point's preferences live under its own name, whatever the host calls itself
+    // (Tarvo/checkin: the registry on Windows, ~/.config/Tarvo/checkin.conf on Linux).
+    if (QCoreApplication::organizationName().isEmpty()) {
+        QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));
+        QCoreApplication::setApplicationName(QStringLiteral("checkin"));
+    }
+
+    // 3-9. Preferences, the network link, directory and join holder, language, theme
+    //      choice and the point controller.
+    running->objects = QCoro::waitFor(CheckinObjects::build());
+    CheckinObjects &objects = *running->objects;
+    // The shared controls speak the language in force from here on.
+    CorvatSharedTexts::instance()->setLanguage(objects.language());
+
+    // 10. The network theme controller, restored from its cache.
+    running->theme = std::make_unique<NetworkThemeController>(objects.textStore());
+    QCoro::waitFor(running->theme->restore());
+
+    // 11-13. The application information and the update controller, built and
+    //        prepared, come here with the updates.
+
+    // 14. The root of the screens.
+    running->frame = std::make_unique<CheckinFrame>(objects.controller(), running->theme.get());
+    // The "system" look follows the platform's dark setting, also when it changes.
+    running->platformDark = std::make_unique<PlatformDark>();
+    CheckinFrame *frame = running->frame.get();
+    PlatformDark *platformDark = running->platformDark.get();
+    frame->setPlatformDark(platformDark->dark());
+    QObject::connect(platformDark, &PlatformDark::changed, frame,
+                     [frame, platformDark] { frame->setPlatformDark(platformDark->dark()); });
+    running->texts = std::make_unique<PointTexts>(objects.language());
+    QQmlComponent root(running->engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Checkin/CheckinApp.qml")));
+    QObject *made = root.createWithInitialProperties(
+        {{QStringLiteral("controller"), QVariant::fromValue(objects.controller())},
+         {QStringLiteral("frame"), QVariant::fromValue(running->frame.get())},
+         {QStringLiteral("texts"), QVariant::fromValue(running->texts.get())}});
+    running->window.reset(qobject_cast<QQuickWindow *>(made));
+    if (!running->window) {
+        delete made;
+        return failed(root.errorString());
+    }
+    running->frame->start();
+
+    // 15. The point controller starts; nobody waits for it.
+    runDetached(objects.controller()->start());
+
+    // 16. The update controller starts here, with the updates.
+    return running->window.get();
+}
+
+void tarvo_app_finish()
+{
+    delete running;
+    running = nullptr;
+}

@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Window
+import Corvat
+import Checkin
+
+// The root of the screens: the window with the look of the theme in force, its title in
+// the language in force, and the home page that shows the loading page, the page of an
+// unbound point or the point screen, chosen again on every change of the controller.
+//   made by the start-up with controller, frame and texts
+Window {
+    id: root
+
+    required property PointController controller
+    required property CheckinFrame frame
+    required property PointTexts texts
+
+    title: frame.title
+    color: CorvatTheme.neutrals.canvas
+    width: 1280
+    height: 800
+    visible: false
+
+    // A change of the look fades from a picture of the old one over 200 ms (at once
+    // when motion is reduced).
+    Connections {
+        target: root.frame
+        function onLookChanged() {
+            if (CorvatMotion.of(200) === 0 || !root.visible) {
+                root.frame.applyTheme()
+                return
+            }
+            home.grabToImage(function (picture) {
+                oldLook.source = picture.url
+                root.frame.applyTheme()
+                fade.restart()
+            })
+        }
+    }
+
+    // Every page runs under the theme that the frame puts in force through the system
+    // bars' wrapping. The update scope, with the updates, wraps the home here.
+    Item {
+        id: home
+        objectName: "home"
+        anchors.fill: parent
+        focus: true
+        // The root can never be left: the back action does nothing.
+        Keys.onBackPressed: event => event.accepted = true
+
+        Loader {
+            id: page
+            anchors.fill: parent
+            sourceComponent: root.controller.loading ? loadingPage
+                           : !root.controller.bound ? unboundPage
+                           : pointPage
+        }
+    }
+
+    Image {
+        id: oldLook
+        anchors.fill: parent
+        visible: fade.running
+        opacity: 0
+    }
+
+    NumberAnimation {
+        id: fade
+        objectName: "lookFade"
+        target: oldLook
+        property: "opacity"
+        from: 1
+        to: 0
+        duration: 200
+        onFinished: oldLook.source = ""
+    }
+
+    Component {
+        id: loadingPage
+
+        Rectangle {
+            objectName: "loadingPage"
+            color: CorvatTheme.neutrals.canvas
+
+            TarvoLogo {
+                anchors.centerIn: parent
+                width: implicitWidth
+                height: implicitHeight
+                app: TarvoApp.Checkin
+                layout: TarvoLayout.Vertical
+                size: 48
+                link: CorvatLink.Syncing
+                label: root.texts.t.appTitle
+                language: root.texts.code
+            }
+        }
+    }
+
+    // Until the bind screen comes: what an unbound point is waiting for.
+    Component {
+        id: unboundPage
+
+        Rectangle {
+            objectName: "unboundPage"
+            color: CorvatTheme.neutrals.canvas
+
+            Column {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 560)
+                spacing: 16
+
+                TarvoLogo {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: implicitWidth
+                    height: implicitHeight
+                    app: TarvoApp.Checkin
+                    layout: TarvoLayout.Vertical
+                    size: 32
+                    link: CorvatLink.Offline
+                    label: root.texts.t.appTitle
+                    language: root.texts.code
+                }
+                CorvatText {
+                    width: parent.width
+                    text: root.texts.common.t.bindPoint
+                    font: CorvatTheme.type.headlineSmall.font
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+                CorvatText {
+                    width: parent.width
+                    text: root.controller.notice.length > 0 ? root.controller.notice : root.texts.common.t.bindIntro
+                    color: CorvatTheme.neutrals.textSecondary
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+    }
+
+    Component {
+        id: pointPage
+
+        PointScreen {
+            controller: root.controller
+            texts: root.texts
+        }
+    }
+}

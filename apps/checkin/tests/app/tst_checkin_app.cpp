@@ -1,0 +1,138 @@
+#include "CoroTest.h"
+#include "PointFixture.h"
+#include "QmlScene.h"
+
+#include "app/CheckinFrame.h"
+#include "i18n/PointTexts.h"
+#include "theme/CorvatMotion.h"
+#include "theme/CorvatThemeInForce.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(CheckinPlugin)
+
+namespace {
+
+// The page the home shows: the loader's item's objectName, or the point screen's root.
+QString pageOf(QQuickWindow &window)
+{
+    auto *home = window.findChild<QQuickItem *>(QStringLiteral("home"));
+    if (!home)
+        return {};
+    for (QQuickItem *item : home->childItems()) {
+        if (auto *page = item->property("item").value<QQuickItem *>())
+            return page->objectName().isEmpty() ? QString::fromLatin1(page->metaObject()->className()) : page->objectName();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestCheckinApp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        CorvatMotion::instance()->setReduced(true);
+        QmlScene prepare; // fonts and the software renderer of the scenes
+        QVERIFY(QDir().mkpath(QmlScene::shotDir()));
+    }
+
+    // The root shows the loading page until start ends, then the unbound page or the
+    // point screen, chosen again on every notification; the back action changes nothing;
+    // the title follows the language.
+    void rootChoice()
+    {
+        PointFixture point;
+        PointTexts texts(&point.language);
+        CheckinFrame frame(&point.controller, nullptr);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Checkin/CheckinApp.qml")));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue(&point.controller)},
+             {QStringLiteral("frame"), QVariant::fromValue(&frame)},
+             {QStringLiteral("texts"), QVariant::fromValue(&texts)}}));
+        QVERIFY2(made, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(made.get());
+        QVERIFY(window);
+        QVERIFY(!window->isVisible()); // the host shows it
+        QCOMPARE(window->title(), QStringLiteral("Tarvo · Отметка"));
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        QCOMPARE(pageOf(*window), QStringLiteral("loadingPage"));
+        QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-loading-dark.png")));
+
+        // Start ended without a binding.
+        PointControllerTest::setLoading(point.controller, false);
+        PointControllerTest::notify(point.controller);
+        QTRY_COMPARE(pageOf(*window), QStringLiteral("unboundPage"));
+        QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-unbound-dark.png")));
+
+        // Bound: the point screen.
+        PointControllerTest::bind(point.controller, QStringLiteral("https://cloud.example.org/api/v1"),
+                                  QStringLiteral("tok"));
+        PointControllerTest::notify(point.controller);
+        QTRY_VERIFY(pageOf(*window).startsWith(QStringLiteral("PointScreen")));
+
+        // Back at the root does nothing.
+        QTest::keyClick(window, Qt::Key_Back);
+        QVERIFY(pageOf(*window).startsWith(QStringLiteral("PointScreen")));
+
+        await(point.language.choose(QStringLiteral("kk")));
+        QCOMPARE(window->title(), QStringLiteral("Tarvo · Белгілеу"));
+
+        // Forgotten: the unbound page again, in the light look this time.
+        await(point.themeChoice.choose(CorvatThemeMode::light));
+        QTRY_VERIFY(!CorvatThemeInForce::instance()->dark());
+        PointControllerTest::unbind(point.controller);
+        PointControllerTest::notify(point.controller);
+        QTRY_COMPARE(pageOf(*window), QStringLiteral("unboundPage"));
+        QTest::qWait(50);
+        QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-unbound-light-kk.png")));
+    }
+
+    // Switching the theme choice fades over 200 ms from a picture of the old look.
+    void themeChangeIsAnimated()
+    {
+        CorvatMotion::instance()->setReduced(false);
+        PointFixture point;
+        PointTexts texts(&point.language);
+        CheckinFrame frame(&point.controller, nullptr);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Checkin/CheckinApp.qml")));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue(&point.controller)},
+             {QStringLiteral("frame"), QVariant::fromValue(&frame)},
+             {QStringLiteral("texts"), QVariant::fromValue(&texts)}}));
+        QVERIFY2(made, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(made.get());
+        window->resize(800, 600);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(CorvatThemeInForce::instance()->dark());
+
+        auto *fade = window->findChild<QObject *>(QStringLiteral("lookFade"));
+        QVERIFY(fade);
+        QCOMPARE(fade->property("duration").toInt(), 200);
+        await(point.themeChoice.choose(CorvatThemeMode::light));
+        QTRY_VERIFY(!CorvatThemeInForce::instance()->dark());
+        QTRY_VERIFY_WITH_TIMEOUT(fade->property("running").toBool(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!fade->property("running").toBool(), 1000);
+        CorvatMotion::instance()->setReduced(true);
+    }
+};
+
+QTEST_MAIN(TestCheckinApp)
+#include "tst_checkin_app.moc"

@@ -1,0 +1,287 @@
+#include "CoroTest.h"
+#include "PointFixture.h"
+#include "QmlScene.h"
+#include "QrRead.h"
+
+#include "i18n/PointTexts.h"
+#include "i18n/Strings.h"
+#include "theme/CorvatMotion.h"
+#include "theme/CorvatThemeInForce.h"
+#include "ui/PointLayout.h"
+#include "widgets/CorvatSharedTexts.h"
+
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(CheckinPlugin)
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kRotating = QStringLiteral("TARVO-SHIFT:1:br-abaya:59012345:q7Zk2mV9xYpL0aBcDeFgHw");
+const QString kStatic = QStringLiteral("TARVO-SHIFT:1:br-dostyk:S:Jx3n8Pq1rT5uW7yZ9bCdEf");
+
+// The states the screen shows, one per row of what it shows by state.
+enum class State { waiting, online, byEdge, offlineInGrace, offlinePast, printed };
+
+const char *stateName(State state)
+{
+    switch (state) {
+    case State::waiting:
+        return "waiting";
+    case State::online:
+        return "online";
+    case State::byEdge:
+        return "byedge";
+    case State::offlineInGrace:
+        return "offline-grace";
+    case State::offlinePast:
+        return "offline-past";
+    case State::printed:
+        return "static";
+    }
+    return "";
+}
+
+const QList<State> kStates = {State::waiting, State::online, State::byEdge, State::offlineInGrace,
+                              State::offlinePast, State::printed};
+const QList<QSize> kSizes = {{1920, 1080}, {1280, 800}, {800, 1280}, {360, 640}, {700, 600}};
+
+const char *const kPage = R"(
+import QtQuick
+import Checkin
+PointScreen {
+    objectName: "screen"
+    controller: pointController
+    texts: pointTexts
+}
+)";
+
+void useTheme(bool dark)
+{
+    CorvatThemeInForce::instance()->setTheme(
+        corvatTheme(BrandPalette::corvat(), dark ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light));
+}
+
+// A bound point at 14:07:42 local time, in the given state.
+void putInState(PointFixture &point, State state)
+{
+    point.now = QDateTime(QDate(2026, 12, 21), QTime(14, 7, 42, 300), Qt::LocalTime).toUTC();
+    PointControllerTest::bind(point.controller, QStringLiteral("https://cloud.example.org/api/v1"),
+                              QStringLiteral("tok"));
+    PointDevice device;
+    device.id = QStringLiteral("dev-1");
+    device.companyId = QStringLiteral("co-1");
+    device.restaurantName = QStringLiteral("Абая, 150 — Дастархан");
+    device.name = QStringLiteral("Касса у входа");
+    PointControllerTest::setDevice(point.controller, device);
+
+    PointCode code;
+    code.qr = kRotating;
+    code.refreshAt = point.now.addMSecs(17'600); // 18 seconds left
+    std::optional<PointCode> held;
+    PointLink link = PointLink::online;
+    switch (state) {
+    case State::waiting:
+        break;
+    case State::online:
+        held = code;
+        break;
+    case State::byEdge:
+        held = code;
+        link = PointLink::byEdge;
+        break;
+    case State::offlineInGrace:
+        // Renewal passed 10 s ago; the code stays for the grace period, at 0 seconds.
+        code.refreshAt = point.now.addSecs(-10);
+        held = code;
+        link = PointLink::offline;
+        break;
+    case State::offlinePast:
+        link = PointLink::offline;
+        break;
+    case State::printed:
+        code.qr = kStatic;
+        code.isStatic = true;
+        held = code;
+        break;
+    }
+    PointControllerTest::setCode(point.controller, held);
+    PointControllerTest::setLink(point.controller, link);
+    PointControllerTest::notify(point.controller);
+}
+
+QString textOf(const QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+bool shown(const QQuickItem *item)
+{
+    return item && item->isVisible();
+}
+
+} // namespace
+
+class TestPointScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { CorvatMotion::instance()->setReduced(true); }
+
+    // Every size in every state, each size in both looks and both languages: what shows
+    // matches the state, the sizes are those of the layout, and every code on screen
+    // reads back from the picture as the code's exact text.
+    void renders_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<State>("state");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        for (qsizetype s = 0; s < kSizes.size(); ++s) {
+            for (qsizetype t = 0; t < kStates.size(); ++t) {
+                // Each size and each state meets every pairing of look and language.
+                const qsizetype pairing = (s + t) % 4;
+                const bool dark = pairing & 1;
+                const QString language = pairing & 2 ? QStringLiteral("kk") : QStringLiteral("ru");
+                const QSize size = kSizes[s];
+                QTest::addRow("%dx%d-%s-%s-%s", size.width(), size.height(), stateName(kStates[t]),
+                              dark ? "dark" : "light", qPrintable(language))
+                    << size << kStates[t] << dark << language;
+            }
+        }
+    }
+    void renders()
+    {
+        QFETCH(QSize, size);
+        QFETCH(State, state);
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+
+        PointFixture point;
+        await(point.language.choose(language));
+        CorvatSharedTexts::instance()->setLanguage(&point.language);
+        PointTexts texts(&point.language);
+        const Strings &s = stringsFor(language);
+        useTheme(dark);
+        putInState(point, state);
+
+        QmlScene scene;
+        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointController"), &point.controller);
+        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointTexts"), &texts);
+        QVERIFY2(scene.loadText(QByteArray(kPage) + QByteArray("\n"), size), qPrintable(scene.errors()));
+        QQuickItem *screen = scene.root();
+        screen->setSize(size);
+        scene.settle(100);
+        const PointLayout layout = pointLayout(size.width(), size.height());
+
+        // The header.
+        QQuickItem *linkState = scene.find(QStringLiteral("linkState"));
+        QCOMPARE(shown(linkState), size.width() >= 600);
+        const QString linkText = state == State::byEdge ? s.linkByEdge()
+                               : state == State::offlineInGrace || state == State::offlinePast ? s.linkOffline()
+                                                                                               : s.linkOnline();
+        QCOMPARE(textOf(linkState), linkText);
+        QVERIFY(shown(scene.find(QStringLiteral("settings"))));
+        QCOMPARE(textOf(scene.find(QStringLiteral("branch"))), QStringLiteral("Абая, 150 — Дастархан"));
+        QCOMPARE(textOf(scene.find(QStringLiteral("clock"))), QStringLiteral("14:07"));
+
+        // The square and what is under it.
+        const bool hasCode = state != State::waiting && state != State::offlinePast;
+        const bool rotating = hasCode && state != State::printed;
+        QQuickItem *qr = scene.find(QStringLiteral("qr"));
+        QVERIFY(qr);
+        QCOMPARE(qr->isVisible(), hasCode);
+        QCOMPARE(shown(scene.find(QStringLiteral("refreshBar"))), rotating);
+        QQuickItem *refreshIn = scene.find(QStringLiteral("refreshIn"));
+        QCOMPARE(shown(refreshIn), hasCode);
+        if (hasCode) {
+            const QString expected = state == State::printed ? s.printed()
+                                   : state == State::offlineInGrace ? s.refreshIn(0)
+                                                                    : s.refreshIn(18);
+            QCOMPARE(textOf(refreshIn), expected);
+        }
+        QQuickItem *note = scene.find(QStringLiteral("linkNote"));
+        const QString noteText = state == State::byEdge ? s.byEdgeNote()
+                               : state == State::offlineInGrace || state == State::offlinePast ? s.offlineNote()
+                                                                                               : QString();
+        QCOMPARE(shown(note), !noteText.isEmpty());
+        if (!noteText.isEmpty())
+            QCOMPARE(textOf(note), noteText);
+
+        // The square's side: fixed when wide, at least 240 and at most 520 when tall.
+        const double side = qr->width();
+        if (layout.wide)
+            QCOMPARE(side, layout.qrSide);
+        else
+            QVERIFY2(side >= 240 - 1e-9 && side <= layout.maxSide + 1e-9, qPrintable(QString::number(side)));
+        // The whole square lies inside the window, across.
+        const QRectF box = qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()));
+        QVERIFY2(box.left() >= 0 && box.right() <= size.width(), qPrintable(QStringLiteral("%1..%2")
+                                                                               .arg(box.left())
+                                                                               .arg(box.right())));
+
+        const QString name = QStringLiteral("point-%1x%2-%3-%4-%5")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(QLatin1String(stateName(state)), dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                      language);
+        QVERIFY(scene.savePng(name));
+        if (hasCode) {
+            // Read from the whole window, as a phone held to the screen would.
+            const auto read = readQr(scene.grab());
+            QVERIFY2(read, "no QR code found in the picture");
+            QCOMPARE(*read, state == State::printed ? kStatic : kRotating);
+        }
+    }
+
+    // On a phone-sized window the page scrolls rather than shrinking the square below 240.
+    void smallWindowScrolls()
+    {
+        PointFixture point;
+        PointTexts texts(&point.language);
+        useTheme(false);
+        putInState(point, State::byEdge);
+        QmlScene scene;
+        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointController"), &point.controller);
+        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointTexts"), &texts);
+        QVERIFY2(scene.loadText(kPage, {360, 640}), qPrintable(scene.errors()));
+        scene.root()->setSize({360, 640});
+        scene.settle(100);
+        QQuickItem *qr = scene.find(QStringLiteral("qr"));
+        QCOMPARE(qr->width(), 240.0);
+        // The page is taller than the window: the steps are reached by scrolling.
+        QQuickItem *scroll = scene.find(QStringLiteral("scroll"));
+        QVERIFY(scroll);
+        QVERIFY2(scroll->property("contentHeight").toDouble() > scroll->height(),
+                 qPrintable(QString::number(scroll->property("contentHeight").toDouble())));
+    }
+
+    // The clock and the countdown change on the tick; the code is not drawn again.
+    void tickRedrawsOnlyTheTexts()
+    {
+        PointFixture point;
+        PointTexts texts(&point.language);
+        putInState(point, State::online);
+        QmlScene scene;
+        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointController"), &point.controller);
+        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointTexts"), &texts);
+        QVERIFY2(scene.loadText(kPage, {1280, 800}), qPrintable(scene.errors()));
+        scene.root()->setSize({1280, 800});
+        scene.settle(100);
+        QQuickItem *qr = scene.find(QStringLiteral("qr"));
+        const int paints = qr->property("paints").toInt();
+        QVERIFY(paints >= 1);
+        point.now = point.now.addSecs(20); // 14:08:02, 0 seconds left
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(scene.find(QStringLiteral("clock"))), QStringLiteral("14:08"), 1500);
+        QCOMPARE(textOf(scene.find(QStringLiteral("refreshIn"))), stringsFor(QStringLiteral("ru")).refreshIn(0));
+        scene.settle(50);
+        QCOMPARE(qr->property("paints").toInt(), paints);
+    }
+};
+
+QTEST_MAIN(TestPointScreen)
+#include "tst_point_screen.moc"

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Runs the check-in point against the development server, on this machine:
+#
+#   scripts/run.sh                       the point's window; closing it stops the server
+#   scripts/run.sh --kiosk               the same, full screen
+#   scripts/run.sh --headless [DIR]      no display: under Xvfb, a screenshot of the screen
+#                                        every 5 s to DIR (default .run/shots); Ctrl-C stops
+#   scripts/run.sh --headless DIR --for 60   ... and stop by itself after 60 seconds
+#   scripts/run.sh --fresh               forget the run's server data and binding first
+#   scripts/run.sh --unbound             bind nothing: an administrator signs in on the point
+#
+# It installs what is missing (scripts/install-deps.sh), builds the point and the server
+# into build-run/ with the server's build settings, starts the development server with a
+# data folder of its own (.run/, or $TARVO_RUN_DIR) on ports of its own ($TARVO_RUN_PORT,
+# default 18480: cloud 18480, edge 18490, directory 18500, control 18510), binds the point
+# to branch br-abaya as the demo administrator +7 700 100 00 01 unless it is bound already,
+# and opens the point. The point keeps its preferences in .run/config; the device token
+# goes to the session's Secret Service, or, where the session has none, to a private one
+# whose keyring is kept in .run/keyring, so the binding survives the next run.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+run="${TARVO_RUN_DIR:-$root/.run}"
+port="${TARVO_RUN_PORT:-18480}"
+build="${TARVO_RUN_BUILD:-$root/build-run}"
+cloud_port=$port
+edge_port=$((port + 10))
+services_port=$((port + 20))
+control_port=$((port + 30))
+admin_phone="+77001000001"
+branch="br-abaya"
+
+headless=""
+shots="$run/shots"
+limit=""
+kiosk=""
+fresh=""
+unbound=""
+inner=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --headless)
+      headless=1
+      if [ $# -gt 1 ] && [ "${2#--}" = "$2" ]; then shots="$2"; shift; fi ;;
+    --for) limit="$2"; shift ;;
+    --kiosk) kiosk="--kiosk" ;;
+    --fresh) fresh=1 ;;
+    --unbound) unbound=1 ;;
+    --inner) inner=1 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+case "$shots" in /*) ;; *) shots="$PWD/$shots" ;; esac
+
+devserver="$build/devserver/tarvo_devserver"
+point="$build/host/tarvo_checkin"
+# Wherever the sign-in work builds it.
+devbind="$(find "$build" -name tarvo_devbind -type f -perm -u+x 2>/dev/null | head -n 1 || true)"
+screenshots="$build/apps/checkin/tools/tarvo_screenshots"
+
+secret_service_in_session() {
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || return 1
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.ListActivatableNames 2>/dev/null | grep -q '"org.freedesktop.secrets"' && return 0
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'
+}
+
+if [ -z "$inner" ]; then
+  if [ -z "$headless" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "There is no display here (DISPLAY and WAYLAND_DISPLAY are empty), so the point's window"
+    echo "cannot open. Run it headless under Xvfb instead; it writes screenshots to a folder:"
+    echo
+    echo "    scripts/run.sh --headless shots/ --for 60"
+    exit 1
+  fi
+
+  "$root/scripts/install-deps.sh"
+
+  launcher=()
+  if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  echo "building the point and the development server in $build ..."
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAT_BUILD_TESTS=OFF \
+    "${launcher[@]}" \
+    -DCORVAT_DIRECTORY_URL="http://127.0.0.1:$services_port/api/v1" \
+    -DCORVAT_PROBE_URL="http://127.0.0.1:$services_port/generate_204" \
+    -DCORVAT_MANIFEST_URL="http://127.0.0.1:$services_port/manifest.json" >/dev/null
+  targets=(tarvo_devserver tarvo_checkin tarvo_checkin_data tarvo_screenshots)
+  if cmake --build "$build" --target help 2>/dev/null | grep -q '^tarvo_devbind:'; then targets+=(tarvo_devbind); fi
+  cmake --build "$build" --target "${targets[@]}" -- -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" >/dev/null
+
+  mkdir -p "$run"
+  if [ -n "$fresh" ]; then
+    rm -rf "$run/devserver" "$run/config" "$run/keyring"
+  fi
+  args=(--inner)
+  [ -z "$headless" ] || args+=(--headless "$shots")
+  [ -z "$kiosk" ] || args+=(--kiosk)
+  [ -z "$limit" ] || args+=(--for "$limit")
+  [ -z "$unbound" ] || args+=(--unbound)
+  if secret_service_in_session; then
+    exec "$0" "${args[@]}"
+  fi
+  # No Secret Service in this session: a private bus with one of our own.
+  echo "this session has no Secret Service: starting one of its own (keyring in $run/keyring)"
+  export TARVO_RUN_OWN_KEYRING=1
+  exec dbus-run-session -- "$0" "${args[@]}"
+fi
+
+# --- inside the session that holds the Secret Service -----------------------------------
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+if [ -n "${TARVO_RUN_OWN_KEYRING:-}" ]; then
+  keyring="$run/keyring"
+  mkdir -p "$keyring"
+  chmod 700 "$keyring"
+  # The keyring's password, made once: it unlocks the same keyring on the next run. The
+  # keyring holds only this development point's token.
+  if [ ! -s "$keyring/password" ]; then
+    (umask 077; head -c 24 /dev/urandom | base64 | tr -d '\n' >"$keyring/password")
+  fi
+  XDG_DATA_HOME="$keyring" gnome-keyring-daemon --foreground --unlock --components=secrets \
+    <"$keyring/password" >"$keyring/daemon.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; then
+      break
+    fi
+    sleep 0.1
+  done
+fi
+
+# The development server, with its own data folder and ports.
+data="$run/devserver"
+"$devserver" --data-dir "$data" --cloud-port "$cloud_port" --edge-port "$edge_port" \
+  --services-port "$services_port" --control-port "$control_port" --quiet >"$run/devserver.log" 2>&1 &
+pids+=($!)
+server_pid=$!
+for _ in $(seq 1 100); do
+  if "$devserver" ctl status --data-dir "$data" >/dev/null 2>&1; then break; fi
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    echo "the development server did not start:" >&2
+    cat "$run/devserver.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+echo "development server: cloud http://127.0.0.1:$cloud_port/api/v1, log $run/devserver.log"
+
+# The point keeps its preferences in the run's folder.
+export XDG_CONFIG_HOME="$run/config"
+mkdir -p "$XDG_CONFIG_HOME"
+
+# Bound already: the point has a server address and the server an active point of the
+# branch. Otherwise the demo administrator binds it, through the point's own sign-in.
+bound() {
+  grep -q '^coreUrl=' "$XDG_CONFIG_HOME/Tarvo/checkin.conf" 2>/dev/null || return 1
+  "$devserver" ctl status --data-dir "$data" 2>/dev/null \
+    | awk -v branch="\"$branch\"" 'BEGIN { RS = "}" } index($0, "\"branch\": " branch) && index($0, "\"active\": true") { found = 1 } END { exit !found }'
+}
+if [ -n "$unbound" ]; then
+  echo "not binding: sign in on the point as an administrator"
+elif ! bound && [ -z "$devbind" ]; then
+  echo "this tree has no tarvo_devbind yet (the sign-in tool that binds a point): the point opens unbound"
+elif ! bound; then
+  password=$(awk -v phone="\"$admin_phone\"" 'BEGIN { RS = "}" }
+    index($0, phone) { if (match($0, /"password": "[^"]*"/)) { print substr($0, RSTART + 13, RLENGTH - 14); exit } }' \
+    "$data/demo-accounts.json")
+  echo "binding the point to $branch as $admin_phone ..."
+  printf '%s\n' "$password" | "$devbind" --server "http://127.0.0.1:$cloud_port/api/v1" \
+    --login "$admin_phone" --branch "$branch"
+fi
+
+if [ -z "$headless" ]; then
+  echo "the point's window is opening; closing it stops the development server"
+  "$point" $kiosk || true
+  exit 0
+fi
+
+echo "headless: screenshots every 5 s in $shots${limit:+, for $limit s}; Ctrl-C stops"
+mkdir -p "$shots"
+# Inside the X server, which has no window manager to maximise the window: full screen,
+# with the screenshots beside the point, stopped with it.
+kiosk="--kiosk"
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  "$1" "$2" 5 &
+  shooter=$!
+  if [ -n "$3" ]; then timeout --preserve-status "$3" "$4" $5 || true; else "$4" $5 || true; fi
+  kill "$shooter" 2>/dev/null || true' \
+  run "$screenshots" "$shots" "$limit" "$point" "$kiosk"

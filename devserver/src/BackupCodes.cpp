@@ -30,29 +30,42 @@ QString newCode()
 
 } // namespace
 
+Fresh make(int iterations)
+{
+    Fresh fresh;
+    for (int i = 0; i < count; ++i) {
+        fresh.codes.append(newCode());
+        fresh.hashes.append(PasswordHash::make(keyOf(fresh.codes.last()), iterations));
+    }
+    return fresh;
+}
+
 QStringList renew(Account &account, int iterations)
 {
-    QStringList codes;
-    account.backupCodeHashes.clear();
-    for (int i = 0; i < count; ++i) {
-        codes.append(newCode());
-        account.backupCodeHashes.append(PasswordHash::make(keyOf(codes.last()), iterations));
+    Fresh fresh = make(iterations);
+    account.backupCodeHashes = fresh.hashes;
+    return fresh.codes;
+}
+
+qsizetype find(const QStringList &hashes, const QString &typed)
+{
+    const QString key = keyOf(typed);
+    if (key.size() != 8)
+        return -1;
+    for (qsizetype i = 0; i < hashes.size(); ++i) {
+        if (PasswordHash::verify(key, hashes[i]))
+            return i;
     }
-    return codes;
+    return -1;
 }
 
 bool use(Account &account, const QString &typed)
 {
-    const QString key = keyOf(typed);
-    if (key.size() != 8)
+    const qsizetype at = find(account.backupCodeHashes, typed);
+    if (at < 0)
         return false;
-    for (qsizetype i = 0; i < account.backupCodeHashes.size(); ++i) {
-        if (PasswordHash::verify(key, account.backupCodeHashes[i])) {
-            account.backupCodeHashes.removeAt(i);
-            return true;
-        }
-    }
-    return false;
+    account.backupCodeHashes.removeAt(at);
+    return true;
 }
 
 } // namespace devserver::BackupCodes

@@ -61,12 +61,11 @@ CloudApi CloudApi::edgeOf(World &world, const QString &branchId)
     return api;
 }
 
-DevReply CloudApi::handle(const DevRequest &request)
+std::optional<DevReply> CloudApi::before(const DevRequest &request, Lang lang)
 {
-    if (auto down = m_world.outageReply(isEdge() ? QStringLiteral("edge:") + m_edgeBranch : m_serverId))
+    if (auto down = m_world.outageReply(isEdge() ? QStringLiteral("edge:") + m_edgeBranch : m_serverId, lang))
         return *down;
 
-    const Lang lang = langOf(request.header("Accept-Language"));
     if (!isEdge()) {
         // A point in a branch without internet cannot reach the cloud at all.
         if (cutOff(request)) {
@@ -83,8 +82,34 @@ DevReply CloudApi::handle(const DevRequest &request)
 
     if (request.path != apiBase && !request.path.startsWith(apiBase + QLatin1Char('/')))
         return errorReply(404, QStringLiteral("NOT_FOUND"), text(Msg::notFound, lang));
+    return std::nullopt;
+}
+
+QCoro::Task<DevReply> CloudApi::respond(DevRequest request)
+{
+    const Lang lang = langOf(request.header("Accept-Language"));
+    if (auto early = before(request, lang))
+        co_return *early;
     const Call call{request, lang, request.path.mid(apiBase.size())};
-    return isEdge() ? routeEdge(call) : route(call);
+    if (isEdge())
+        co_return routeEdge(call);
+    // The calls that hash: awaited, the rest answered at once.
+    if (request.method == "POST") {
+        if (call.path == QLatin1String("/auth/login"))
+            co_return co_await login(call);
+        if (call.path == QLatin1String("/auth/login/second-factor"))
+            co_return co_await secondFactor(call);
+        if (call.path == QLatin1String("/auth/login/second-factor/confirm"))
+            co_return co_await secondFactorConfirm(call);
+        if (call.path == QLatin1String("/auth/password"))
+            co_return co_await changePassword(call);
+    }
+    co_return route(call);
+}
+
+DevReply CloudApi::handle(const DevRequest &request)
+{
+    return QCoro::waitFor(respond(request));
 }
 
 DevReply CloudApi::route(const Call &call)
@@ -96,11 +121,12 @@ DevReply CloudApi::route(const Call &call)
         Handler handler;
     };
     static const Entry table[] = {
-        {"/auth/login", "POST", &CloudApi::login},
-        {"/auth/login/second-factor", "POST", &CloudApi::secondFactor},
+        // Only other methods reach here for the calls that hash (see respond).
+        {"/auth/login", "POST", nullptr},
+        {"/auth/login/second-factor", "POST", nullptr},
         {"/auth/login/second-factor/setup", "POST", &CloudApi::secondFactorSetup},
-        {"/auth/login/second-factor/confirm", "POST", &CloudApi::secondFactorConfirm},
-        {"/auth/password", "POST", &CloudApi::changePassword},
+        {"/auth/login/second-factor/confirm", "POST", nullptr},
+        {"/auth/password", "POST", nullptr},
         {"/auth/logout", "POST", &CloudApi::logout},
         {"/me", "GET", &CloudApi::me},
         {"/restaurants", "GET", &CloudApi::restaurants},
@@ -113,7 +139,7 @@ DevReply CloudApi::route(const Call &call)
     for (const Entry &entry : table) {
         if (call.path != QLatin1String(entry.path))
             continue;
-        if (call.request.method != entry.method)
+        if (call.request.method != entry.method || !entry.handler)
             return methodNotAllowed(call.lang, entry.method);
         return (this->*entry.handler)(call);
     }
@@ -206,12 +232,12 @@ bool CloudApi::cutOff(const DevRequest &request)
 
 // ----- sign-in
 
-DevReply CloudApi::login(const Call &call)
+QCoro::Task<DevReply> CloudApi::login(const Call &call)
 {
     DevReply refusal;
     const auto body = bodyOf(call, refusal, {QStringLiteral("login"), QStringLiteral("password")});
     if (!body)
-        return refusal;
+        co_return refusal;
 
     const QString login = corvatLoginOf(body->value("login").toString());
     const QString password = body->value("password").toString();
@@ -221,32 +247,63 @@ DevReply CloudApi::login(const Call &call)
     if (!networkId.isEmpty())
         candidates.removeIf([&](const Account *a) { return a->networkId != networkId; });
     if (candidates.isEmpty()) {
-        PasswordHash::verify(password, absentHash());
-        return fail(call, 401, QStringLiteral("INVALID_CREDENTIALS"), Msg::wrongLoginOrPassword);
+        QCoro::Task<DevReply> unknown = loginUnknown(call, login, password);
+        co_return co_await std::move(unknown);
     }
 
+    QStringList ids;
+    QStringList hashes;
+    for (const Account *a : candidates) {
+        if (!isLocked(*a)) {
+            ids.append(a->id);
+            hashes.append(a->passwordHash);
+        }
+    }
+    if (ids.isEmpty())
+        co_return locked(call, candidates.first()->lockedUntil);
+
+    // (Each awaited task is named first: GCC 12 mishandles temporaries inside co_await.)
+    QCoro::Task<QList<bool>> checking = offLoop([password, hashes] {
+        QList<bool> out;
+        for (const QString &hash : hashes)
+            out.append(PasswordHash::verify(password, hash));
+        return out;
+    });
+    const QList<bool> right = co_await std::move(checking);
+
+    // Others may have signed in, failed or been locked meanwhile: the accounts are read anew.
     QList<Account *> open;
-    for (Account *a : candidates) {
-        if (!isLocked(*a))
-            open.append(a);
-    }
-    if (open.isEmpty())
-        return locked(call, *candidates.first());
-
     QList<Account *> matched;
-    for (Account *a : open) {
-        if (PasswordHash::verify(password, a->passwordHash))
+    QDateTime lockedMeanwhile;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        Account *a = m_world.state.account(ids[i]);
+        if (!a)
+            continue;
+        if (isLocked(*a)) {
+            lockedMeanwhile = a->lockedUntil;
+            continue;
+        }
+        // A password changed meanwhile was not the one checked.
+        if (a->passwordHash != hashes[i])
+            continue;
+        open.append(a);
+        if (right[i])
             matched.append(a);
+    }
+    if (open.isEmpty()) {
+        if (lockedMeanwhile.isValid())
+            co_return locked(call, lockedMeanwhile);
+        co_return fail(call, 401, QStringLiteral("INVALID_CREDENTIALS"), Msg::wrongLoginOrPassword);
     }
     if (matched.isEmpty()) {
         for (Account *a : open)
-            countWrongPassword(*a);
+            countWrongPassword(a->failures, a->lockedUntil);
         m_world.changed();
         for (Account *a : open) {
             if (!isLocked(*a))
-                return fail(call, 401, QStringLiteral("INVALID_CREDENTIALS"), Msg::wrongLoginOrPassword);
+                co_return fail(call, 401, QStringLiteral("INVALID_CREDENTIALS"), Msg::wrongLoginOrPassword);
         }
-        return locked(call, *open.first());
+        co_return locked(call, open.first()->lockedUntil);
     }
     for (Account *a : matched)
         a->failures = 0;
@@ -256,33 +313,70 @@ DevReply CloudApi::login(const Call &call)
         QJsonArray networks;
         for (const Account *a : matched)
             networks.append(networkJson(*m_world.state.network(a->networkId)));
-        return fail(call, 409, QStringLiteral("NETWORK_CHOICE_REQUIRED"), Msg::networkChoiceRequired,
-                    {{"rule", "NETWORK_CHOICE_REQUIRED"}, {"networks", networks}});
+        co_return fail(call, 409, QStringLiteral("NETWORK_CHOICE_REQUIRED"), Msg::networkChoiceRequired,
+                       {{"rule", "NETWORK_CHOICE_REQUIRED"}, {"networks", networks}});
     }
     Account &account = *matched.first();
     if (account.authenticator || account.secondFactorRequired)
-        return askSecondFactor(call, account);
-    return jsonReply(200, signIn(account));
+        co_return askSecondFactor(call, account);
+    co_return jsonReply(200, signIn(account));
 }
 
-DevReply CloudApi::secondFactor(const Call &call)
+QCoro::Task<DevReply> CloudApi::loginUnknown(const Call &call, const QString &login, const QString &password)
+{
+    const QDateTime now = m_world.clock.now();
+    if (const auto found = m_world.unknownLogins.constFind(login);
+        found != m_world.unknownLogins.cend() && found->lockedUntil > now)
+        co_return locked(call, found->lockedUntil);
+
+    // As long as a real check, so a phone nobody has cannot be told by the time.
+    const QString hash = absentHash();
+    QCoro::Task<bool> checking = offLoop([password, hash] { return PasswordHash::verify(password, hash); });
+    co_await std::move(checking);
+
+    auto &logins = m_world.unknownLogins;
+    if (logins.size() >= World::unknownLoginsKept && !logins.contains(login)) {
+        const QDateTime later = m_world.clock.now();
+        logins.removeIf([&](const auto &entry) { return entry.value().lockedUntil <= later; });
+        if (logins.size() >= World::unknownLoginsKept)
+            logins.clear();
+    }
+    World::UnknownLogin &entry = logins[login];
+    if (entry.lockedUntil.isValid() && entry.lockedUntil > m_world.clock.now())
+        co_return locked(call, entry.lockedUntil);
+    countWrongPassword(entry.failures, entry.lockedUntil);
+    if (entry.lockedUntil.isValid() && entry.lockedUntil > m_world.clock.now())
+        co_return locked(call, entry.lockedUntil);
+    co_return fail(call, 401, QStringLiteral("INVALID_CREDENTIALS"), Msg::wrongLoginOrPassword);
+}
+
+QCoro::Task<DevReply> CloudApi::secondFactor(const Call &call)
 {
     DevReply refusal;
     const auto body = bodyOf(call, refusal, {QStringLiteral("challenge"), QStringLiteral("code")});
     if (!body)
-        return refusal;
+        co_return refusal;
     const auto key = challengeOf(call, *body, refusal);
     if (!key)
-        return refusal;
+        co_return refusal;
     if (m_world.challenges[*key].enrol)
-        return fail(call, 409, QStringLiteral("ENROL_REQUIRED"), Msg::enrolFirst);
+        co_return fail(call, 409, QStringLiteral("ENROL_REQUIRED"), Msg::enrolFirst);
     Account *account = accountOfChallenge(call, *key, refusal);
     if (!account)
-        return refusal;
-    if (!acceptCode(*account, body->value("code").toString()))
-        return wrongChallengeCode(call, *key);
-    m_world.challenges.remove(*key);
-    return jsonReply(200, signIn(*account));
+        co_return refusal;
+    QCoro::Task<bool> checking = acceptCode(account->id, body->value("code").toString());
+    const bool right = co_await std::move(checking);
+    // The challenge may have ended meanwhile (another wrong code, or its time).
+    const auto still = challengeOf(call, *body, refusal);
+    if (!still)
+        co_return refusal;
+    account = accountOfChallenge(call, *still, refusal);
+    if (!account)
+        co_return refusal;
+    if (!right)
+        co_return wrongChallengeCode(call, *still);
+    m_world.challenges.remove(*still);
+    co_return jsonReply(200, signIn(*account));
 }
 
 DevReply CloudApi::secondFactorSetup(const Call &call)
@@ -303,50 +397,67 @@ DevReply CloudApi::secondFactorSetup(const Call &call)
                            {"issuer", issuer}});
 }
 
-DevReply CloudApi::secondFactorConfirm(const Call &call)
+QCoro::Task<DevReply> CloudApi::secondFactorConfirm(const Call &call)
 {
     DevReply refusal;
     const auto enrolment = enrolmentOf(call, {QStringLiteral("challenge"), QStringLiteral("code")}, refusal);
     if (!enrolment)
-        return refusal;
-    Account &account = *enrolment->account;
-    Challenge &challenge = m_world.challenges[enrolment->key];
-    if (challenge.pendingSecret.isEmpty())
-        return fail(call, 409, QStringLiteral("SETUP_REQUIRED"), Msg::enrolFirst);
+        co_return refusal;
+    const QByteArray secret = m_world.challenges[enrolment->key].pendingSecret;
+    if (secret.isEmpty())
+        co_return fail(call, 409, QStringLiteral("SETUP_REQUIRED"), Msg::enrolFirst);
 
-    const auto step = Totp::matchingStep(challenge.pendingSecret, enrolment->body.value("code").toString().trimmed(),
+    const auto step = Totp::matchingStep(secret, enrolment->body.value("code").toString().trimmed(),
                                          m_world.clock.now());
     if (!step)
-        return wrongChallengeCode(call, enrolment->key);
+        co_return wrongChallengeCode(call, enrolment->key);
 
-    account.authenticator = Authenticator{challenge.pendingSecret, *step};
-    const QStringList codes = BackupCodes::renew(account);
-    m_world.challenges.remove(enrolment->key);
+    QCoro::Task<BackupCodes::Fresh> making = offLoop([] { return BackupCodes::make(); });
+    const BackupCodes::Fresh fresh = co_await std::move(making);
+    // The challenge must still be there, with the same key being set up.
+    const auto again = enrolmentOf(call, {QStringLiteral("challenge"), QStringLiteral("code")}, refusal);
+    if (!again)
+        co_return refusal;
+    if (m_world.challenges[again->key].pendingSecret != secret)
+        co_return fail(call, 409, QStringLiteral("SETUP_REQUIRED"), Msg::enrolFirst);
+    Account &account = *again->account;
+    account.authenticator = Authenticator{secret, *step};
+    account.backupCodeHashes = fresh.hashes;
+    m_world.challenges.remove(again->key);
     m_world.changed();
     QJsonObject answer = signIn(account);
-    answer.insert("backupCodes", QJsonArray::fromStringList(codes));
-    return jsonReply(200, answer);
+    answer.insert("backupCodes", QJsonArray::fromStringList(fresh.codes));
+    co_return jsonReply(200, answer);
 }
 
-DevReply CloudApi::changePassword(const Call &call)
+QCoro::Task<DevReply> CloudApi::changePassword(const Call &call)
 {
     DevReply refusal;
     const auto accountId = sessionOf(call, refusal, true);
     if (!accountId)
-        return refusal;
+        co_return refusal;
     const auto body = bodyOf(call, refusal, {QStringLiteral("currentPassword"), QStringLiteral("newPassword")});
     if (!body)
-        return refusal;
+        co_return refusal;
 
-    Account &account = *m_world.state.account(*accountId);
-    if (isLocked(account))
-        return locked(call, account);
+    const QString id = *accountId;
+    if (const Account *a = m_world.state.account(id); isLocked(*a))
+        co_return locked(call, a->lockedUntil);
     const QString current = body->value("currentPassword").toString();
     const QString next = body->value("newPassword").toString();
-    if (!PasswordHash::verify(current, account.passwordHash)) {
-        countWrongPassword(account);
+    const QString checked = m_world.state.account(id)->passwordHash;
+    QCoro::Task<bool> checking = offLoop([current, checked] { return PasswordHash::verify(current, checked); });
+    const bool right = co_await std::move(checking);
+    Account *found = m_world.state.account(id);
+    if (!found)
+        co_return fail(call, 401, QStringLiteral("UNAUTHORIZED"), Msg::signInRequired);
+    Account &account = *found;
+    if (isLocked(account))
+        co_return locked(call, account.lockedUntil);
+    if (!right || account.passwordHash != checked) {
+        countWrongPassword(account.failures, account.lockedUntil);
         m_world.changed();
-        return fail(call, 401, QStringLiteral("INVALID_CREDENTIALS"), Msg::wrongCurrentPassword);
+        co_return fail(call, 401, QStringLiteral("INVALID_CREDENTIALS"), Msg::wrongCurrentPassword);
     }
 
     QList<Reason> reasons;
@@ -367,18 +478,27 @@ DevReply CloudApi::changePassword(const Call &call)
     QList<FieldProblem> problems;
     if (!reasons.isEmpty())
         problems.append({QStringLiteral("newPassword"), reasons});
-    if (account.authenticator && code.isEmpty())
+    const bool needsCode = account.authenticator.has_value();
+    if (needsCode && code.isEmpty())
         problems.append({QStringLiteral("code"), {{QStringLiteral("REQUIRED"), Msg::codeRequired}}});
-    else if (account.authenticator && problems.isEmpty() && !acceptCode(account, code))
-        problems.append({QStringLiteral("code"), {{QStringLiteral("INVALID"), Msg::wrongCode}}});
     if (!problems.isEmpty())
-        return validation(call, problems);
+        co_return validation(call, problems);
+    if (needsCode) {
+        QCoro::Task<bool> coding = acceptCode(id, code);
+        if (!co_await std::move(coding))
+            co_return validation(call, {{QStringLiteral("code"), {{QStringLiteral("INVALID"), Msg::wrongCode}}}});
+    }
 
-    account.passwordHash = PasswordHash::make(next);
-    account.temporaryPassword = false;
-    account.failures = 0;
+    QCoro::Task<QString> making = offLoop([next] { return PasswordHash::make(next); });
+    const QString made = co_await std::move(making);
+    Account *changed = m_world.state.account(id);
+    if (!changed || changed->passwordHash != checked)
+        co_return fail(call, 409, QStringLiteral("CONFLICT"), Msg::badRequest);
+    changed->passwordHash = made;
+    changed->temporaryPassword = false;
+    changed->failures = 0;
     m_world.changed();
-    return jsonReply(200, {{"ok", true}});
+    co_return jsonReply(200, {{"ok", true}});
 }
 
 DevReply CloudApi::logout(const Call &call)
@@ -486,7 +606,10 @@ DevReply CloudApi::deviceMe(const Call &call)
     const auto deviceId = deviceOf(call, refusal);
     if (!deviceId)
         return refusal;
-    return jsonReply(200, deviceJson(*m_world.state.device(*deviceId)));
+    const Device &device = *m_world.state.device(*deviceId);
+    if (device.kind != checkinPoint)
+        return fail(call, 403, QStringLiteral("NOT_A_CHECKIN_POINT"), Msg::notAPoint);
+    return jsonReply(200, deviceJson(device));
 }
 
 DevReply CloudApi::shiftCode(const Call &call)
@@ -668,32 +791,42 @@ DevReply CloudApi::dropChallenge(const Call &call, const QString &key)
     return challengeExpired(call);
 }
 
-bool CloudApi::acceptCode(Account &account, const QString &code)
+QCoro::Task<bool> CloudApi::acceptCode(QString accountId, QString code)
 {
+    Account *account = m_world.state.account(accountId);
+    if (!account)
+        co_return false;
     QString typed = code.trimmed();
     typed.remove(QLatin1Char(' '));
     if (isSixDigits(typed)) {
-        if (!account.authenticator)
-            return false;
-        const auto step = Totp::matchingStep(account.authenticator->secret, typed, m_world.clock.now());
+        if (!account->authenticator)
+            co_return false;
+        const auto step = Totp::matchingStep(account->authenticator->secret, typed, m_world.clock.now());
         // A code once taken is never taken again, even within its window.
-        if (!step || *step <= account.authenticator->lastStep)
-            return false;
-        account.authenticator->lastStep = *step;
+        if (!step || *step <= account->authenticator->lastStep)
+            co_return false;
+        account->authenticator->lastStep = *step;
         m_world.changed();
-        return true;
+        co_return true;
     }
-    if (!BackupCodes::use(account, code))
-        return false;
+    const QStringList hashes = account->backupCodeHashes;
+    QCoro::Task<qsizetype> finding = offLoop([hashes, code] { return BackupCodes::find(hashes, code); });
+    const qsizetype at = co_await std::move(finding);
+    if (at < 0)
+        co_return false;
+    // Spent once only, even when two requests brought the same code at once.
+    account = m_world.state.account(accountId);
+    if (!account || !account->backupCodeHashes.removeOne(hashes[at]))
+        co_return false;
     m_world.changed();
-    return true;
+    co_return true;
 }
 
-void CloudApi::countWrongPassword(Account &account)
+void CloudApi::countWrongPassword(int &failures, QDateTime &lockedUntil)
 {
-    if (++account.failures >= m_world.maxFailures) {
-        account.failures = 0;
-        account.lockedUntil = m_world.clock.now().addSecs(qint64(m_world.lockMinutes) * 60);
+    if (++failures >= m_world.maxFailures) {
+        failures = 0;
+        lockedUntil = m_world.clock.now().addSecs(qint64(m_world.lockMinutes) * 60);
     }
 }
 
@@ -745,9 +878,9 @@ QList<CloudApi::FieldProblem> CloudApi::missingTexts(const QJsonObject &body, co
     return problems;
 }
 
-DevReply CloudApi::locked(const Call &call, const Account &account)
+DevReply CloudApi::locked(const Call &call, const QDateTime &until)
 {
-    const qint64 seconds = qMax<qint64>(1, m_world.clock.now().secsTo(account.lockedUntil));
+    const qint64 seconds = qMax<qint64>(1, m_world.clock.now().secsTo(until));
     DevReply reply = errorReply(423, QStringLiteral("ACCOUNT_LOCKED"),
                                 text(Msg::accountLocked, call.lang).arg((seconds + 59) / 60),
                                 {{"rule", "ACCOUNT_LOCKED"}, {"retryAfterSeconds", seconds}});

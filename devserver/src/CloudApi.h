@@ -1,13 +1,19 @@
 #pragma once
 
+#include "Crypto.h"
 #include "Http.h"
 #include "Messages.h"
 #include "World.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoroFuture>
+
+#include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
 
 #include <optional>
+#include <type_traits>
 
 namespace devserver {
 
@@ -21,6 +27,10 @@ public:
     // The edge server of one branch.
     static CloudApi edgeOf(World &world, const QString &branchId);
 
+    // The answer to one request. Password and backup-code hashing runs on a pool of its
+    // own, off the event loop, so codes stay quick while people sign in.
+    QCoro::Task<DevReply> respond(DevRequest request);
+    // The same, waited for on a nested event loop (tests).
     DevReply handle(const DevRequest &request);
 
     const QString &serverId() const { return m_serverId; }
@@ -36,6 +46,8 @@ private:
         QString path; // below "/api/v1"
     };
 
+    // What is answered before the calls: outages, a branch cut off, the plain pages.
+    std::optional<DevReply> before(const DevRequest &request, Lang lang);
     DevReply route(const Call &call);
     DevReply routeEdge(const Call &call);
 
@@ -46,11 +58,12 @@ private:
     bool cutOff(const DevRequest &request);
 
     // Sign-in.
-    DevReply login(const Call &call);
-    DevReply secondFactor(const Call &call);
+    QCoro::Task<DevReply> login(const Call &call);
+    QCoro::Task<DevReply> loginUnknown(const Call &call, const QString &login, const QString &password);
+    QCoro::Task<DevReply> secondFactor(const Call &call);
     DevReply secondFactorSetup(const Call &call);
-    DevReply secondFactorConfirm(const Call &call);
-    DevReply changePassword(const Call &call);
+    QCoro::Task<DevReply> secondFactorConfirm(const Call &call);
+    QCoro::Task<DevReply> changePassword(const Call &call);
     DevReply logout(const Call &call);
     DevReply me(const Call &call);
     DevReply restaurants(const Call &call);
@@ -82,7 +95,7 @@ private:
     std::optional<QJsonObject> bodyOf(const Call &call, DevReply &refusal, const QStringList &required = {});
     // Problems of the required text members of a body (missing, not text, blank).
     static QList<FieldProblem> missingTexts(const QJsonObject &body, const QStringList &names);
-    DevReply locked(const Call &call, const Account &account);
+    DevReply locked(const Call &call, const QDateTime &until);
     DevReply challengeExpired(const Call &call);
     DevReply askSecondFactor(const Call &call, const Account &account);
     QJsonObject signIn(const Account &account); // the signed-in answer, with a new access token
@@ -101,11 +114,27 @@ private:
     // A wrong code for a challenge: counted, and the last one allowed ends the challenge.
     DevReply wrongChallengeCode(const Call &call, const QString &key);
     DevReply dropChallenge(const Call &call, const QString &key); // removed, and answered as expired
-    bool acceptCode(Account &account, const QString &code);
+    // An authenticator or backup code of the account, spent when right; false when wrong
+    // or when the account is gone meanwhile.
+    QCoro::Task<bool> acceptCode(QString accountId, QString code);
     QJsonObject deviceJson(const Device &device) const;
     bool isLocked(const Account &account) const;
     // One more wrong password; the last one allowed locks the account (saving is the caller's).
-    void countWrongPassword(Account &account);
+    void countWrongPassword(int &failures, QDateTime &lockedUntil);
+
+    // Runs `work` (which may touch nothing of the World) on the hashing pool and hands
+    // back its result on the loop; throws when the server is gone meanwhile.
+    struct Gone {};
+    template<typename Work>
+    QCoro::Task<std::invoke_result_t<Work>> offLoop(Work work)
+    {
+        const std::shared_ptr<bool> alive = m_world.alive;
+        QFuture<std::invoke_result_t<Work>> future = QtConcurrent::run(&hashingPool(), std::move(work));
+        auto result = co_await future;
+        if (!*alive)
+            throw Gone{};
+        co_return result;
+    }
 
     World &m_world;
     QString m_serverId;

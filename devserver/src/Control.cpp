@@ -8,9 +8,12 @@
 #include "connect/Phone.h"
 #include "theme/BrandPalette.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace devserver {
@@ -35,6 +38,28 @@ bool isVersion(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
+// The environment word as the point takes it.
+bool isEnvironmentWord(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z][a-z0-9_-]{0,31}$"));
+    return pattern.match(text).hasMatch();
+}
+
+// A whole number within bounds, or none.
+std::optional<qint64> wholeNumber(const QJsonValue &value, qint64 low, qint64 high)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || number != std::floor(number) || number < double(low) || number > double(high))
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+// The server's clock may be set up to a year either way: far enough for any test of a
+// wrong clock, near enough that every date stays a date.
+constexpr double maxClockShiftSeconds = 366.0 * 24 * 3600;
+
 } // namespace
 
 QString outageName(Outage outage)
@@ -48,13 +73,18 @@ QString outageName(Outage outage)
         return QStringLiteral("silent");
     case Outage::gateway:
         return QStringLiteral("gateway");
+    case Outage::unavailable:
+        return QStringLiteral("unavailable");
+    case Outage::limited:
+        return QStringLiteral("limited");
     }
     return {};
 }
 
 std::optional<Outage> outageNamed(const QString &name)
 {
-    for (const Outage o : {Outage::none, Outage::refuse, Outage::silent, Outage::gateway}) {
+    for (const Outage o : {Outage::none, Outage::refuse, Outage::silent, Outage::gateway, Outage::unavailable,
+                           Outage::limited}) {
         if (outageName(o) == name)
             return o;
     }
@@ -142,7 +172,7 @@ DevReply ControlApi::command(const QString &name, const QJsonObject &args)
         const QString service = args.value("service").toString();
         const auto mode = outageNamed(args.value("mode").toString());
         if (!mode)
-            return refused(400, QStringLiteral("mode is one of up, refuse, silent, gateway"));
+            return refused(400, QStringLiteral("mode is one of up, refuse, silent, gateway, unavailable, limited"));
         QStringList services;
         if (service == QLatin1String("cloud")) {
             for (const Server &s : state.servers)
@@ -163,8 +193,10 @@ DevReply ControlApi::command(const QString &name, const QJsonObject &args)
         return ok({{"services", QJsonArray::fromStringList(services)}, {"mode", outageName(*mode)}});
     }
     if (name == QLatin1String("clock")) {
-        if (!args.value("offsetSeconds").isDouble())
-            return refused(400, QStringLiteral("offsetSeconds is a number"));
+        const double seconds = args.value("offsetSeconds").toDouble(qQNaN());
+        if (!args.value("offsetSeconds").isDouble() || !std::isfinite(seconds) || std::abs(seconds) > maxClockShiftSeconds)
+            return refused(400, QStringLiteral("offsetSeconds is a number of seconds within a year either way "
+                                               "(-31622400 to 31622400)"));
         m_world.setClockOffsetMs(qRound64(args.value("offsetSeconds").toDouble() * 1000));
         return ok({{"offsetMs", m_world.clock.offsetMs()}, {"serverTime", isoTime(m_world.clock.now())}});
     }
@@ -178,18 +210,23 @@ DevReply ControlApi::command(const QString &name, const QJsonObject &args)
     }
     if (name == QLatin1String("environment")) {
         const QString word = args.value("word").toString();
-        if (word.isEmpty() || word.size() > 100 || word.contains(QLatin1Char('\n')))
-            return refused(400, QStringLiteral("the environment is one line of text"));
+        const bool broken = args.value("broken").toBool();
+        // A word the point would reject is served only when asked for as a fault.
+        if (!isEnvironmentWord(word) && !broken)
+            return refused(400, QStringLiteral("the environment word is a lower-case letter, then up to 31 of a-z, 0-9, "
+                                               "_ and -; to serve another on purpose, add \"broken\": true"));
+        if (word.isEmpty() || word.size() > 100 || word.contains(QLatin1Char('\n')) || word.contains(QLatin1Char('\r')))
+            return refused(400, QStringLiteral("even broken, the environment is one line of up to 100 characters"));
         state.settings.environment = word;
         m_world.changed();
-        return ok({{"environment", word}});
+        return ok({{"environment", word}, {"broken", !isEnvironmentWord(word)}});
     }
     if (name == QLatin1String("publish")) {
         const QString version = args.value("version").toString();
-        if (!isVersion(version) || !args.value("build").isDouble())
-            return refused(400, QStringLiteral("publish needs a version (1.2.3) and a whole build number"));
-        const Release release = Releases::publish(m_world, m_releases, version,
-                                                  static_cast<qint64>(args.value("build").toDouble()),
+        const auto build = wholeNumber(args.value("build"), 1, 2147483647);
+        if (!isVersion(version) || !build)
+            return refused(400, QStringLiteral("publish needs a version (1.2 or 1.2.3) and a whole build number from 1"));
+        const Release release = Releases::publish(m_world, m_releases, version, *build,
                                                   args.value("wrongDigest").toBool());
         return ok({{"version", release.version}, {"build", release.build}, {"sha256", release.sha256},
                    {"size", release.size}, {"file", release.file}});
@@ -198,6 +235,7 @@ DevReply ControlApi::command(const QString &name, const QJsonObject &args)
         return ok({{"codes", totpCodes(state, args.value("phone").toString(), now)}});
     if (name == QLatin1String("unlock")) {
         const QString phone = corvatLoginOf(args.value("phone").toString());
+        m_world.unknownLogins.remove(phone);
         int count = 0;
         for (Account &a : state.accounts) {
             if (a.phone == phone) {
@@ -221,6 +259,59 @@ DevReply ControlApi::command(const QString &name, const QJsonObject &args)
             return ok({{"network", n.id}, {"brandColor", n.brandColor}});
         }
         return refused(404, QStringLiteral("no such network"));
+    }
+    if (name == QLatin1String("device-kind")) {
+        // A device that is not a point: its code and its own record answer 403.
+        Device *device = state.device(args.value("device").toString());
+        if (!device)
+            return refused(404, QStringLiteral("no such device"));
+        static const QRegularExpression kindPattern(QStringLiteral("^[A-Z][A-Z0-9_]{0,31}$"));
+        const QString kind = args.value("kind").toString();
+        if (!kindPattern.match(kind).hasMatch())
+            return refused(400, QStringLiteral("a kind is upper case, e.g. CHECKIN_POINT or KIOSK"));
+        device->kind = kind;
+        m_world.changed();
+        return ok({{"device", device->id}, {"kind", kind}});
+    }
+    if (name == QLatin1String("edge-cert")) {
+        // The edge shows another certificate than the one whose fingerprint the cloud
+        // reports (as after a replacement the cloud was not told of), or its own again.
+        const QString branch = args.value("branch").toString();
+        const QString mode = args.value("mode").toString();
+        if (mode != QLatin1String("wrong") && mode != QLatin1String("kept"))
+            return refused(400, QStringLiteral("mode is wrong or kept"));
+        if (!m_world.addresses.edgePorts.contains(branch) || !m_world.showEdgeCertificate)
+            return refused(404, QStringLiteral("no edge server in that branch"));
+        const QString shown = m_world.showEdgeCertificate(branch, mode == QLatin1String("wrong"));
+        return ok({{"branch", branch},
+                   {"mode", mode},
+                   {"shownFingerprint", shown},
+                   {"reportedFingerprint", m_world.addresses.edgeFingerprints.value(branch)}});
+    }
+    if (name == QLatin1String("limits")) {
+        struct Limit {
+            const char *key;
+            int *value;
+            qint64 low, high;
+        };
+        const Limit limits[] = {{"loginFailures", &m_world.maxFailures, 1, 1000},
+                                {"lockMinutes", &m_world.lockMinutes, 1, 1440},
+                                {"lookupsPerMinute", &m_world.lookupsPerMinute, 1, 10000},
+                                {"retryAfterSeconds", &m_world.outageRetrySeconds, 1, 86400}};
+        for (const Limit &limit : limits) {
+            if (args.contains(QLatin1String(limit.key)) && !wholeNumber(args.value(limit.key), limit.low, limit.high))
+                return refused(400, QStringLiteral("%1 is a whole number from %2 to %3")
+                                        .arg(QLatin1String(limit.key))
+                                        .arg(limit.low)
+                                        .arg(limit.high));
+        }
+        QJsonObject current;
+        for (const Limit &limit : limits) {
+            if (args.contains(QLatin1String(limit.key)))
+                *limit.value = static_cast<int>(args.value(limit.key).toDouble());
+            current.insert(QLatin1String(limit.key), *limit.value);
+        }
+        return ok(current);
     }
     if (name == QLatin1String("check-qr")) {
         const auto branch = branchOfShiftCode(state.codeSecret, args.value("qr").toString(), now);
@@ -247,6 +338,7 @@ DevReply ControlApi::status() const
             o.insert("edge", a.edgeBase(b.id));
             o.insert("edgeFingerprint", a.edgeFingerprints.value(b.id));
             o.insert("edgeOutage", outageName(m_world.outageOf(QStringLiteral("edge:") + b.id)));
+            o.insert("edgeCertificate", m_world.wrongEdgeCertificates.contains(b.id) ? "wrong" : "kept");
         }
         branches.append(o);
     }
@@ -261,7 +353,8 @@ DevReply ControlApi::status() const
     QJsonObject outages;
     for (auto it = m_world.outages.begin(); it != m_world.outages.end(); ++it)
         outages.insert(it.key(), outageName(it.value()));
-    QJsonObject body{{"servers", servers},
+    QJsonObject body{{"pid", QCoreApplication::applicationPid()},
+                     {"servers", servers},
                      {"directory", a.directoryBase()},
                      {"probe", a.probeUrl()},
                      {"manifest", a.manifestUrl()},
@@ -271,7 +364,13 @@ DevReply ControlApi::status() const
                      {"clockOffsetMs", m_world.clock.offsetMs()},
                      {"serverTime", isoTime(m_world.clock.now())},
                      {"environment", state.settings.environment},
-                     {"minCheckinVersion", state.settings.minCheckinVersion}};
+                     {"minCheckinVersion", state.settings.minCheckinVersion},
+                     {"limits", QJsonObject{{"loginFailures", m_world.maxFailures},
+                                            {"lockMinutes", m_world.lockMinutes},
+                                            {"lookupsPerMinute", m_world.lookupsPerMinute},
+                                            {"retryAfterSeconds", m_world.outageRetrySeconds}}}};
+    if (m_world.listeners)
+        body.insert("listeners", m_world.listeners());
     if (const auto &r = state.settings.checkinRelease)
         body.insert("release", QJsonObject{{"version", r->version}, {"build", r->build}, {"sha256", r->sha256}});
     return ok(body);

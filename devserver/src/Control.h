@@ -16,7 +16,8 @@ namespace devserver {
 //     outage {service, mode}      clock {offsetSeconds}    min-version {version}
 //     environment {word}          publish {version, build, wrongDigest}
 //     totp {phone}                unlock {phone}           theme {network, color}
-//     check-qr {qr}
+//     check-qr {qr}               device-kind {device, kind}
+//     edge-cert {branch, mode}    limits {loginFailures, lockMinutes, lookupsPerMinute, retryAfterSeconds}
 class ControlApi {
 public:
     ControlApi(World &world, QString token, QString releasesFolder);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QThreadPool>
 
 namespace devserver {
 
@@ -28,5 +29,9 @@ constexpr int codeIterations = 10000;
 QString make(const QString &secret, int iterations = passwordIterations);
 bool verify(const QString &secret, const QString &stored);
 } // namespace PasswordHash
+
+// The threads that hash passwords and codes, one fewer than the machine has cores (at
+// least one), so the event loop keeps a core of its own.
+QThreadPool &hashingPool();
 
 } // namespace devserver

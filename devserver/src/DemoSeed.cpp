@@ -5,6 +5,7 @@
 #include "Crypto.h"
 #include "Totp.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 
 namespace devserver {
@@ -143,33 +144,64 @@ QList<DemoAccount> sheetOf(const QJsonArray &json)
     return out;
 }
 
-QString sheetTable(const QList<DemoAccount> &sheet, DevState &state)
+QString sheetTable(const QList<DemoAccount> &sheet, const DevState &state, const QDateTime &now)
 {
     struct Row {
-        QString phone, password, networks, shows;
+        QString phone, password, networks, state, shows;
     };
     QList<Row> rows{{QStringLiteral("phone"), QStringLiteral("password"), QStringLiteral("networks"),
-                     QStringLiteral("what it shows")}};
+                     QStringLiteral("now"), QStringLiteral("what it shows")}};
+    QStringList codeLines;
     for (const DemoAccount &a : sheet) {
         bool current = false;
+        bool authenticator = false;
+        bool temporary = false;
+        QDateTime lockedUntil;
+        QStringList codesLeft;
         for (const Account &account : state.accounts) {
-            if (account.phone == a.phone && PasswordHash::verify(a.password, account.passwordHash)) {
-                current = true;
-                break;
+            if (account.phone != a.phone)
+                continue;
+            current = current || PasswordHash::verify(a.password, account.passwordHash);
+            authenticator = authenticator || account.authenticator.has_value();
+            temporary = temporary || account.temporaryPassword;
+            if (account.lockedUntil > now)
+                lockedUntil = account.lockedUntil;
+            for (const QString &code : a.backupCodes) {
+                if (!codesLeft.contains(code) && BackupCodes::find(account.backupCodeHashes, code) >= 0)
+                    codesLeft.append(code);
             }
         }
-        rows.append({a.phone, current ? a.password : QStringLiteral("(changed)"), a.networks, a.shows});
+        QStringList notes;
+        if (!current)
+            notes.append(QStringLiteral("password changed"));
+        else if (temporary)
+            notes.append(QStringLiteral("temporary password"));
+        if (authenticator)
+            notes.append(a.backupCodes.isEmpty() ? QStringLiteral("authenticator set up since (its backup codes were shown then)")
+                                                 : QStringLiteral("authenticator, %1 of %2 backup codes left")
+                                                       .arg(codesLeft.size())
+                                                       .arg(a.backupCodes.size()));
+        if (lockedUntil.isValid())
+            notes.append(QStringLiteral("locked until %1 UTC").arg(lockedUntil.toString(QStringLiteral("HH:mm:ss"))));
+        if (!codesLeft.isEmpty())
+            codeLines.append(QStringLiteral("  %1  %2").arg(a.phone, codesLeft.join(QLatin1Char(' '))));
+        rows.append({a.phone, current ? a.password : QStringLiteral("(changed)"), a.networks,
+                     notes.isEmpty() ? QStringLiteral("-") : notes.join(QStringLiteral("; ")), a.shows});
     }
-    qsizetype w1 = 0, w2 = 0, w3 = 0;
+    qsizetype w1 = 0, w2 = 0, w3 = 0, w4 = 0;
     for (const Row &r : rows) {
         w1 = qMax(w1, r.phone.size());
         w2 = qMax(w2, r.password.size());
         w3 = qMax(w3, r.networks.size());
+        w4 = qMax(w4, r.state.size());
     }
     QString out;
     for (const Row &r : rows)
         out += QStringLiteral("  ") + padded(r.phone, w1) + QStringLiteral("  ") + padded(r.password, w2)
-            + QStringLiteral("  ") + padded(r.networks, w3) + QStringLiteral("  ") + r.shows + QLatin1Char('\n');
+            + QStringLiteral("  ") + padded(r.networks, w3) + QStringLiteral("  ") + padded(r.state, w4)
+            + QStringLiteral("  ") + r.shows + QLatin1Char('\n');
+    if (!codeLines.isEmpty())
+        out += QStringLiteral("\nBackup codes not used yet:\n") + codeLines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "Crypto.h"
 #include "State.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QString>
 #include <QStringList>
@@ -35,8 +36,10 @@ DemoData seedDemo(const std::function<QString()> &password = {},
 QJsonArray sheetJson(const QList<DemoAccount> &sheet);
 QList<DemoAccount> sheetOf(const QJsonArray &json);
 
-// The sheet as a table for the console; a password changed since is marked so.
-QString sheetTable(const QList<DemoAccount> &sheet, DevState &state);
+// The sheet as a table for the console, read against the current state: a password
+// changed since shows as "(changed)", and a column tells what is so now (temporary
+// password, authenticator, backup codes left, a lock); the unused backup codes follow.
+QString sheetTable(const QList<DemoAccount> &sheet, const DevState &state, const QDateTime &now);
 
 // A password of three groups of four letters and digits, easy to type.
 QString readablePassword();

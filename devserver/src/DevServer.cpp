@@ -85,9 +85,22 @@ DevServer::DevServer(DevServerOptions options, QObject *parent) : QObject(parent
 
 DevServer::~DevServer()
 {
+    if (m_world) {
+        m_world->listeners = nullptr;
+        m_world->showEdgeCertificate = nullptr;
+    }
     // The fronts call into the services; they go first.
     for (HttpFront *front : m_fronts)
         delete front;
+}
+
+HttpFront *DevServer::front(const QString &name) const
+{
+    for (HttpFront *f : m_fronts) {
+        if (f->name() == name)
+            return f;
+    }
+    return nullptr;
 }
 
 QString DevServer::releasesFolder() const
@@ -121,39 +134,60 @@ void DevServer::start()
     World &world = *m_world;
     const auto now = [&world] { return world.clock.now(); };
     auto port = [&](quint16 first, int index) -> quint16 {
-        return m_options.anyPorts ? 0 : static_cast<quint16>(first + index);
+        return m_options.anyPorts || first == 0 ? 0 : static_cast<quint16>(first + index);
     };
 
     int index = 0;
     for (const Server &server : world.state.servers) {
         auto &api = m_apis.emplace_back(std::make_unique<CloudApi>(world, server.id));
         auto *front = new HttpFront(QStringLiteral("cloud:") + server.id,
-                                    [api = api.get()](const DevRequest &r) { return api->handle(r); }, now);
+                                    [api = api.get()](DevRequest r) { return api->respond(std::move(r)); }, now);
         listen(front, port(m_options.cloudPort, index++), QStringLiteral("cloud server ") + server.id);
-        addresses.cloudPorts.insert(server.id, front->serverPorts().value(0));
+        addresses.cloudPorts.insert(server.id, front->serverPort());
     }
     index = 0;
     for (const Branch *branch : world.state.edgeBranches()) {
         auto &api = m_apis.emplace_back(std::make_unique<CloudApi>(CloudApi::edgeOf(world, branch->id)));
         auto *front = new HttpFront(QStringLiteral("edge:") + branch->id,
-                                    [api = api.get()](const DevRequest &r) { return api->handle(r); }, now);
+                                    [api = api.get()](DevRequest r) { return api->respond(std::move(r)); }, now);
         const TlsCert::Identity &identity = identities[branch->id];
-        front->sslSetup(identity.certificate, identity.key);
+        front->setTlsIdentity(identity.certificate, identity.key);
         listen(front, port(m_options.edgePort, index++), QStringLiteral("edge server of ") + branch->id);
-        addresses.edgePorts.insert(branch->id, front->serverPorts().value(0));
+        addresses.edgePorts.insert(branch->id, front->serverPort());
     }
 
     m_services = std::make_unique<ServicesApi>(world, releasesFolder());
     auto *services = new HttpFront(QStringLiteral("services"),
-                                   [this](const DevRequest &r) { return m_services->handle(r); }, now);
+                                   HttpFront::direct([this](const DevRequest &r) { return m_services->handle(r); }), now);
     listen(services, port(m_options.servicesPort, 0), QStringLiteral("directory and downloads"));
-    addresses.servicesPort = services->serverPorts().value(0);
+    addresses.servicesPort = services->serverPort();
 
     m_control = std::make_unique<ControlApi>(world, m_controlToken, releasesFolder());
     auto *control = new HttpFront(QStringLiteral("control"),
-                                  [this](const DevRequest &r) { return m_control->handle(r); }, now);
+                                  HttpFront::direct([this](const DevRequest &r) { return m_control->handle(r); }), now);
     listen(control, port(m_options.controlPort, 0), QStringLiteral("control interface"));
-    addresses.controlPort = control->serverPorts().value(0);
+    addresses.controlPort = control->serverPort();
+
+    world.showEdgeCertificate = [this, identities](const QString &branch, bool wrong) {
+        HttpFront *edge = front(QStringLiteral("edge:") + branch);
+        if (!edge)
+            return QString();
+        if (wrong && !m_otherEdgeIdentities.contains(branch))
+            m_otherEdgeIdentities.insert(branch, TlsCert::makeSelfSigned({m_options.host, QStringLiteral("localhost")}));
+        const TlsCert::Identity shown = wrong ? m_otherEdgeIdentities.value(branch) : identities.value(branch);
+        edge->setTlsIdentity(shown.certificate, shown.key);
+        if (wrong)
+            m_world->wrongEdgeCertificates.insert(branch);
+        else
+            m_world->wrongEdgeCertificates.remove(branch);
+        return TlsCert::fingerprint(shown.certificate);
+    };
+    world.listeners = [this] {
+        QJsonArray out;
+        for (const HttpFront *f : m_fronts)
+            out.append(f->statusJson());
+        return out;
+    };
 
     // The first release is the running build itself, so the manifest is valid at once.
     if (!world.state.settings.checkinRelease)
@@ -191,11 +225,12 @@ void DevServer::listen(HttpFront *front, quint16 port, const QString &what)
 {
     front->setParent(nullptr);
     front->setLogging(m_options.logging);
+    front->setLimits(m_options.limits);
     m_fronts.push_back(front);
     const QHostAddress address(m_options.host);
     if (address.isNull() || !address.isLoopback())
         throw std::runtime_error("the development server listens on loopback only");
-    if (front->listen(address, port) == 0)
+    if (!front->listen(address, port))
         throw std::runtime_error(QStringLiteral("cannot listen on %1:%2 for the %3 (in use?)")
                                      .arg(m_options.host)
                                      .arg(port)
@@ -258,11 +293,14 @@ QString DevServer::banner()
             note = QStringLiteral("  printed (static) code");
         out += QStringLiteral("  %1  %2%3\n").arg(b.id.leftJustified(15), b.name, note);
     }
-    out += QStringLiteral("\nDemo accounts:\n") + sheetTable(m_sheet, m_world->state);
-    out += QStringLiteral("\nAuthenticator codes: tarvo_devserver totp <phone>; backup codes in %1\n")
-               .arg(sheetPath(m_options.dataFolder));
-    out += QStringLiteral("Control: tarvo_devserver ctl status | revoke <device> | cut <branch> | restore <branch> | "
+    out += QStringLiteral("\nDemo accounts (as they are now; devserver/run.sh accounts prints this again):\n")
+        + sheetTable(m_sheet, m_world->state, m_world->clock.now());
+    out += QStringLiteral("\nAuthenticator codes: devserver/run.sh totp +77001000002\n");
+    out += QStringLiteral("Control: devserver/run.sh ctl status | revoke <device> | cut <branch> | restore <branch> | "
                           "cloud down|up | clock <seconds> | ... (see devserver/README.md)\n");
+    if (m_options.dataFolder != defaultDataFolder())
+        out += QStringLiteral("(this data folder is not the default: add --data-dir %1 to totp, accounts and ctl)\n")
+                   .arg(m_options.dataFolder);
     return out;
 }
 

@@ -2,8 +2,11 @@
 
 #include "Crypto.h"
 #include "DemoSeed.h"
+#include "HttpFront.h"
+#include "TlsCert.h"
 #include "World.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -21,7 +24,7 @@ class ServicesApi;
 struct DevServerOptions {
     QString dataFolder;                  // created when missing
     QString host = QStringLiteral("127.0.0.1");
-    quint16 cloudPort = 8480;            // the first server; each further server the next port
+    quint16 cloudPort = 8480;            // the first server; each further server the next port (0: any)
     quint16 edgePort = 8443;             // the first branch edge server; each further one the next port
     quint16 servicesPort = 8490;         // directory, probe, manifest and downloads
     quint16 controlPort = 8499;
@@ -30,6 +33,7 @@ struct DevServerOptions {
     std::function<QString()> demoPassword; // fixed passwords for a new data folder (tests)
     int demoIterations = PasswordHash::passwordIterations; // cheaper demo hashes (tests)
     ServerClock::Source clock = [] { return QDateTime::currentDateTimeUtc(); };
+    FrontLimits limits;                  // time-outs and sizes of every listening front
 };
 
 // The whole development server in one object: the state in its data folder, and the
@@ -51,6 +55,8 @@ public:
     const QString &controlToken() const { return m_controlToken; }
     const QList<DemoAccount> &demoSheet() const { return m_sheet; }
     QString releasesFolder() const;
+    // The listening fronts, by name ("cloud:main", "edge:br-abaya", "services", "control").
+    HttpFront *front(const QString &name) const;
 
     // What the console shows at start: addresses, build settings, demo accounts, control.
     QString banner();
@@ -77,6 +83,7 @@ private:
     std::unique_ptr<ServicesApi> m_services;
     std::unique_ptr<ControlApi> m_control;
     std::vector<HttpFront *> m_fronts;
+    QHash<QString, TlsCert::Identity> m_otherEdgeIdentities; // by branch: shown by edge-cert wrong
 };
 
 } // namespace devserver

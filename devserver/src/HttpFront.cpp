@@ -2,92 +2,493 @@
 
 #include "Clock.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QMetaEnum>
 #include <QPointer>
-#include <QTcpSocket>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTextStream>
 #include <QTimer>
+#include <QUrl>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace devserver {
 
 namespace {
 
-QByteArray methodText(QHttpServerRequest::Method method)
+QByteArray reasonOf(int status)
 {
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    case QHttpServerRequest::Method::Connect:
-        return "CONNECT";
-    case QHttpServerRequest::Method::Trace:
-        return "TRACE";
-    default:
-        return "UNKNOWN";
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 413: return "Content Too Large";
+    case 422: return "Unprocessable Content";
+    case 423: return "Locked";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Status";
     }
+}
+
+// Printable ASCII stays, everything else becomes an escape.
+QString escaped(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\')
+            out += QStringLiteral("\\\\");
+        else if (byte == '\n')
+            out += QStringLiteral("\\n");
+        else if (byte == '\r')
+            out += QStringLiteral("\\r");
+        else if (byte == '\t')
+            out += QStringLiteral("\\t");
+        else if (byte < 0x20 || byte >= 0x7f)
+            out += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+        else
+            out += QLatin1Char(c);
+    }
+    return out;
+}
+
+bool hasToken(const QByteArray &list, const char *token)
+{
+    for (const QByteArray &part : list.split(',')) {
+        if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
-HttpFront::HttpFront(QString name, Handler handler, std::function<QDateTime()> now, QObject *parent)
-    : QAbstractHttpServer(parent), m_name(std::move(name)), m_handler(std::move(handler)), m_now(std::move(now))
-{
-}
-
-bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
-{
-    DevRequest in;
-    in.method = methodText(request.method());
-    in.path = request.url().path();
-    in.query = request.query();
-    in.headers = request.headers();
-    in.body = request.body();
-
-    const DevReply out = m_handler(in);
-
-    // Only the method, the path and the outcome are logged: never a query, a header or
-    // a body, which carry tokens and passwords.
-    if (m_logging) {
-        const QString outcome = out.disposition == Disposition::drop   ? QStringLiteral("dropped")
-            : out.disposition == Disposition::hold                    ? QStringLiteral("held")
-                                                                       : QString::number(out.status);
-        QTextStream(stdout) << m_name << "  " << in.method << ' ' << in.path << "  " << outcome << Qt::endl;
+// One accepted connection: reads requests one after another, answers each in turn, and
+// deletes itself when it closes, fails or runs out of time.
+class HttpConnection : public QObject {
+public:
+    HttpConnection(HttpFront *front, QTcpSocket *socket) : QObject(front), m_front(front), m_socket(socket)
+    {
+        ++m_front->m_open;
+        m_front->m_connections.insert(this);
+        socket->setParent(this);
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { close(); });
+        connect(socket, &QAbstractSocket::readyRead, this, [this] { readMore(); });
+        connect(socket, &QAbstractSocket::disconnected, this, [this] { finish(); });
+        // A peer that closes (a TLS close_notify included) gets our close in turn; one that
+        // fails is dropped.
+        connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+            if (error != QAbstractSocket::RemoteHostClosedError || m_closing)
+                return close();
+            m_closing = true;
+            m_socket->disconnectFromHost();
+            if (m_socket->state() == QAbstractSocket::UnconnectedState)
+                return finish();
+            m_closing = false;
+            arm(1000);
+        });
+        connect(socket, &QAbstractSocket::bytesWritten, this, [this](qint64) { maybeClosed(); });
+        if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
+            m_handshaking = true;
+            ++m_front->m_handshaking;
+            connect(tls, &QSslSocket::encrypted, this, [this] {
+                endHandshake();
+                arm(m_front->m_limits.idleMs);
+                readMore();
+            });
+            connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &) { close(); });
+            arm(m_front->m_limits.handshakeMs);
+        } else {
+            arm(m_front->m_limits.idleMs);
+        }
     }
 
-    if (out.disposition == Disposition::drop) {
-        QTimer::singleShot(0, socket, [socket] { socket->abort(); });
+    ~HttpConnection() override
+    {
+        endHandshake();
+        if (--m_front->m_open == 0)
+            m_front->idleSoon();
+        m_front->m_connections.remove(this);
+        m_socket->disconnect(this);
+        m_socket->abort();
+        delete m_socket;
+    }
+
+    void close()
+    {
+        if (m_closing)
+            return;
+        m_closing = true;
+        m_timer.stop();
+        m_socket->abort();
+        finish();
+    }
+
+private:
+    enum class Stage { head, body, handling, held };
+
+    void endHandshake()
+    {
+        if (m_handshaking) {
+            m_handshaking = false;
+            --m_front->m_handshaking;
+        }
+    }
+
+    void arm(int ms) { m_timer.start(ms); }
+
+    void finish()
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_timer.stop();
+        deleteLater();
+    }
+
+    bool encryptedOrPlain() const
+    {
+        auto *tls = qobject_cast<QSslSocket *>(m_socket);
+        return !tls || tls->isEncrypted();
+    }
+
+    void readMore()
+    {
+        if (m_finished || !encryptedOrPlain())
+            return;
+        if (m_stage == Stage::head || m_stage == Stage::body) {
+            const qsizetype room = m_front->m_limits.headerBytes + m_front->m_limits.bodyBytes + 1 - m_buffer.size();
+            if (room > 0)
+                m_buffer += m_socket->read(room);
+        } else {
+            return; // the next request waits until this one is answered
+        }
+        parse();
+    }
+
+    void parse()
+    {
+        while (!m_finished && (m_stage == Stage::head || m_stage == Stage::body)) {
+            if (m_stage == Stage::head) {
+                if (m_buffer.isEmpty())
+                    return;
+                if (!m_requestStarted) {
+                    m_requestStarted = true;
+                    arm(m_front->m_limits.requestMs);
+                }
+                const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+                if (end < 0) {
+                    if (m_buffer.size() > m_front->m_limits.headerBytes)
+                        return refuse(431, "the request's headers are too large");
+                    return;
+                }
+                if (end + 4 > m_front->m_limits.headerBytes)
+                    return refuse(431, "the request's headers are too large");
+                const QByteArray head = m_buffer.left(end);
+                m_buffer.remove(0, end + 4);
+                if (!readHead(head))
+                    return;
+                m_stage = Stage::body;
+            }
+            if (m_stage == Stage::body) {
+                if (m_buffer.size() < m_bodyLength)
+                    return;
+                m_request.body = m_buffer.left(m_bodyLength);
+                m_buffer.remove(0, m_bodyLength);
+                dispatch();
+            }
+        }
+    }
+
+    // The request line and headers; false when the request was refused.
+    bool readHead(const QByteArray &head)
+    {
+        const QList<QByteArray> lines = head.split('\n');
+        const QList<QByteArray> first = lines.first().trimmed().split(' ');
+        m_request = DevRequest();
+        m_keepAlive = false;
+        if (first.size() != 3 || first[0].isEmpty() || !first[2].startsWith("HTTP/1.")) {
+            refuse(400, "malformed request line");
+            return false;
+        }
+        m_request.method = first[0];
+        const bool http10 = first[2] == "HTTP/1.0";
+        if (!http10 && first[2] != "HTTP/1.1") {
+            refuse(505, "HTTP/1.0 and HTTP/1.1 only");
+            return false;
+        }
+        const QUrl url = QUrl::fromEncoded(first[1], QUrl::TolerantMode);
+        if (!first[1].startsWith('/') || !url.isValid()) {
+            refuse(400, "malformed request target");
+            return false;
+        }
+        m_request.path = url.path(QUrl::FullyDecoded);
+        m_request.query = QUrlQuery(url);
+        if (lines.size() - 1 > m_front->m_limits.headerCount) {
+            refuse(431, "too many request headers");
+            return false;
+        }
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0 || line.startsWith(' ') || line.startsWith('\t')) {
+                refuse(400, "malformed header");
+                return false;
+            }
+            m_request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        }
+        const QByteArray connection = m_request.header("Connection");
+        m_keepAlive = http10 ? hasToken(connection, "keep-alive") : !hasToken(connection, "close");
+        m_http10 = http10;
+        if (!m_request.header("Transfer-Encoding").isEmpty()) {
+            refuse(501, "chunked request bodies are not taken; send a Content-Length");
+            return false;
+        }
+        m_bodyLength = 0;
+        const QByteArray length = m_request.header("Content-Length");
+        if (!length.isEmpty()) {
+            bool ok = false;
+            const qlonglong value = length.toLongLong(&ok);
+            if (!ok || value < 0) {
+                refuse(400, "malformed Content-Length");
+                return false;
+            }
+            if (value > m_front->m_limits.bodyBytes) {
+                refuse(413, "the request's body is too large");
+                return false;
+            }
+            m_bodyLength = static_cast<qsizetype>(value);
+        }
         return true;
     }
-    if (out.disposition == Disposition::hold)
-        return true; // the caller waits until its own time-out
 
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(out.status));
-    for (const auto &[name, value] : out.headers)
-        responder.writeHeader(name, value);
-    responder.writeHeader("Date", httpDate(m_now()));
-    if (out.status != 204 && out.status != 304)
-        responder.writeHeader("Content-Length", QByteArray::number(out.body.size()));
-    responder.writeBody(out.body);
-    return true;
+    // An answer of the front itself, after which the connection closes: what follows in
+    // the stream cannot be trusted to start a request.
+    void refuse(int status, const char *why)
+    {
+        DevReply reply = errorReply(status, status == 413 ? QStringLiteral("PAYLOAD_TOO_LARGE")
+                                        : status == 431 ? QStringLiteral("HEADERS_TOO_LARGE")
+                                                        : QStringLiteral("BAD_REQUEST"),
+                                    QString::fromLatin1(why));
+        m_keepAlive = false;
+        log(reply);
+        write(reply);
+    }
+
+    void dispatch()
+    {
+        m_stage = Stage::handling;
+        m_timer.stop();
+        QPointer<HttpConnection> self(this);
+        [](QPointer<HttpConnection> connection, HttpFront::Handler handler, DevRequest request) -> QCoro::Task<> {
+            DevReply reply;
+            try {
+                QCoro::Task<DevReply> handling = handler(std::move(request));
+                reply = co_await std::move(handling);
+            } catch (...) {
+                reply = errorReply(500, QStringLiteral("INTERNAL_ERROR"), QStringLiteral("the server failed"));
+            }
+            if (HttpConnection *open = connection.data(); open != nullptr)
+                open->answer(reply);
+        }(self, m_front->m_handler, m_request);
+    }
+
+    void answer(const DevReply &reply)
+    {
+        if (m_finished)
+            return;
+        log(reply);
+        if (reply.disposition == Disposition::drop)
+            return close();
+        if (reply.disposition == Disposition::hold) {
+            m_stage = Stage::held; // the caller waits until its own time-out, or ours
+            arm(m_front->m_limits.holdMs);
+            return;
+        }
+        write(reply);
+        if (!m_finished && m_keepAlive) {
+            m_stage = Stage::head;
+            m_requestStarted = false;
+            arm(m_front->m_limits.idleMs);
+            parse();
+        }
+    }
+
+    void write(const DevReply &reply)
+    {
+        QByteArray out = (m_http10 ? "HTTP/1.0 " : "HTTP/1.1 ") + QByteArray::number(reply.status) + ' '
+            + reasonOf(reply.status) + "\r\n";
+        for (const auto &[name, value] : reply.headers)
+            out += name + ": " + value + "\r\n";
+        out += "Date: " + httpDate(m_front->m_now()) + "\r\n";
+        const bool bodyless = reply.status == 204 || reply.status == 304;
+        if (!bodyless)
+            out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        out += m_keepAlive ? (m_http10 ? "Connection: keep-alive\r\n" : "") : "Connection: close\r\n";
+        out += "\r\n";
+        if (!bodyless && m_request.method != "HEAD")
+            out += reply.body;
+        m_socket->write(out);
+        if (!m_keepAlive) {
+            m_stage = Stage::held;
+            m_closeAfterWrite = true;
+            arm(m_front->m_limits.idleMs); // a client that never reads cannot keep it
+            maybeClosed();
+        }
+    }
+
+    // After the last answer: once it is written, close (a TLS connection with its
+    // close_notify).
+    void maybeClosed()
+    {
+        if (!m_closeAfterWrite || m_finished || m_socket->bytesToWrite() > 0)
+            return;
+        auto *tls = qobject_cast<QSslSocket *>(m_socket);
+        if (tls && tls->encryptedBytesToWrite() > 0)
+            return;
+        m_socket->disconnectFromHost();
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            finish();
+    }
+
+    void log(const DevReply &reply) const
+    {
+        if (!m_front->m_logging)
+            return;
+        const QString outcome = reply.disposition == Disposition::drop ? QStringLiteral("dropped")
+            : reply.disposition == Disposition::hold                  ? QStringLiteral("held")
+                                                                       : QString::number(reply.status);
+        const QString line = HttpFront::logLine(m_front->m_name, m_request.method, m_request.path, outcome);
+        if (m_front->m_logSink)
+            m_front->m_logSink(line);
+        else
+            QTextStream(stdout) << line << Qt::endl;
+    }
+
+    HttpFront *m_front;
+    QTcpSocket *m_socket;
+    QTimer m_timer;
+    Stage m_stage = Stage::head;
+    QByteArray m_buffer;
+    DevRequest m_request;
+    qsizetype m_bodyLength = 0;
+    bool m_keepAlive = true;
+    bool m_http10 = false;
+    bool m_requestStarted = false;
+    bool m_handshaking = false;
+    bool m_closeAfterWrite = false;
+    bool m_closing = false;
+    bool m_finished = false;
+};
+
+HttpFront::HttpFront(QString name, Handler handler, std::function<QDateTime()> now, QObject *parent)
+    : QTcpServer(parent), m_name(std::move(name)), m_handler(std::move(handler)), m_now(std::move(now))
+{
+    // Many clients connecting at once wait in the system's queue, not in a SYN retry.
+    setListenBacklogSize(1024);
 }
 
-void HttpFront::missingHandler(const QHttpServerRequest &, QTcpSocket *)
+void HttpFront::idleSoon()
 {
-    // Every request is handled above.
+    // Once no connection is left for a moment, the heap's free pages go back to the
+    // system: a burst of TLS connections leaves nothing behind.
+    if (!m_idleTimer) {
+        m_idleTimer = new QTimer(this);
+        m_idleTimer->setSingleShot(true);
+        m_idleTimer->setInterval(1000);
+        connect(m_idleTimer, &QTimer::timeout, this, [this] {
+#if defined(__GLIBC__)
+            if (m_open == 0)
+                malloc_trim(0);
+#endif
+        });
+    }
+    m_idleTimer->start();
+}
+
+HttpFront::~HttpFront()
+{
+    close();
+    // The connections count themselves off on the front; they go while it is whole.
+    const QSet<HttpConnection *> connections = m_connections;
+    qDeleteAll(connections);
+}
+
+HttpFront::Handler HttpFront::direct(std::function<DevReply(const DevRequest &)> handler)
+{
+    return [handler = std::move(handler)](DevRequest request) -> QCoro::Task<DevReply> {
+        // Only the request's own copy is used: nothing captured is touched after a suspension.
+        co_return handler(request);
+    };
+}
+
+void HttpFront::setTlsIdentity(const QSslCertificate &certificate, const QSslKey &key)
+{
+    m_certificate = certificate;
+    m_key = key;
+}
+
+QJsonObject HttpFront::statusJson() const
+{
+    return {{"name", m_name},
+            {"listening", isListening()},
+            {"port", serverPort()},
+            {"tls", isTls()},
+            {"connections", m_open},
+            {"handshaking", m_handshaking}};
+}
+
+QString HttpFront::logLine(const QString &front, const QByteArray &method, const QString &path, const QString &outcome)
+{
+    return front + QStringLiteral("  ") + escaped(method) + QLatin1Char(' ') + escaped(path.toUtf8())
+        + QStringLiteral("  ") + outcome;
+}
+
+void HttpFront::incomingConnection(qintptr descriptor)
+{
+    // Sockets are taken here and never queued, so connections that stall (in a
+    // handshake or a request) cannot stop the accepting of new ones.
+    QTcpSocket *socket = isTls() ? new QSslSocket : new QTcpSocket;
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    if (m_open >= m_limits.connections) {
+        socket->abort();
+        delete socket;
+        return;
+    }
+    // Answers go out as written, not held back waiting for the peer's acknowledgement.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(m_certificate);
+        configuration.setPrivateKey(m_key);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls->setSslConfiguration(configuration);
+        new HttpConnection(this, socket);
+        tls->startServerEncryption();
+        return;
+    }
+    new HttpConnection(this, socket);
 }
 
 } // namespace devserver

@@ -2,37 +2,96 @@
 
 #include "Http.h"
 
-#include <QAbstractHttpServer>
+#include <QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
+#include <QSet>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
+#include <QTcpServer>
+#include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace devserver {
 
-// The thin HTTP layer: turns each request into a DevRequest, hands it to one service
-// and writes back its DevReply with a "date" header of the server's clock (or drops
-// the connection, or never answers, as the reply says).
-class HttpFront : public QAbstractHttpServer {
+// Bounds of one listening front. Every connection ends: a TLS handshake, a request and
+// the quiet time between requests each have a time-out, and a held request is closed
+// after a while.
+struct FrontLimits {
+    int handshakeMs = 5000;     // TLS handshake from accept to done
+    int requestMs = 10000;      // from the first byte of a request to its last
+    int idleMs = 15000;         // between requests on a kept-alive connection
+    int holdMs = 60000;         // a request the server holds without answering
+    qsizetype headerBytes = 16 * 1024; // request line and headers; more gets 431
+    qsizetype bodyBytes = 1024 * 1024; // more gets 413
+    int headerCount = 100;             // more gets 431
+    int connections = 2000;            // open at once; a further one is closed at once
+};
+
+class HttpConnection;
+
+// A small HTTP/1.1 server on one port (over TLS when given an identity): reads each
+// request within the limits, hands it as a DevRequest to one handler and writes back its
+// DevReply with a "date" header of the server's clock (or drops the connection, or never
+// answers, as the reply says). Keep-alive unless the client asks to close; HTTP/1.0 closes
+// unless it asks to keep alive.
+class HttpFront : public QTcpServer {
     Q_OBJECT
 
 public:
-    using Handler = std::function<DevReply(const DevRequest &)>;
+    using Handler = std::function<QCoro::Task<DevReply>(DevRequest)>;
 
     HttpFront(QString name, Handler handler, std::function<QDateTime()> now, QObject *parent = nullptr);
+    ~HttpFront() override;
+
+    // A plain handler that answers at once.
+    static Handler direct(std::function<DevReply(const DevRequest &)> handler);
 
     const QString &name() const { return m_name; }
     void setLogging(bool on) { m_logging = on; }
+    // Where the request log goes (standard output unless set).
+    void setLogSink(std::function<void(const QString &)> sink) { m_logSink = std::move(sink); }
+    void setLimits(const FrontLimits &limits) { m_limits = limits; }
+    const FrontLimits &limits() const { return m_limits; }
+    // TLS with this identity from now on (connections already open keep theirs).
+    void setTlsIdentity(const QSslCertificate &certificate, const QSslKey &key);
+    bool isTls() const { return !m_certificate.isNull(); }
+    const QSslCertificate &certificate() const { return m_certificate; }
+
+    // What is open right now: connections, of them still in the TLS handshake, and
+    // requests being handled.
+    int connectionCount() const { return m_open; }
+    int handshakeCount() const { return m_handshaking; }
+    QJsonObject statusJson() const;
+
+    // The line the request log writes: control characters and bytes outside printable
+    // ASCII of the method and path are escaped (\n, \x1b, ...), so a path cannot forge a
+    // line or move the terminal.
+    static QString logLine(const QString &front, const QByteArray &method, const QString &path,
+                           const QString &outcome);
 
 protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void incomingConnection(qintptr descriptor) override;
 
 private:
+    friend class HttpConnection;
+    void idleSoon();
+
     QString m_name;
     Handler m_handler;
     std::function<QDateTime()> m_now;
     bool m_logging = true;
+    std::function<void(const QString &)> m_logSink;
+    FrontLimits m_limits;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    int m_open = 0;
+    int m_handshaking = 0;
+    QSet<HttpConnection *> m_connections;
+    QTimer *m_idleTimer = nullptr;
 };
 
 } // namespace devserver

@@ -112,6 +112,12 @@ QString text(Msg message, Lang lang)
                   : QStringLiteral("Слишком много попыток. Подождите минуту и попробуйте снова");
     case Msg::phoneInvalid:
         return kk ? QStringLiteral("Телефон нөмірі қате") : QStringLiteral("Неверный номер телефона");
+    case Msg::serviceUnavailable:
+        return kk ? QStringLiteral("Сервер уақытша қолжетімсіз. Кейінірек қайталап көріңіз")
+                  : QStringLiteral("Сервер временно недоступен. Попробуйте позже");
+    case Msg::tooManyRequests:
+        return kk ? QStringLiteral("Сұраныс тым көп. Біраз күтіп, қайталап көріңіз")
+                  : QStringLiteral("Слишком много запросов. Подождите и попробуйте снова");
     }
     return {};
 }

@@ -44,6 +44,8 @@ enum class Msg {
     methodNotAllowed,
     tooManyLookups,
     phoneInvalid,
+    serviceUnavailable,
+    tooManyRequests,
 };
 
 QString text(Msg message, Lang lang);

@@ -55,8 +55,13 @@ void World::changed()
         persist();
 }
 
-std::optional<DevReply> World::outageReply(const QString &service) const
+std::optional<DevReply> World::outageReply(const QString &service, Lang lang) const
 {
+    auto structured = [&](int status, const QString &code, Msg message) {
+        DevReply reply = errorReply(status, code, text(message, lang), {{"retryAfterSeconds", outageRetrySeconds}});
+        reply.addHeader("Retry-After", QByteArray::number(outageRetrySeconds));
+        return reply;
+    };
     switch (outageOf(service)) {
     case Outage::none:
         return std::nullopt;
@@ -72,6 +77,10 @@ std::optional<DevReply> World::outageReply(const QString &service) const
     }
     case Outage::gateway:
         return gatewayPage();
+    case Outage::unavailable:
+        return structured(503, QStringLiteral("SERVICE_UNAVAILABLE"), Msg::serviceUnavailable);
+    case Outage::limited:
+        return structured(429, QStringLiteral("TOO_MANY_REQUESTS"), Msg::tooManyRequests);
     }
     return std::nullopt;
 }

@@ -2,14 +2,17 @@
 
 #include "Clock.h"
 #include "Http.h"
+#include "Messages.h"
 #include "State.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
 #include <QSet>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace devserver {
 
@@ -24,8 +27,10 @@ struct Challenge {
 };
 
 // How a service that is "down" behaves: the connection closes without an answer, or it
-// is held open and never answered, or a gateway in front answers with its own page.
-enum class Outage { none, refuse, silent, gateway };
+// is held open and never answered, or a gateway in front answers with its own page, or
+// the service itself answers 503 (busy) or 429 (too many requests) with its own error
+// body and "retryAfterSeconds".
+enum class Outage { none, refuse, silent, gateway, unavailable, limited };
 
 // Where each service listens, known once the sockets are open.
 struct Addresses {
@@ -59,6 +64,17 @@ public:
     QHash<QString, Outage> outages;       // by service: a server id, "edge:<branch>", "directory", "probe", "downloads"
     QSet<QString> cutBranches;
     QHash<QString, QList<QDateTime>> directoryLookups; // by phone, the recent ones
+    // Wrong passwords for logins nobody has, counted and locked like an account's, so
+    // guessing at phones is as slow as guessing at passwords and looks the same.
+    struct UnknownLogin {
+        int failures = 0;
+        QDateTime lockedUntil;
+    };
+    QHash<QString, UnknownLogin> unknownLogins; // by normalised login
+    static constexpr int unknownLoginsKept = 10000;
+    // False once the World is gone: work that finished off the loop after that drops its result.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    ~World() { *alive = false; }
 
     // Tunables (tests shorten them).
     int challengeSeconds = 300;
@@ -67,13 +83,22 @@ public:
     int lockMinutes = 10;
     int lookupsPerMinute = 10;
 
+    // Makes a branch's edge show a certificate other than the reported one (true) or its
+    // own again; gives the fingerprint it shows now (set by the server).
+    std::function<QString(const QString &branch, bool wrong)> showEdgeCertificate;
+    QSet<QString> wrongEdgeCertificates; // branches whose edge shows the other certificate
+
+    // The listening fronts as the status shows them (set by the server).
+    std::function<QJsonArray()> listeners;
+
     // Called after every change of `state`; the server writes the state file.
     std::function<void()> persist;
     void changed();
 
     Outage outageOf(const QString &service) const { return outages.value(service, Outage::none); }
     // The reply of a service that is down, or none when it is up.
-    std::optional<DevReply> outageReply(const QString &service) const;
+    std::optional<DevReply> outageReply(const QString &service, Lang lang = Lang::ru) const;
+    int outageRetrySeconds = 30; // "retryAfterSeconds" of a 503 or 429 outage
 
     void setClockOffsetMs(qint64 offset);
 };

@@ -4,9 +4,11 @@
 //   tarvo_devserver [--data-dir D] [--cloud-port P] [--edge-port P] [--services-port P]
 //                   [--control-port P] [--quiet] [--fresh] [serve]
 //   tarvo_devserver totp <phone> [--data-dir D]
+//   tarvo_devserver accounts [--data-dir D]
 //   tarvo_devserver ctl <command> [arguments] [--data-dir D]
 
 #include "Control.h"
+#include "DemoSeed.h"
 #include "DevServer.h"
 #include "State.h"
 
@@ -67,6 +69,21 @@ int serve(const QCommandLineParser &parser, const QString &folder)
     return QCoreApplication::exec();
 }
 
+// The demo accounts as they are now, read from the data folder (the server may run).
+int accounts(const QString &folder)
+{
+    const auto state = StateFile(DevServer::statePath(folder)).load();
+    if (!state)
+        throw std::runtime_error("no state in " + folder.toStdString() + "; start the server once first");
+    QFile sheet(DevServer::sheetPath(folder));
+    if (!sheet.open(QIODevice::ReadOnly))
+        throw std::runtime_error("no demo sheet in " + folder.toStdString());
+    ServerClock clock;
+    clock.setOffsetMs(state->settings.clockOffsetMs);
+    out() << sheetTable(sheetOf(QJsonDocument::fromJson(sheet.readAll()).array()), *state, clock.now()) << Qt::flush;
+    return 0;
+}
+
 int totp(const QString &folder, const QString &phone)
 {
     const auto state = StateFile(DevServer::statePath(folder)).load();
@@ -88,7 +105,8 @@ int totp(const QString &folder, const QString &phone)
 }
 
 // The control command's arguments from the words after its name.
-QJsonObject controlArguments(const QString &command, const QStringList &words, bool wrongDigest, QString &name)
+QJsonObject controlArguments(const QString &command, const QStringList &words, bool wrongDigest, bool broken,
+                             QString &name)
 {
     auto word = [&](int i) {
         if (i >= words.size())
@@ -129,9 +147,31 @@ QJsonObject controlArguments(const QString &command, const QStringList &words, b
         return {{"version", v == QLatin1String("none") ? QString() : v}};
     }
     if (command == QLatin1String("environment"))
-        return {{"word", word(0)}};
-    if (command == QLatin1String("publish"))
-        return {{"version", word(0)}, {"build", word(1).toDouble()}, {"wrongDigest", wrongDigest}};
+        return {{"word", word(0)}, {"broken", broken}};
+    if (command == QLatin1String("device-kind"))
+        return {{"device", word(0)}, {"kind", word(1)}};
+    if (command == QLatin1String("edge-cert"))
+        return {{"branch", word(0)}, {"mode", word(1)}};
+    if (command == QLatin1String("limits")) {
+        // limits loginFailures=3 lookupsPerMinute=2 ...; no words: show them
+        QJsonObject args;
+        for (const QString &pair : words) {
+            const qsizetype equals = pair.indexOf(QLatin1Char('='));
+            bool ok = false;
+            const double value = pair.mid(equals + 1).toDouble(&ok);
+            if (equals <= 0 || !ok)
+                throw std::runtime_error("limits takes name=number pairs, e.g. loginFailures=3");
+            args.insert(pair.left(equals), value);
+        }
+        return args;
+    }
+    if (command == QLatin1String("publish")) {
+        bool ok = false;
+        const double build = word(1).toDouble(&ok);
+        if (!ok)
+            throw std::runtime_error("publish takes a version and a whole build number, e.g. publish 0.2.0 18");
+        return {{"version", word(0)}, {"build", build}, {"wrongDigest", wrongDigest}};
+    }
     if (command == QLatin1String("totp") || command == QLatin1String("unlock"))
         return {{"phone", word(0)}};
     if (command == QLatin1String("theme"))
@@ -141,12 +181,12 @@ QJsonObject controlArguments(const QString &command, const QStringList &words, b
     throw std::runtime_error("unknown control command '" + command.toStdString() + "'");
 }
 
-int control(const QString &folder, const QStringList &words, bool wrongDigest)
+int control(const QString &folder, const QStringList &words, bool wrongDigest, bool broken)
 {
     if (words.isEmpty())
         throw std::runtime_error("ctl needs a command (see devserver/README.md)");
     QString name;
-    const QJsonObject args = controlArguments(words.first(), words.mid(1), wrongDigest, name);
+    const QJsonObject args = controlArguments(words.first(), words.mid(1), wrongDigest, broken, name);
 
     QFile tokenFile(DevServer::tokenPath(folder));
     QFile addressFile(DevServer::addressesPath(folder));
@@ -188,7 +228,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The development server of the Tarvo check-in point."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("serve (default), totp <phone>, or ctl <command>"));
+    parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("serve (default), totp <phone>, accounts, or ctl <command>"));
     parser.addOption({QStringLiteral("data-dir"), QStringLiteral("The data folder."), QStringLiteral("folder"),
                       DevServer::defaultDataFolder()});
     parser.addOption({QStringLiteral("cloud-port"), QStringLiteral("Port of the first cloud server (8480)."),
@@ -203,6 +243,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("fresh"),
                       QStringLiteral("Forget the kept state and start again with new demo data.")});
     parser.addOption({QStringLiteral("wrong-digest"), QStringLiteral("ctl publish: name a digest that does not match.")});
+    parser.addOption({QStringLiteral("broken"), QStringLiteral("ctl environment: serve a word the point rejects, on purpose.")});
     // After the mode word everything is the mode's own (so "ctl clock -120" works);
     // the options that may follow it are picked out by hand.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -210,6 +251,7 @@ int main(int argc, char *argv[])
 
     QString folder = parser.value(QStringLiteral("data-dir"));
     bool wrongDigest = parser.isSet(QStringLiteral("wrong-digest"));
+    bool broken = parser.isSet(QStringLiteral("broken"));
     QStringList words;
     const QStringList given = parser.positionalArguments();
     for (qsizetype i = 0; i < given.size(); ++i) {
@@ -219,6 +261,8 @@ int main(int argc, char *argv[])
             folder = given[i].mid(11);
         else if (given[i] == QLatin1String("--wrong-digest"))
             wrongDigest = true;
+        else if (given[i] == QLatin1String("--broken"))
+            broken = true;
         else
             words.append(given[i]);
     }
@@ -236,8 +280,10 @@ int main(int argc, char *argv[])
                 throw std::runtime_error("totp needs a phone number");
             return totp(folder, words.mid(1).join(QLatin1Char(' ')));
         }
+        if (mode == QLatin1String("accounts"))
+            return accounts(folder);
         if (mode == QLatin1String("ctl"))
-            return control(folder, words.mid(1), wrongDigest);
+            return control(folder, words.mid(1), wrongDigest, broken);
         throw std::runtime_error("unknown mode '" + mode.toStdString() + "'; try --help");
     } catch (const std::exception &error) {
         err() << "tarvo_devserver: " << error.what() << Qt::endl;

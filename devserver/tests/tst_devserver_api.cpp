@@ -3,6 +3,9 @@
 
 #include "DevFixture.h"
 
+#include "BackupCodes.h"
+#include "DemoSeed.h"
+
 #include "Messages.h"
 #include "Services.h"
 #include "ShiftCodes.h"
@@ -498,6 +501,39 @@ private slots:
         QFETCH(QByteArray, header);
         QFETCH(bool, kazakh);
         QCOMPARE(langOf(header) == Lang::kk, kazakh);
+    }
+
+    void demoSheetShowsTheStateNow()
+    {
+        Fixture f;
+        auto lineOf = [](const QString &table, const QString &phone) {
+            for (const QString &line : table.split(QLatin1Char('\n'))) {
+                if (line.trimmed().startsWith(phone))
+                    return line;
+            }
+            return QString();
+        };
+        QString table = sheetTable(f.sheet, f.world.state, f.now);
+        QVERIFY(lineOf(table, QStringLiteral("+77001000004")).contains(demoPassword(4)));
+        QVERIFY(lineOf(table, QStringLiteral("+77001000004")).contains(QStringLiteral("temporary password")));
+        QVERIFY(lineOf(table, QStringLiteral("+77001000002")).contains(QStringLiteral("10 of 10 backup codes left")));
+
+        // Since the sheet was made: a password changed, a backup code used, an authenticator
+        // set up, an account locked.
+        f.account(QStringLiteral("+77001000004")).passwordHash = PasswordHash::make(QStringLiteral("another-one-1"), 1000);
+        const QString used = f.sheet[1].backupCodes.first();
+        QVERIFY(BackupCodes::use(f.account(QStringLiteral("+77001000002")), used));
+        f.account(QStringLiteral("+77001000003")).authenticator = Authenticator{QByteArray(20, 'k'), -1};
+        f.account(QStringLiteral("+77001000005")).lockedUntil = f.now.addSecs(600);
+
+        table = sheetTable(f.sheet, f.world.state, f.now);
+        QVERIFY(!lineOf(table, QStringLiteral("+77001000004")).contains(demoPassword(4)));
+        QVERIFY(lineOf(table, QStringLiteral("+77001000004")).contains(QStringLiteral("(changed)")));
+        QVERIFY(lineOf(table, QStringLiteral("+77001000002")).contains(QStringLiteral("9 of 10 backup codes left")));
+        QVERIFY(!table.contains(used));
+        QVERIFY(table.contains(f.sheet[1].backupCodes.last()));
+        QVERIFY(lineOf(table, QStringLiteral("+77001000003")).contains(QStringLiteral("authenticator set up since")));
+        QVERIFY(lineOf(table, QStringLiteral("+77001000005")).contains(QStringLiteral("locked until 09:10:10")));
     }
 
     void directoryAndDownloads()

@@ -16,10 +16,13 @@
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslError>
+#include <QJsonArray>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -208,6 +211,77 @@ private slots:
                  QNetworkReply::OperationCanceledError);
         fetch("POST", control(QStringLiteral("outage")), controlToken(), {{"service", "cloud"}, {"mode", "up"}});
         QCOMPARE(fetch("GET", cloud(QStringLiteral("/version"))).status, 401);
+    }
+
+    void edgeCertificateNoLongerMatches()
+    {
+        const QByteArray device = bindPoint();
+        const QJsonObject me = fetch("GET", cloud(QStringLiteral("/devices/me")), device).json();
+        const QString code = me.value("branchEdgeUrl").toString() + QStringLiteral("/shift-qr/current");
+        const QString pin = me.value("branchEdgeFingerprint").toString();
+
+        const Answer wrong = fetch("POST", control(QStringLiteral("edge-cert")), controlToken(),
+                                   {{"branch", "br-abaya"}, {"mode", "wrong"}});
+        QCOMPARE(wrong.status, 200);
+        QVERIFY(wrong.json().value("shownFingerprint").toString() != pin);
+        // The cloud still reports the old fingerprint; the edge shows another certificate.
+        QCOMPARE(fetch("GET", cloud(QStringLiteral("/devices/me")), device).json().value("branchEdgeFingerprint").toString(),
+                 pin);
+        const Answer refused = fetch("GET", code, device, {}, pin);
+        QCOMPARE(refused.error, QNetworkReply::SslHandshakeFailedError);
+        QCOMPARE(refused.peerFingerprint, wrong.json().value("shownFingerprint").toString());
+        QCOMPARE(fetch("GET", control(QStringLiteral("status")), controlToken())
+                     .json().value("branches").toArray().at(0).toObject().value("edgeCertificate").toString(),
+                 QStringLiteral("wrong"));
+
+        QCOMPARE(fetch("POST", control(QStringLiteral("edge-cert")), controlToken(), {{"branch", "br-abaya"}, {"mode", "kept"}})
+                     .status,
+                 200);
+        QCOMPARE(fetch("GET", code, device, {}, pin).status, 200);
+    }
+
+    // The command-line client, a process of its own, against this server's data folder.
+    void ctlClientReachesTheFaultModes()
+    {
+        const QByteArray device = bindPoint();
+        const QString id = fetch("GET", cloud(QStringLiteral("/devices/me")), device).json().value("id").toString();
+        World &world = m_server->world();
+        struct Case {
+            QStringList words;
+            int exitCode;
+            std::function<bool()> done;
+        };
+        const QList<Case> cases{
+            {{"device-kind", id, "KIOSK"}, 0, [&] { return world.state.device(id)->kind == QLatin1String("KIOSK"); }},
+            {{"cloud", "down", "unavailable"}, 0, [&] { return world.outageOf(QStringLiteral("main")) == Outage::unavailable; }},
+            {{"directory", "down", "limited"}, 0, [&] { return world.outageOf(QStringLiteral("directory")) == Outage::limited; }},
+            {{"outage", "edge:br-abaya", "unavailable"}, 0,
+             [&] { return world.outageOf(QStringLiteral("edge:br-abaya")) == Outage::unavailable; }},
+            {{"limits", "loginFailures=3", "lookupsPerMinute=2"}, 0,
+             [&] { return world.maxFailures == 3 && world.lookupsPerMinute == 2; }},
+            {{"edge-cert", "br-abaya", "wrong"}, 0, [&] { return world.wrongEdgeCertificates.contains("br-abaya"); }},
+            {{"unlock", "+77009999999"}, 0, [] { return true; }},
+            {{"clock", "99999999999999"}, 1, [&] { return world.clock.offsetMs() == 0; }},
+            {{"environment", "Production"}, 1, [&] { return world.state.settings.environment == QLatin1String("development"); }},
+            {{"environment", "Production", "--broken"}, 0,
+             [&] { return world.state.settings.environment == QLatin1String("Production"); }},
+            {{"publish", "0.2.0", "-3"}, 1, [&] { return world.state.settings.checkinRelease->build == 17; }},
+        };
+        for (const Case &c : cases) {
+            QProcess ctl;
+            ctl.start(QStringLiteral(TARVO_DEVSERVER_BINARY),
+                      QStringList{QStringLiteral("ctl")} + c.words + QStringList{QStringLiteral("--data-dir"), m_folder->path()});
+            QEventLoop loop;
+            connect(&ctl, &QProcess::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+            loop.exec();
+            const QString said = QString::fromUtf8(ctl.readAllStandardOutput() + ctl.readAllStandardError());
+            QVERIFY2(ctl.state() == QProcess::NotRunning, qPrintable(c.words.join(' ')));
+            QVERIFY2(ctl.exitCode() == c.exitCode, qPrintable(c.words.join(' ') + QStringLiteral(": ") + said));
+            QVERIFY2(c.done(), qPrintable(c.words.join(' ')));
+            if (c.exitCode != 0)
+                QVERIFY2(said.contains(QLatin1String("\"message\"")), qPrintable(said));
+        }
     }
 
     void boundAcrossRestarts()

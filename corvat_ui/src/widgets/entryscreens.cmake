@@ -1,0 +1,5 @@
+# The states of the entry screens (sign-in, branch choice, connection settings).
+target_sources(corvat_ui PRIVATE
+  src/widgets/CorvatSignInState.h src/widgets/CorvatSignInState.cpp
+  src/widgets/CorvatBindPlaceState.h src/widgets/CorvatBindPlaceState.cpp
+  src/widgets/CorvatConnectionSettingsState.h src/widgets/CorvatConnectionSettingsState.cpp)

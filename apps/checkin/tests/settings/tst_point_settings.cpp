@@ -14,6 +14,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -229,10 +230,14 @@ private slots:
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("logins");
+        QTest::addColumn<bool>("broken");
         const Strings &ru = stringsFor("ru");
-        QTest::newRow("empty fields") << "" << "" << true << ru.enterLoginPassword() << 0;
-        QTest::newRow("wrong password") << "87001000001" << "pw" << true << "Неверный номер или пароль" << 1;
-        QTest::newRow("unreachable") << "87001000001" << "pw" << false << ru.common().noConnection() << 0;
+        QTest::newRow("empty fields") << "" << "" << true << ru.enterLoginPassword() << 0 << false;
+        QTest::newRow("wrong password") << "87001000001" << "pw" << true << "Неверный номер или пароль" << 1 << false;
+        QTest::newRow("unreachable") << "87001000001" << "pw" << false << ru.common().noConnection() << 0 << false;
+        // Neither a refusal nor no connection (an answer that is not an object): shown as
+        // the server's fault rather than leaving the dialog silent.
+        QTest::newRow("broken answer") << "87001000001" << "pw" << true << ru.common().serverError() << 1 << true;
     }
     void failures()
     {
@@ -241,8 +246,10 @@ private slots:
         QFETCH(bool, reachable);
         QFETCH(QString, error);
         QFETCH(int, logins);
+        QFETCH(bool, broken);
         TestServer server;
-        server.on("POST", login, Reply::error(401, "UNAUTHORIZED", "Неверный номер или пароль"));
+        server.on("POST", login, broken ? Reply::json(200, QJsonArray{1, 2})
+                                        : Reply::error(401, "UNAUTHORIZED", "Неверный номер или пароль"));
         Scene s(reachable ? server.url("/api/v1") : QStringLiteral("http://127.0.0.1:9/api/v1"));
         QVERIFY2(s.load({1280, 800}), qPrintable(s.scene.errors()));
         s.openDialog();
@@ -368,6 +375,12 @@ private slots:
         QVERIFY(s.find(size.width() >= 1024 ? QStringLiteral("corvatSideSheet") : QStringLiteral("corvatBottomSheet")));
         s.scene.settle(100);
         QVERIFY(s.scene.savePng("settings-" + tag));
+        if (size.width() < 1024) {
+            // The foot of the bottom sheet, scrolled to.
+            s.scrollTo(s.find(QStringLiteral("disconnect")));
+            s.scene.settle(50);
+            QVERIFY(s.scene.savePng("settings-" + tag + "-foot"));
+        }
         s.click(QStringLiteral("disconnect"));
         QTRY_VERIFY(s.find(QStringLiteral("disconnectDialog")));
         keys(&s.scene.window(), QStringLiteral("87001000001"));

@@ -129,7 +129,11 @@ private:
     QCoro::Task<std::invoke_result_t<Work>> offLoop(Work work)
     {
         const std::shared_ptr<bool> alive = m_world.alive;
-        QFuture<std::invoke_result_t<Work>> future = QtConcurrent::run(&hashingPool(), std::move(work));
+        QFuture<std::invoke_result_t<Work>> future = QtConcurrent::run(&hashingPool(), [work = std::move(work)] {
+            auto out = work();
+            releaseThreadCryptoState();
+            return out;
+        });
         auto result = co_await future;
         if (!*alive)
             throw Gone{};

@@ -89,6 +89,11 @@ bool verify(const QString &secret, const QString &stored)
 
 } // namespace PasswordHash
 
+void releaseThreadCryptoState()
+{
+    OPENSSL_thread_stop();
+}
+
 QThreadPool &hashingPool()
 {
     static QThreadPool pool;

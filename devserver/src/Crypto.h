@@ -33,5 +33,8 @@ bool verify(const QString &secret, const QString &stored);
 // The threads that hash passwords and codes, one fewer than the machine has cores (at
 // least one), so the event loop keeps a core of its own.
 QThreadPool &hashingPool();
+// Frees what the crypto library keeps for the calling thread (a job on the hashing pool
+// ends with it, so no thread's state outlives the work).
+void releaseThreadCryptoState();
 
 } // namespace devserver

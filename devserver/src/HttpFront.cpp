@@ -93,8 +93,9 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] { close(); });
         connect(socket, &QAbstractSocket::readyRead, this, [this] { readMore(); });
         connect(socket, &QAbstractSocket::disconnected, this, [this] { finish(); });
-        // A peer that closes (a TLS close_notify included) gets our close in turn; one that
-        // fails is dropped.
+        // A peer that closes (a TLS close_notify included) ends the connection: it is
+        // closed in turn (Qt sends no close_notify back once the peer has sent one) and
+        // released; one that fails is dropped.
         connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
             if (error != QAbstractSocket::RemoteHostClosedError || m_closing)
                 return close();
@@ -444,6 +445,10 @@ void HttpFront::setTlsIdentity(const QSslCertificate &certificate, const QSslKey
 {
     m_certificate = certificate;
     m_key = key;
+    m_tlsConfiguration = QSslConfiguration::defaultConfiguration();
+    m_tlsConfiguration.setLocalCertificate(certificate);
+    m_tlsConfiguration.setPrivateKey(key);
+    m_tlsConfiguration.setPeerVerifyMode(QSslSocket::VerifyNone);
 }
 
 QJsonObject HttpFront::statusJson() const
@@ -479,11 +484,7 @@ void HttpFront::incomingConnection(qintptr descriptor)
     // Answers go out as written, not held back waiting for the peer's acknowledgement.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificate(m_certificate);
-        configuration.setPrivateKey(m_key);
-        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-        tls->setSslConfiguration(configuration);
+        tls->setSslConfiguration(m_tlsConfiguration);
         new HttpConnection(this, socket);
         tls->startServerEncryption();
         return;

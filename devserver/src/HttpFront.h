@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QString>
 #include <QTcpServer>
@@ -88,6 +89,7 @@ private:
     FrontLimits m_limits;
     QSslCertificate m_certificate;
     QSslKey m_key;
+    QSslConfiguration m_tlsConfiguration; // made once per identity, shared by its connections
     int m_open = 0;
     int m_handshaking = 0;
     QSet<HttpConnection *> m_connections;

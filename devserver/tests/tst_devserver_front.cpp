@@ -179,7 +179,10 @@ private slots:
         QVERIFY(point.open(cloudPort(), false));
         QList<qint64> times;
         QElapsedTimer clock;
-        for (int i = 0; i < 30; ++i) {
+        QElapsedTimer whole;
+        whole.start();
+        // At least 30 codes, and on until ten logins were answered meanwhile (at most 20 s).
+        for (int i = 0; i < 30 || (logins < 10 && whole.elapsed() < 20000); ++i) {
             clock.start();
             point.send(getRequest("/api/v1/shift-qr/current", device));
             const auto answer = point.response();

@@ -115,10 +115,12 @@ private slots:
         const qint64 pid = m_server.processId();
         closeNicely(60, 30); // the first connections set up what stays (TLS tables, buffers)
         QVERIFY(waitUntil([&] { return edgeConnections() == 0; }, 5000));
+        (void)waitUntil([] { return false; }, 1500); // the server trims its heap a second after its last connection
         const qint64 before = residentKb(pid);
 
         closeNicely(400, 40);
         QVERIFY(waitUntil([&] { return edgeConnections() == 0; }, 5000));
+        (void)waitUntil([] { return false; }, 1500);
         const qint64 after = residentKb(pid);
         qInfo("server resident memory: %lld kB before, %lld kB after 400 connections", before, after);
 #if defined(__SANITIZE_ADDRESS__)

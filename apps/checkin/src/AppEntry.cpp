@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QUrl>
@@ -97,16 +96,10 @@ QQuickWindow *tarvo_app_start(int argc, char **argv)
     QObject::connect(platformDark, &PlatformDark::changed, frame,
                      [frame, platformDark] { frame->setPlatformDark(platformDark->dark()); });
     running->texts = std::make_unique<PointTexts>(objects.language());
-    QQmlComponent root(running->engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Checkin/CheckinApp.qml")));
-    QObject *made = root.createWithInitialProperties(
-        {{QStringLiteral("controller"), QVariant::fromValue(objects.controller())},
-         {QStringLiteral("frame"), QVariant::fromValue(running->frame.get())},
-         {QStringLiteral("texts"), QVariant::fromValue(running->texts.get())}});
-    running->window.reset(qobject_cast<QQuickWindow *>(made));
-    if (!running->window) {
-        delete made;
-        return failed(root.errorString());
-    }
+    QString error;
+    running->window.reset(createCheckinApp(*running->engine, objects.controller(), frame, running->texts.get(), &error));
+    if (!running->window)
+        return failed(error);
     running->frame->start();
 
     // 15. The point controller starts; nobody waits for it.

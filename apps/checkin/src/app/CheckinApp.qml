@@ -21,7 +21,11 @@ Window {
     visible: false
 
     // A change of the look fades from a picture of the old one over 200 ms (at once
-    // when motion is reduced).
+    // when motion is reduced): the picture is taken with the next frame, then the new
+    // look comes into force under it and the picture fades out.
+    property bool lookPending: false
+    property bool keepingOldLook: false
+
     Connections {
         target: root.frame
         function onLookChanged() {
@@ -29,11 +33,21 @@ Window {
                 root.frame.applyTheme()
                 return
             }
-            home.grabToImage(function (picture) {
-                oldLook.source = picture.url
-                root.frame.applyTheme()
-                fade.restart()
-            })
+            // Shown at once: it shows what is under it until the new look comes.
+            root.keepingOldLook = true
+            oldLook.opacity = 1
+            oldLook.scheduleUpdate()
+            root.lookPending = true
+        }
+    }
+
+    Connections {
+        target: root
+        enabled: root.lookPending
+        function onFrameSwapped() {
+            root.lookPending = false
+            root.frame.applyTheme()
+            fade.restart()
         }
     }
 
@@ -56,10 +70,13 @@ Window {
         }
     }
 
-    Image {
+    ShaderEffectSource {
         id: oldLook
+        objectName: "oldLook"
         anchors.fill: parent
-        visible: fade.running
+        // Holds a picture only while the look changes.
+        sourceItem: root.keepingOldLook ? home : null
+        live: false
         opacity: 0
     }
 
@@ -71,7 +88,10 @@ Window {
         from: 1
         to: 0
         duration: 200
-        onFinished: oldLook.source = ""
+        onFinished: {
+            oldLook.opacity = 0
+            root.keepingOldLook = false
+        }
     }
 
     Component {

@@ -3,6 +3,7 @@
 #include "app/PointThemeSession.h"
 
 #include "i18n/CorvatLanguage.h"
+#include "i18n/PointTexts.h"
 #include "i18n/Strings.h"
 #include "state/PointController.h"
 #include "theme/CorvatThemeChoice.h"
@@ -13,6 +14,9 @@
 #include "widgets/CorvatTextScale.h"
 
 #include <QLocale>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QMap>
 
 namespace {
@@ -132,4 +136,20 @@ void CheckinFrame::applyTheme()
     // Every page runs under the system bars' wrapping of the theme: text-field labels
     // capped for a large text scale. A desktop has no system bars to style.
     CorvatThemeInForce::instance()->setTheme(corvatSystemBars(theme, CorvatTextScale::instance()->value()).theme);
+}
+
+QQuickWindow *createCheckinApp(QQmlEngine &engine, PointController *controller, CheckinFrame *frame,
+                               PointTexts *texts, QString *error)
+{
+    QQmlComponent root(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Checkin/CheckinApp.qml")));
+    QObject *made = root.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)},
+                                                      {QStringLiteral("frame"), QVariant::fromValue(frame)},
+                                                      {QStringLiteral("texts"), QVariant::fromValue(texts)}});
+    auto *window = qobject_cast<QQuickWindow *>(made);
+    if (!window) {
+        if (error)
+            *error = made ? QStringLiteral("CheckinApp is not a window") : root.errorString();
+        delete made;
+    }
+    return window;
 }

@@ -16,6 +16,9 @@ class CorvatThemeChoice;
 class NetworkThemeBuilder;
 class NetworkThemeController;
 class PointController;
+class PointTexts;
+class QQmlEngine;
+class QQuickWindow;
 
 // The toolkit theme for a palette and brightness, through a process-wide cache of at
 // most two themes (light and dark) for the latest palette: a new palette clears it.
@@ -74,3 +77,8 @@ private:
     BrandPalette m_palette;
     bool m_platformDark = false;
 };
+
+// The root of the screens, the window of `CheckinApp` over the controller, the frame and
+// the texts, not yet shown. Null, with the reason in `error`, when it cannot be made.
+QQuickWindow *createCheckinApp(QQmlEngine &engine, PointController *controller, CheckinFrame *frame,
+                               PointTexts *texts, QString *error);

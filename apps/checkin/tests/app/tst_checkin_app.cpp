@@ -11,6 +11,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -39,6 +40,12 @@ class TestCheckinApp : public QObject {
     Q_OBJECT
 
 private slots:
+    void init()
+    {
+        // Any warning from the root's QML fails the test.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc:|file:).*")));
+    }
+
     void initTestCase()
     {
         CorvatMotion::instance()->setReduced(true);
@@ -56,14 +63,10 @@ private slots:
         CheckinFrame frame(&point.controller, nullptr);
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Checkin/CheckinApp.qml")));
-        std::unique_ptr<QObject> made(component.createWithInitialProperties(
-            {{QStringLiteral("controller"), QVariant::fromValue(&point.controller)},
-             {QStringLiteral("frame"), QVariant::fromValue(&frame)},
-             {QStringLiteral("texts"), QVariant::fromValue(&texts)}}));
-        QVERIFY2(made, qPrintable(component.errorString()));
-        auto *window = qobject_cast<QQuickWindow *>(made.get());
-        QVERIFY(window);
+        QString error;
+        std::unique_ptr<QQuickWindow> made(createCheckinApp(engine, &point.controller, &frame, &texts, &error));
+        QVERIFY2(made, qPrintable(error));
+        QQuickWindow *window = made.get();
         QVERIFY(!window->isVisible()); // the host shows it
         QCOMPARE(window->title(), QStringLiteral("Tarvo · Отметка"));
         window->resize(1280, 800);
@@ -111,17 +114,15 @@ private slots:
         CheckinFrame frame(&point.controller, nullptr);
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Checkin/CheckinApp.qml")));
-        std::unique_ptr<QObject> made(component.createWithInitialProperties(
-            {{QStringLiteral("controller"), QVariant::fromValue(&point.controller)},
-             {QStringLiteral("frame"), QVariant::fromValue(&frame)},
-             {QStringLiteral("texts"), QVariant::fromValue(&texts)}}));
-        QVERIFY2(made, qPrintable(component.errorString()));
-        auto *window = qobject_cast<QQuickWindow *>(made.get());
+        QString error;
+        std::unique_ptr<QQuickWindow> made(createCheckinApp(engine, &point.controller, &frame, &texts, &error));
+        QVERIFY2(made, qPrintable(error));
+        QQuickWindow *window = made.get();
         window->resize(800, 600);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(CorvatThemeInForce::instance()->dark());
+        const QColor dark = CorvatThemeInForce::instance()->neutrals().canvas;
 
         auto *fade = window->findChild<QObject *>(QStringLiteral("lookFade"));
         QVERIFY(fade);
@@ -129,7 +130,16 @@ private slots:
         await(point.themeChoice.choose(CorvatThemeMode::light));
         QTRY_VERIFY(!CorvatThemeInForce::instance()->dark());
         QTRY_VERIFY_WITH_TIMEOUT(fade->property("running").toBool(), 1000);
+        // Held on the way, the page still shows the picture of the old, dark look over
+        // the new light one; at the end only the new look.
+        fade->setProperty("paused", true);
+        const QColor light = CorvatThemeInForce::instance()->neutrals().canvas;
+        const QColor between = window->grabWindow().pixelColor(4, 4);
+        fade->setProperty("paused", false);
+        QVERIFY2(between.lightness() < light.lightness() - 20, qPrintable(between.name()));
+        QVERIFY(dark.lightness() < light.lightness());
         QTRY_VERIFY_WITH_TIMEOUT(!fade->property("running").toBool(), 1000);
+        QCOMPARE(window->grabWindow().pixelColor(4, 4), light);
         CorvatMotion::instance()->setReduced(true);
     }
 };

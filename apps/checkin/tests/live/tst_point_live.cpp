@@ -101,20 +101,28 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
-        // The code on screen is the one the server issues.
+        // The code on screen is the one the server issues (asked just before and just
+        // after the picture, in case the server renews it in between).
         QString shown;
         const auto read = [&] {
             shown = readQr(window->grabWindow()).value_or(QString());
             return !shown.isEmpty();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(read(), 10000);
+        const auto issuedAround = [&] {
+            const QString before = serverCode(token);
+            const bool found = read();
+            const QString after = serverCode(token);
+            return found && (shown == before || shown == after);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(read(), 15000);
+        QVERIFY2(shown.startsWith(QStringLiteral("TARVO-SHIFT:1:br-abaya:")), qPrintable(shown));
+        QVERIFY(issuedAround());
         const QString first = shown;
-        QVERIFY2(first.startsWith(QStringLiteral("TARVO-SHIFT:1:br-abaya:")), qPrintable(first));
-        QCOMPARE(first, serverCode(token));
 
-        // After the server's refreshAt the point shows the next code.
-        QTRY_VERIFY_WITH_TIMEOUT(read() && shown != first, 10000);
-        QCOMPARE(shown, serverCode(token));
+        // After the server's refreshAt the point shows the next code: within a few
+        // seconds here, at most one whole 30-second window on a slow machine.
+        QTRY_VERIFY_WITH_TIMEOUT(read() && shown != first, 35000);
+        QVERIFY(issuedAround());
         window->grabWindow().save(QDir(QStringLiteral(APP_SHOTS_DIR)).filePath(QStringLiteral("live-point.png")));
 
         finish();

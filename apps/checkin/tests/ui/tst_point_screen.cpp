@@ -12,6 +12,7 @@
 
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -130,6 +131,12 @@ class TestPointScreen : public QObject {
     Q_OBJECT
 
 private slots:
+    void init()
+    {
+        // Any warning from the screens' QML fails the test.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc:|file:).*")));
+    }
+
     void initTestCase() { CorvatMotion::instance()->setReduced(true); }
 
     // Every size in every state, each size in both looks and both languages: what shows
@@ -187,7 +194,13 @@ private slots:
         QCOMPARE(textOf(linkState), linkText);
         QVERIFY(shown(scene.find(QStringLiteral("settings"))));
         QCOMPARE(textOf(scene.find(QStringLiteral("branch"))), QStringLiteral("Абая, 150 — Дастархан"));
-        QCOMPARE(textOf(scene.find(QStringLiteral("clock"))), QStringLiteral("14:07"));
+        QQuickItem *clock = scene.find(QStringLiteral("clock"));
+        QCOMPARE(textOf(clock), QStringLiteral("14:07"));
+        // The clock is never wider than its column (shrunk when it would be), never enlarged.
+        const double column = layout.wide ? layout.contentWidth - layout.columnGap - layout.qrSide : layout.contentWidth;
+        QVERIFY(clock->scale() <= 1.0);
+        QVERIFY2(clock->width() * clock->scale() <= column + 0.5,
+                 qPrintable(QStringLiteral("%1 x %2 in %3").arg(clock->width()).arg(clock->scale()).arg(column)));
 
         // The square and what is under it.
         const bool hasCode = state != State::waiting && state != State::offlinePast;

@@ -67,7 +67,8 @@ namespace {
 // The texts of the language in force, Russian once the controller is gone.
 const Strings &textsOf(const QPointer<PointController> &controller)
 {
-    return controller ? controller->s() : stringsFor(QStringLiteral("ru"));
+    const PointController *const held = controller.data();
+    return held ? held->s() : stringsFor(QStringLiteral("ru"));
 }
 
 // The actions the screens are given. (Named coroutines rather than coroutine lambdas:
@@ -121,8 +122,41 @@ void BindScreenActions::setController(PointController *controller)
 {
     if (m_controller == controller)
         return;
+    disconnect(m_changes);
     m_controller = controller;
+    if (controller)
+        m_changes = connect(controller, &PointController::changed, this, &BindScreenActions::deviceChanged);
     emit controllerChanged();
+    emit deviceChanged();
+}
+
+CorvatLanguage *BindScreenActions::language() const
+{
+    const PointController *const controller = m_controller.data();
+    return controller ? controller->language() : nullptr;
+}
+
+CorvatThemeChoice *BindScreenActions::themeChoice() const
+{
+    const PointController *const controller = m_controller.data();
+    return controller ? controller->themeChoice() : nullptr;
+}
+
+// Absent (undefined in QML) while the device record is not loaded.
+QVariant BindScreenActions::deviceName() const
+{
+    const PointController *const controller = m_controller.data();
+    if (!controller || !controller->device())
+        return {};
+    return controller->device()->name;
+}
+
+QVariant BindScreenActions::restaurantName() const
+{
+    const PointController *const controller = m_controller.data();
+    if (!controller || !controller->device())
+        return {};
+    return controller->device()->restaurantName;
 }
 
 void BindScreenActions::attachSignIn(CorvatSignInState *state)

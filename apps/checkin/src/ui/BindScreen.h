@@ -11,7 +11,9 @@
 #include <exception>
 #include <optional>
 
+#include "i18n/CorvatLanguage.h"
 #include "state/PointController.h"
+#include "theme/CorvatThemeChoice.h"
 #include "widgets/CorvatBindPlaceState.h"
 #include "widgets/CorvatConnectionSettingsState.h"
 #include "widgets/CorvatSignInState.h"
@@ -34,12 +36,22 @@ class BindScreenActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(PointController *controller READ controller WRITE setController NOTIFY controllerChanged)
+    // The controller's language and theme choice, for the switches.
+    Q_PROPERTY(CorvatLanguage *language READ language NOTIFY controllerChanged)
+    Q_PROPERTY(CorvatThemeChoice *themeChoice READ themeChoice NOTIFY controllerChanged)
+    // The device record's point and branch names, "" while it is not loaded.
+    Q_PROPERTY(QVariant deviceName READ deviceName NOTIFY deviceChanged)
+    Q_PROPERTY(QVariant restaurantName READ restaurantName NOTIFY deviceChanged)
 
 public:
     explicit BindScreenActions(QObject *parent = nullptr);
 
     PointController *controller() const { return m_controller; }
     void setController(PointController *controller);
+    CorvatLanguage *language() const;
+    CorvatThemeChoice *themeChoice() const;
+    QVariant deviceName() const;
+    QVariant restaurantName() const;
 
     Q_INVOKABLE void attachSignIn(CorvatSignInState *state);
     Q_INVOKABLE void attachPlace(CorvatBindPlaceState *state);
@@ -50,9 +62,11 @@ public:
 
 signals:
     void controllerChanged();
+    void deviceChanged();
 
 private:
     QPointer<PointController> m_controller;
+    QMetaObject::Connection m_changes;
 };
 
 // The disconnect dialog without a window: the administrator's phone and password, the
@@ -72,6 +86,10 @@ public:
 
     PointController *controller() const { return m_controller; }
     void setController(PointController *controller);
+    CorvatLanguage *language() const;
+    CorvatThemeChoice *themeChoice() const;
+    QVariant deviceName() const;
+    QVariant restaurantName() const;
     QString login() const { return m_login; }
     void setLogin(const QString &text);
     QString password() const { return m_password; }

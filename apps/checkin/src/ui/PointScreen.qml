@@ -27,6 +27,12 @@ Rectangle {
         controller: screen.controller
     }
 
+    PointSettings {
+        id: pointSettings
+        controller: screen.controller
+        texts: screen.texts
+    }
+
     Header {
         id: header
         x: screen.layout.sideMargin
@@ -134,8 +140,6 @@ Rectangle {
             maximumLineCount: 1
             elide: Text.ElideRight
         }
-        // The settings sheet comes with its own screen; until then the button shows and
-        // does nothing.
         CorvatRoundButton {
             id: settingsButton
             objectName: "settings"
@@ -144,6 +148,7 @@ Rectangle {
             icon: "settings"
             label: screen.texts.t.settings
             outlined: true
+            onPressed: pointSettings.showPointSettings(screen)
         }
     }
 
@@ -360,7 +365,7 @@ Rectangle {
                     visible: screen.hasCode
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: screen.controller.staticCode ? screen.texts.t.printed
-                        : (screen.texts.code, screen.texts.refreshIn(tick.seconds))
+                        : (screen.texts.code, screen.texts.p.refreshIn(tick.seconds))
                     font: CorvatTheme.font(screen.layout.countdownSize)
                     color: CorvatTheme.neutrals.textMuted
                     horizontalAlignment: Text.AlignHCenter

@@ -91,7 +91,7 @@ CorvatEntryLayout {
         width: parent.width
         spacing: 10
         NetworkLogo {
-            visible: screen.logo !== undefined && screen.logo !== null && screen.logo.byteLength > 0
+            visible: screen.logo !== undefined && screen.logo !== null
             logo: screen.logo
             size: 40
             Accessible.name: screen.t.networkLogo

@@ -151,6 +151,15 @@ QVariant BindScreenActions::deviceName() const
     return controller->device()->name;
 }
 
+QVariant BindScreenActions::networkLogo() const
+{
+    const PointController *const controller = m_controller.data();
+    const QByteArray logo = controller ? controller->property("networkLogo").toByteArray() : QByteArray();
+    if (logo.isEmpty())
+        return {};
+    return logo;
+}
+
 QVariant BindScreenActions::restaurantName() const
 {
     const PointController *const controller = m_controller.data();
@@ -199,6 +208,14 @@ void DisconnectDialogState::setController(PointController *controller)
     if (m_controller == controller)
         return;
     m_controller = controller;
+    emit changed();
+}
+
+void DisconnectDialogState::setDialog(QObject *dialog)
+{
+    if (m_dialog == dialog)
+        return;
+    m_dialog = dialog;
     emit changed();
 }
 
@@ -253,8 +270,11 @@ QCoro::Task<> DisconnectDialogState::attempt()
     m_error = message;
     emit changed();
     // 4.
-    if (done)
+    if (done) {
+        if (QObject *const dialog = m_dialog.data())
+            QMetaObject::invokeMethod(dialog, "close", Q_ARG(QVariant, QVariant(true)));
         emit finished();
+    }
 }
 
 void DisconnectDialogState::startAttempt()

@@ -42,6 +42,9 @@ class BindScreenActions : public QObject {
     // The device record's point and branch names, "" while it is not loaded.
     Q_PROPERTY(QVariant deviceName READ deviceName NOTIFY deviceChanged)
     Q_PROPERTY(QVariant restaurantName READ restaurantName NOTIFY deviceChanged)
+    // The joined network's logo bytes, absent without one (QML cannot read an empty
+    // byte array's length).
+    Q_PROPERTY(QVariant networkLogo READ networkLogo NOTIFY deviceChanged)
 
 public:
     explicit BindScreenActions(QObject *parent = nullptr);
@@ -52,6 +55,7 @@ public:
     CorvatThemeChoice *themeChoice() const;
     QVariant deviceName() const;
     QVariant restaurantName() const;
+    QVariant networkLogo() const;
 
     Q_INVOKABLE void attachSignIn(CorvatSignInState *state);
     Q_INVOKABLE void attachPlace(CorvatBindPlaceState *state);
@@ -80,6 +84,9 @@ class DisconnectDialogState : public QObject {
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
+    // The dialog's frame, closed with true after a disconnect the server accepted. (The
+    // point screen that opened the dialog is gone by then: the point is unbound.)
+    Q_PROPERTY(QObject *dialog READ dialog WRITE setDialog NOTIFY changed)
 
 public:
     explicit DisconnectDialogState(QObject *parent = nullptr);
@@ -90,12 +97,15 @@ public:
     CorvatThemeChoice *themeChoice() const;
     QVariant deviceName() const;
     QVariant restaurantName() const;
+    QVariant networkLogo() const;
     QString login() const { return m_login; }
     void setLogin(const QString &text);
     QString password() const { return m_password; }
     void setPassword(const QString &text);
     bool busy() const { return m_busy; }
     const std::optional<QString> &error() const { return m_error; }
+    QObject *dialog() const { return m_dialog; }
+    void setDialog(QObject *dialog);
 
     QCoro::Task<> attempt();
     Q_INVOKABLE void startAttempt();
@@ -108,6 +118,7 @@ private:
     QString errorText() const { return m_error.value_or(QString()); }
 
     QPointer<PointController> m_controller;
+    QPointer<QObject> m_dialog;
     QString m_login;
     QString m_password;
     bool m_busy = false;

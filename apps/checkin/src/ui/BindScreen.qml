@@ -55,8 +55,7 @@ Item {
             language: bind.texts.language
             hasLink: bind.controller.networkLinked
             networkName: bind.controller.networkName
-            networkLogo: bind.controller.networkLogo
-            logo: bind.controller.networkLinked ? bind.controller.networkLogo : undefined
+            networkLogo: actions.networkLogo
             canLeaveNetwork: bind.controller.networkLinked
             notice: bind.controller.notice
             onReady: state => actions.attachSignIn(state)

@@ -78,7 +78,7 @@ QtObject {
             DisconnectDialogState {
                 id: attempt
                 controller: settings.controller
-                onFinished: frame.close(true)
+                dialog: frame
             }
 
             Column {

@@ -110,10 +110,12 @@ QVariantList CorvatSignInState::networks() const
     QVariantList list;
     if (!m_chooseReply)
         return list;
-    for (const CorvatLoginNetwork &network : m_chooseReply->networks)
-        list.append(QVariantMap{{QStringLiteral("id"), network.id},
-                                {QStringLiteral("name"), network.name},
-                                {QStringLiteral("logo"), network.logo.value_or(QByteArray())}});
+    for (const CorvatLoginNetwork &network : m_chooseReply->networks) {
+        QVariantMap item{{QStringLiteral("id"), network.id}, {QStringLiteral("name"), network.name}};
+        if (network.logo)
+            item.insert(QStringLiteral("logo"), *network.logo);
+        list.append(item);
+    }
     return list;
 }
 

@@ -8,7 +8,6 @@
 #include "platform/Detached.h"
 #include "platform/PrefsStore.h"
 #include "platform/SecureStore.h"
-#include "theme/CorvatThemeChoice.h"
 
 
 using namespace std::chrono_literals;
@@ -56,16 +55,6 @@ PointController::~PointController() = default;
 const Strings &PointController::s() const
 {
     return stringsFor(m_language->value());
-}
-
-QObject *PointController::languageObject() const
-{
-    return m_language;
-}
-
-QObject *PointController::themeChoiceObject() const
-{
-    return m_themeChoice;
 }
 
 int PointController::secondsLeft() const

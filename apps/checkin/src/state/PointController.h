@@ -59,9 +59,6 @@ class PointController : public QObject {
     Q_PROPERTY(bool staticCode READ isStaticCode NOTIFY changed)
     Q_PROPERTY(QString restaurantName READ restaurantNameText NOTIFY changed)
     Q_PROPERTY(QString pointName READ pointNameText NOTIFY changed)
-    // The language and the theme choice, for the switches of the settings sheet.
-    Q_PROPERTY(QObject *language READ languageObject CONSTANT)
-    Q_PROPERTY(QObject *themeChoice READ themeChoiceObject CONSTANT)
 
 public:
     PointController(CorvatLanguage *language, NetworkJoin *join, PrefsStore *prefs, CorvatThemeChoice *themeChoice,
@@ -147,8 +144,6 @@ private:
     bool isStaticCode() const { return m_code && m_code->isStatic; }
     QString restaurantNameText() const { return m_device ? m_device->restaurantName : QString(); }
     QString pointNameText() const { return m_device ? m_device->name : QString(); }
-    QObject *languageObject() const;
-    QObject *themeChoiceObject() const;
 
     PrefsStore *const m_prefs;
     const std::unique_ptr<SecureStore> m_secure;

@@ -67,7 +67,8 @@ namespace {
 // The texts of the language in force, Russian once the controller is gone.
 const Strings &textsOf(const QPointer<PointController> &controller)
 {
-    return controller ? controller->s() : stringsFor(QStringLiteral("ru"));
+    const PointController *const held = controller.data();
+    return held ? held->s() : stringsFor(QStringLiteral("ru"));
 }
 
 // The actions the screens are given. (Named coroutines rather than coroutine lambdas:
@@ -121,8 +122,50 @@ void BindScreenActions::setController(PointController *controller)
 {
     if (m_controller == controller)
         return;
+    disconnect(m_changes);
     m_controller = controller;
+    if (controller)
+        m_changes = connect(controller, &PointController::changed, this, &BindScreenActions::deviceChanged);
     emit controllerChanged();
+    emit deviceChanged();
+}
+
+CorvatLanguage *BindScreenActions::language() const
+{
+    const PointController *const controller = m_controller.data();
+    return controller ? controller->language() : nullptr;
+}
+
+CorvatThemeChoice *BindScreenActions::themeChoice() const
+{
+    const PointController *const controller = m_controller.data();
+    return controller ? controller->themeChoice() : nullptr;
+}
+
+// Absent (undefined in QML) while the device record is not loaded.
+QVariant BindScreenActions::deviceName() const
+{
+    const PointController *const controller = m_controller.data();
+    if (!controller || !controller->device())
+        return {};
+    return controller->device()->name;
+}
+
+QVariant BindScreenActions::networkLogo() const
+{
+    const PointController *const controller = m_controller.data();
+    const QByteArray logo = controller ? controller->property("networkLogo").toByteArray() : QByteArray();
+    if (logo.isEmpty())
+        return {};
+    return logo;
+}
+
+QVariant BindScreenActions::restaurantName() const
+{
+    const PointController *const controller = m_controller.data();
+    if (!controller || !controller->device())
+        return {};
+    return controller->device()->restaurantName;
 }
 
 void BindScreenActions::attachSignIn(CorvatSignInState *state)
@@ -165,6 +208,14 @@ void DisconnectDialogState::setController(PointController *controller)
     if (m_controller == controller)
         return;
     m_controller = controller;
+    emit changed();
+}
+
+void DisconnectDialogState::setDialog(QObject *dialog)
+{
+    if (m_dialog == dialog)
+        return;
+    m_dialog = dialog;
     emit changed();
 }
 
@@ -219,8 +270,11 @@ QCoro::Task<> DisconnectDialogState::attempt()
     m_error = message;
     emit changed();
     // 4.
-    if (done)
+    if (done) {
+        if (QObject *const dialog = m_dialog.data())
+            QMetaObject::invokeMethod(dialog, "close", Q_ARG(QVariant, QVariant(true)));
         emit finished();
+    }
 }
 
 void DisconnectDialogState::startAttempt()

@@ -11,7 +11,9 @@
 #include <exception>
 #include <optional>
 
+#include "i18n/CorvatLanguage.h"
 #include "state/PointController.h"
+#include "theme/CorvatThemeChoice.h"
 #include "widgets/CorvatBindPlaceState.h"
 #include "widgets/CorvatConnectionSettingsState.h"
 #include "widgets/CorvatSignInState.h"
@@ -34,12 +36,26 @@ class BindScreenActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(PointController *controller READ controller WRITE setController NOTIFY controllerChanged)
+    // The controller's language and theme choice, for the switches.
+    Q_PROPERTY(CorvatLanguage *language READ language NOTIFY controllerChanged)
+    Q_PROPERTY(CorvatThemeChoice *themeChoice READ themeChoice NOTIFY controllerChanged)
+    // The device record's point and branch names, "" while it is not loaded.
+    Q_PROPERTY(QVariant deviceName READ deviceName NOTIFY deviceChanged)
+    Q_PROPERTY(QVariant restaurantName READ restaurantName NOTIFY deviceChanged)
+    // The joined network's logo bytes, absent without one (QML cannot read an empty
+    // byte array's length).
+    Q_PROPERTY(QVariant networkLogo READ networkLogo NOTIFY deviceChanged)
 
 public:
     explicit BindScreenActions(QObject *parent = nullptr);
 
     PointController *controller() const { return m_controller; }
     void setController(PointController *controller);
+    CorvatLanguage *language() const;
+    CorvatThemeChoice *themeChoice() const;
+    QVariant deviceName() const;
+    QVariant restaurantName() const;
+    QVariant networkLogo() const;
 
     Q_INVOKABLE void attachSignIn(CorvatSignInState *state);
     Q_INVOKABLE void attachPlace(CorvatBindPlaceState *state);
@@ -50,9 +66,11 @@ public:
 
 signals:
     void controllerChanged();
+    void deviceChanged();
 
 private:
     QPointer<PointController> m_controller;
+    QMetaObject::Connection m_changes;
 };
 
 // The disconnect dialog without a window: the administrator's phone and password, the
@@ -66,18 +84,28 @@ class DisconnectDialogState : public QObject {
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
+    // The dialog's frame, closed with true after a disconnect the server accepted. (The
+    // point screen that opened the dialog is gone by then: the point is unbound.)
+    Q_PROPERTY(QObject *dialog READ dialog WRITE setDialog NOTIFY changed)
 
 public:
     explicit DisconnectDialogState(QObject *parent = nullptr);
 
     PointController *controller() const { return m_controller; }
     void setController(PointController *controller);
+    CorvatLanguage *language() const;
+    CorvatThemeChoice *themeChoice() const;
+    QVariant deviceName() const;
+    QVariant restaurantName() const;
+    QVariant networkLogo() const;
     QString login() const { return m_login; }
     void setLogin(const QString &text);
     QString password() const { return m_password; }
     void setPassword(const QString &text);
     bool busy() const { return m_busy; }
     const std::optional<QString> &error() const { return m_error; }
+    QObject *dialog() const { return m_dialog; }
+    void setDialog(QObject *dialog);
 
     QCoro::Task<> attempt();
     Q_INVOKABLE void startAttempt();
@@ -90,6 +118,7 @@ private:
     QString errorText() const { return m_error.value_or(QString()); }
 
     QPointer<PointController> m_controller;
+    QPointer<QObject> m_dialog;
     QString m_login;
     QString m_password;
     bool m_busy = false;

@@ -9,7 +9,7 @@ import Checkin
 // dialog goes.
 //   PointSettings._disconnect(screen, controller, texts)   (from C++)
 CorvatDialogFrame {
-    id: dialog
+    id: frame
 
     required property PointController controller
     required property PointTexts texts
@@ -21,17 +21,17 @@ CorvatDialogFrame {
 
     DisconnectDialogState {
         id: attempt
-        controller: dialog.controller
-        onFinished: dialog.close(true)
+        controller: frame.controller
+        dialog: frame
     }
 
     // The fields go empty as soon as the dialog starts to leave.
     Connections {
-        target: dialog.route
+        target: frame.route
         function onClosingChanged() {
-            if (dialog.route.closing) {
-                passwordField.clear()
-                loginField.clear()
+            if (frame.route.closing) {
+                attempt.password = ""
+                attempt.login = ""
             }
         }
     }
@@ -44,46 +44,33 @@ CorvatDialogFrame {
         CorvatText {
             objectName: "disconnectIntro"
             width: parent.width
-            text: dialog.t.disconnectIntro
+            text: frame.t.disconnectIntro
             font: CorvatTextScale.scaled.font(16)
             lineHeight: 1.4
             color: CorvatTheme.neutrals.textSecondary
             wrapMode: Text.Wrap
         }
         Item { width: 1; height: 16 }
-        CorvatFieldLabel { text: dialog.texts.common.t.phoneNumber }
-        CorvatTextField {
+        CorvatFieldLabel { text: frame.texts.common.t.phoneNumber }
+        CorvatPhoneField {
             id: loginField
             objectName: "disconnectLogin"
-            // What the formatter last gave, the old text of the next edit.
-            property string formatted: ""
             width: parent.width
             readOnly: attempt.busy
-            inputMethodHints: Qt.ImhDialableCharactersOnly | Qt.ImhNoPredictiveText
-            Accessible.name: dialog.texts.common.t.phoneNumber
-            onTextEdited: {
-                const edit = CorvatPhoneFormatter.formatEditUpdate(formatted, text, cursorPosition)
-                if (edit.text !== text) {
-                    text = edit.text
-                    cursorPosition = edit.caret
-                }
-                formatted = text
-            }
-            onTextChanged: attempt.login = text
+            shown: attempt.login
+            onEdited: text => attempt.login = text
             onAccepted: passwordField.forceActiveFocus()
         }
         Item { width: 1; height: 12 }
-        CorvatFieldLabel { text: dialog.t.password }
-        CorvatTextField {
+        CorvatFieldLabel { text: frame.t.password }
+        CorvatPasswordField {
             id: passwordField
             objectName: "disconnectPassword"
             width: parent.width
             readOnly: attempt.busy
-            echoMode: TextInput.Password
-            passwordCharacter: "•"
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhHiddenText | Qt.ImhNoAutoUppercase
-            Accessible.name: dialog.t.password
-            onTextChanged: attempt.password = text
+            showToggle: false
+            value: attempt.password
+            onEdited: text => attempt.password = text
             onAccepted: attempt.startAttempt()
         }
         Item {
@@ -107,14 +94,14 @@ CorvatDialogFrame {
         breakpoint: 440
         CorvatButton {
             objectName: "disconnectCancel"
-            label: dialog.t.cancel
+            label: frame.t.cancel
             kind: "secondary"
             wide: false
-            onPressed: dialog.close(false)
+            onPressed: frame.close(false)
         }
         CorvatButton {
             objectName: "disconnectConfirm"
-            label: dialog.t.disconnectConfirm
+            label: frame.t.disconnectConfirm
             kind: "danger"
             wide: false
             enabled: !attempt.busy

@@ -359,7 +359,7 @@ Rectangle {
                     visible: screen.hasCode
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: screen.controller.staticCode ? screen.texts.t.printed
-                        : (screen.texts.code, screen.texts.refreshIn(tick.seconds))
+                        : (screen.texts.code, screen.texts.p.refreshIn(tick.seconds))
                     font: CorvatTheme.font(screen.layout.countdownSize)
                     color: CorvatTheme.neutrals.textMuted
                     horizontalAlignment: Text.AlignHCenter

@@ -14,6 +14,8 @@ CorvatSheet {
     required property PointTexts texts
     readonly property var t: texts.t
     readonly property var common: texts.common.t
+    // The controller's language, theme choice and device names.
+    readonly property BindScreenActions point: BindScreenActions { controller: sheet.controller }
 
     objectName: "pointSettings"
     title: t.settings
@@ -24,7 +26,7 @@ CorvatSheet {
         text: sheet.t.language
     }
     CorvatLanguageSwitch {
-        language: sheet.controller.language
+        language: sheet.point.language
         large: true
     }
     CorvatSectionLabel {
@@ -33,7 +35,7 @@ CorvatSheet {
         text: sheet.t.theme
     }
     CorvatThemeSwitch {
-        choice: sheet.controller.themeChoice
+        choice: sheet.point.themeChoice
     }
     Item {
         width: parent.width
@@ -43,8 +45,8 @@ CorvatSheet {
         objectName: "about"
         width: parent.width
         title: sheet.common.aboutTitle
-        rows: [[sheet.common.aboutDevice, sheet.controller.pointName],
-               [sheet.common.aboutBranch, sheet.controller.restaurantName]]
+        rows: [[sheet.common.aboutDevice, sheet.point.deviceName],
+               [sheet.common.aboutBranch, sheet.point.restaurantName]]
     }
     CorvatNavGroup {
         objectName: "accountGroup"

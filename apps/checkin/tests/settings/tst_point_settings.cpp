@@ -356,10 +356,12 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("language");
-        QTest::newRow("wide-light-ru") << QSize(1920, 1080) << false << "ru";
-        QTest::newRow("wide-dark-kk") << QSize(1920, 1080) << true << "kk";
-        QTest::newRow("narrow-light-kk") << QSize(420, 900) << false << "kk";
-        QTest::newRow("narrow-dark-ru") << QSize(420, 900) << true << "ru";
+        for (const QSize size : {QSize(1920, 1080), QSize(390, 844)})
+            for (const bool dark : {false, true})
+                for (const char *language : {"ru", "kk"})
+                    QTest::addRow("%s-%s-%s", size.width() >= 1024 ? "wide" : "narrow", dark ? "dark" : "light",
+                                  language)
+                        << size << dark << QString::fromLatin1(language);
     }
     void renders()
     {

@@ -81,6 +81,8 @@ struct Point {
     ~Point()
     {
         made.reset();
+        // Let the connections of the last requests end before the controller goes.
+        QTest::qWait(100);
         CorvatSharedTexts::instance()->setLanguage(nullptr);
     }
 
@@ -229,6 +231,7 @@ private slots:
     }
     void cleanupTestCase()
     {
+        QTest::qWait(100);
         m_control.reset();
         m_server.reset();
     }

@@ -79,7 +79,7 @@ private slots:
         // Start ended without a binding.
         PointControllerTest::setLoading(point.controller, false);
         PointControllerTest::notify(point.controller);
-        QTRY_COMPARE(pageOf(*window), QStringLiteral("unboundPage"));
+        QTRY_COMPARE(pageOf(*window), QStringLiteral("bindScreen"));
         QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-unbound-dark.png")));
 
         // Bound: the point screen.
@@ -100,7 +100,7 @@ private slots:
         QTRY_VERIFY(!CorvatThemeInForce::instance()->dark());
         PointControllerTest::unbind(point.controller);
         PointControllerTest::notify(point.controller);
-        QTRY_COMPARE(pageOf(*window), QStringLiteral("unboundPage"));
+        QTRY_COMPARE(pageOf(*window), QStringLiteral("bindScreen"));
         QTest::qWait(50);
         QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-unbound-light-kk.png")));
     }

@@ -80,7 +80,7 @@ private slots:
         // Start ended without a binding.
         PointControllerTest::setLoading(point.controller, false);
         PointControllerTest::notify(point.controller);
-        QTRY_COMPARE(pageOf(*window), QStringLiteral("unboundPage"));
+        QTRY_COMPARE(pageOf(*window), QStringLiteral("bindScreen"));
         QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-unbound-dark.png")));
 
         // Bound: the point screen.
@@ -101,7 +101,7 @@ private slots:
         QTRY_VERIFY(!CorvatThemeInForce::instance()->dark());
         PointControllerTest::unbind(point.controller);
         PointControllerTest::notify(point.controller);
-        QTRY_COMPARE(pageOf(*window), QStringLiteral("unboundPage"));
+        QTRY_COMPARE(pageOf(*window), QStringLiteral("bindScreen"));
         QTest::qWait(50);
         QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-unbound-light-kk.png")));
     }

@@ -419,11 +419,19 @@ CorvatEntryLayout {
                 shown: signIn.passwordShown
                 onToggle: signIn.togglePassword()
                 errorText: signIn.fieldErrors.newPassword || ""
-                helperText: screen.t.newPasswordRules
                 Keys.onReturnPressed: repeat.forceActiveFocus()
                 Keys.onEnterPressed: repeat.forceActiveFocus()
                 KeyNavigation.tab: repeat
                 Component.onCompleted: if (screen.desktop) Qt.callLater(() => newPassword.forceActiveFocus())
+            }
+            Gap { size: 6 }
+            CorvatText {
+                objectName: "newPasswordRules"
+                width: parent.width
+                text: screen.t.newPasswordRules
+                font: CorvatTextScale.scaled.font(13)
+                color: CorvatTheme.neutrals.textMuted
+                wrapMode: Text.Wrap
             }
             Gap {}
             CorvatFieldLabel { text: screen.t.newPasswordAgain }

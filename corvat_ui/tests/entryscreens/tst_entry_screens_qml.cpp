@@ -318,6 +318,10 @@ private slots:
         QCOMPARE(field->property("text").toString(), QString()); // emptied by the error
         QCOMPARE(field->property("errorText").toString(), QStringLiteral("Неверный код"));
         QCOMPARE(field->property("maximumLength").toInt(), 6); // a seventh digit is refused
+        // Six digits pasted go at once.
+        QGuiApplication::clipboard()->setText(QStringLiteral("654321"));
+        QTest::keySequence(&scene.window(), QKeySequence::Paste);
+        QCOMPARE(replies.sent.last(), QStringLiteral("654321"));
 
         QQuickItem *link = scene.find("switchCodeKind");
         QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, link->mapToScene(link->boundingRect().center()).toPoint());
@@ -326,7 +330,7 @@ private slots:
         backup->forceActiveFocus();
         type(scene, QStringLiteral("AB12-CD34XY"));
         QCOMPARE(backup->property("text").toString(), QStringLiteral("AB12-CD34"));
-        QCOMPARE(replies.sent.size(), 1);
+        QCOMPARE(replies.sent.size(), 2);
         QTest::keyClick(&scene.window(), Qt::Key_Return);
         QCOMPARE(replies.sent.last(), QStringLiteral("AB12-CD34"));
         scene.settle(30);

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in a normal build and
-# once with AddressSanitizer and UndefinedBehaviorSanitizer. Fails on any failure.
+# Installs what is missing, builds, and runs every test: in a normal build, in a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets in a clang
+# build of their own, and the Windows host cross-built and run under wine. Fails on
+# any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
+# The build's outside addresses (directory, probe, manifest) point at a closed port on
+# loopback in the test trees, so that no test, not even one that runs the real entry,
+# ever reaches for a host outside this machine.
+nowhere=http://127.0.0.1:9
+outside=(-DCORVAT_DIRECTORY_URL=$nowhere/api/v1 -DCORVAT_PROBE_URL=$nowhere/generate_204
+         -DCORVAT_MANIFEST_URL=$nowhere/manifest.json)
 run_tree() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake -S . -B "$dir" -G Ninja "${outside[@]}" "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }

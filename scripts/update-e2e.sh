@@ -8,9 +8,9 @@
 #   2. it publishes 0.3.0 rightly: the point downloads, verifies and keeps it, not tried;
 #   3. with the minimum version 0.4.0 and the environment "staging": at the start the point
 #      marks the kept installer tried and starts it once from a run copy in a new
-#      "tarvo-update" temporary folder (the server's installer is a Windows program, so
-#      here it does not start and the update is offered again), and once bound its checks
-#      show the test-server bar and then the required screen.
+#      "tarvo-update" temporary folder with the exact silent switches (the server's
+#      development installer only records how it was started, in DIR/installer-record),
+#      and once bound its checks show the test-server bar and then the required screen.
 #
 # Every run leaves screenshots in DIR/shots-<n> to look at. The point's kept update and
 # run copies live in DIR (LOCALAPPDATA, TMPDIR), the run's server and binding in DIR/run;
@@ -52,6 +52,9 @@ fail() {
   exit 1
 }
 
+# The development server's installer appends how it was started to this file.
+export TARVO_INSTALLER_RECORD="$dir/installer-record"
+
 # The first run builds, starts the server with its demo data and binds the point.
 point 0 10
 ctl publish 0.3.0 19 --wrong-digest
@@ -70,6 +73,15 @@ grep -q '"tried":true' "$kept/update.json" || fail "the kept installer was not m
 copies=("$dir"/tmp/tarvo-update*/tarvo-checkin-0.3.0-19.exe)
 [ "${#copies[@]}" -eq 1 ] && [ -f "${copies[0]}" ] || fail "no single run copy in a tarvo-update folder"
 cmp -s "${copies[0]}" "$kept/tarvo-checkin-0.3.0-19.exe" || fail "the run copy differs from the kept installer"
+[ "$(grep -c '^--$' "$TARVO_INSTALLER_RECORD")" -eq 1 ] || fail "the installer was not started exactly once"
+mapfile -t started < "$TARVO_INSTALLER_RECORD"
+[ "${started[0]}" = "${copies[0]}" ] || fail "the installer ran from ${started[0]}, not from the run copy"
+want=(/SILENT /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS)
+[ "${started[*]:1:4}" = "${want[*]}" ] || fail "the installer's switches were: ${started[*]:1}"
+case "${started[5]}" in
+  /LOG=*/tarvo-checkin-0.3.0-19.log) ;;
+  *) fail "the installer's log switch was: ${started[5]}" ;;
+esac
 
 echo "passed; look at the last screenshots of each run:"
 for n in 1 2 3; do ls "$dir/shots-$n"/*.png | tail -n 1; done

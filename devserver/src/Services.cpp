@@ -126,14 +126,23 @@ namespace Releases {
 
 QByteArray installerBytes(const QString &version, qint64 build)
 {
-    // A small file that starts like a Windows program and is otherwise filler drawn from
-    // the version, so that each release has its own digest.
-    QByteArray bytes("MZ");
-    bytes += QStringLiteral("\nTarvo check-in point %1 (build %2), development installer\n").arg(version).arg(build).toUtf8();
+    // A development installer that installs nothing. Started on this machine (the
+    // point's installer runner makes its run copy executable), it appends how it was
+    // started to the file that TARVO_INSTALLER_RECORD names, when that is set: its
+    // path, then each argument, each on a line of its own, then a line "--", and exits.
+    // Filler lines drawn from the version follow the exit, so that each release has its
+    // own digest and a size like a real download.
+    QByteArray bytes = QStringLiteral(
+        "#!/bin/sh\n"
+        "# Tarvo check-in point %1 (build %2), development installer\n"
+        "if [ -n \"$TARVO_INSTALLER_RECORD\" ]; then\n"
+        "  printf '%s\\n' \"$0\" \"$@\" -- >> \"$TARVO_INSTALLER_RECORD\"\n"
+        "fi\n"
+        "exit 0\n").arg(version).arg(build).toUtf8();
     QByteArray block = (version + QLatin1Char('/') + QString::number(build)).toUtf8();
     while (bytes.size() < 256 * 1024) {
         block = QCryptographicHash::hash(block, QCryptographicHash::Sha256);
-        bytes += block;
+        bytes += "# " + block.toHex() + "\n";
     }
     return bytes;
 }

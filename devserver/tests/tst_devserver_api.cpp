@@ -12,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -584,6 +585,27 @@ private slots:
         QCOMPARE(release.value("size").toInteger(), bytes.size());
         QCOMPARE(release.value("sha256").toString(),
                  QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+
+        // The installer, started as the point's runner starts it, records how it was
+        // started and installs nothing.
+        const QString program = folder.filePath(QStringLiteral("run-copy"));
+        QFile copy(program);
+        QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size());
+        copy.close();
+        copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QProcess installer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString record = folder.filePath(QStringLiteral("record"));
+        environment.insert(QStringLiteral("TARVO_INSTALLER_RECORD"), record);
+        installer.setProcessEnvironment(environment);
+        const QStringList switches{QStringLiteral("/SILENT"), QStringLiteral("/LOG=C:\\a b\\x.log")};
+        installer.start(program, switches);
+        QVERIFY(installer.waitForFinished(5000));
+        QCOMPARE(installer.exitCode(), 0);
+        QFile written(record);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(written.readAll()).split(QLatin1Char('\n')),
+                 (QStringList{program} + switches + QStringList{QStringLiteral("--"), QString()}));
 
         Releases::publish(f.world, folder.path(), QStringLiteral("0.3.0"), 19, true);
         release = latest();

@@ -46,10 +46,10 @@ NetworkLink CorvatLoginNetwork::linkAt(const QString &serverUrl) const
 
 CorvatTotpSetup CorvatTotpSetup::fromJson(const QJsonObject &object)
 {
-    auto text = [&object](const char *key) {
-        const QJsonValue value = object.value(QLatin1String(key));
+    auto text = [&object](const char *name) {
+        const QJsonValue value = object.value(QLatin1String(name));
         if (!value.isString())
-            throw CorvatTypeError(std::string("the authenticator set-up has no text \"") + key + '"');
+            throw CorvatTypeError(std::string("the authenticator set-up has no text \"") + name + '"');
         return value.toString();
     };
     return CorvatTotpSetup{text("otpauthUri"), text("key"), text("account")};

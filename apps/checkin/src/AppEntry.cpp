@@ -11,6 +11,7 @@
 #include "state/PointController.h"
 #include "theme/CorvatFonts.h"
 #include "theme/NetworkTheme.h"
+#include "update/CorvatUpdate.h"
 #include "platform/PlatformDark.h"
 #include "widgets/CorvatSharedTexts.h"
 
@@ -31,6 +32,7 @@ struct Running {
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<CheckinObjects> objects;
     std::unique_ptr<NetworkThemeController> theme;
+    std::unique_ptr<CorvatUpdate> update;
     std::unique_ptr<CheckinFrame> frame;
     std::unique_ptr<PlatformDark> platformDark;
     std::unique_ptr<PointTexts> texts;
@@ -83,8 +85,14 @@ QQuickWindow *tarvo_app_start(int argc, char **argv)
     running->theme = std::make_unique<NetworkThemeController>(objects.textStore());
     QCoro::waitFor(running->theme->restore());
 
-    // 11-13. The application information and the update controller, built and
-    //        prepared, come here with the updates.
+    // 11. The application information: constants of the build.
+    const CorvatAppInfo info = QCoro::waitFor(CorvatAppInfo::load());
+    // 12. The update controller, asking the point's server through the point controller.
+    PointController *controller = objects.controller();
+    running->update.reset(CorvatUpdate::released([controller] { return serverAddress(*controller); }, info,
+                                                  [controller] { return serverVersion(*controller); }));
+    // 13. Prepared: whether the installer kept by the last run is to be started now.
+    QCoro::waitFor(running->update->prepare());
 
     // 14. The root of the screens.
     running->frame = std::make_unique<CheckinFrame>(objects.controller(), running->theme.get());
@@ -97,7 +105,8 @@ QQuickWindow *tarvo_app_start(int argc, char **argv)
                      [frame, platformDark] { frame->setPlatformDark(platformDark->dark()); });
     running->texts = std::make_unique<PointTexts>(objects.language());
     QString error;
-    running->window.reset(createCheckinApp(*running->engine, objects.controller(), frame, running->texts.get(), &error));
+    running->window.reset(createCheckinApp(*running->engine, objects.controller(), frame, running->texts.get(), &error,
+                                           running->update.get()));
     if (!running->window)
         return failed(error);
     running->frame->start();
@@ -105,7 +114,8 @@ QQuickWindow *tarvo_app_start(int argc, char **argv)
     // 15. The point controller starts; nobody waits for it.
     runDetached(objects.controller()->start());
 
-    // 16. The update controller starts here, with the updates.
+    // 16. The update controller starts: the kept installer, or the checks.
+    runDetached(running->update->start());
     return running->window.get();
 }
 

@@ -6,13 +6,15 @@ import Checkin
 // The root of the screens: the window with the look of the theme in force, its title in
 // the language in force, and the home page that shows the loading page, the page of an
 // unbound point or the point screen, chosen again on every change of the controller.
-//   made by the start-up with controller, frame and texts
+//   made by the start-up with controller, frame, texts and update
 Window {
     id: root
 
     required property PointController controller
     required property CheckinFrame frame
     required property PointTexts texts
+    // The update controller; without one (in tests of the pages) no bar and no cover.
+    property CorvatUpdate update: null
 
     title: frame.title
     color: CorvatTheme.neutrals.canvas
@@ -52,21 +54,29 @@ Window {
     }
 
     // Every page runs under the theme that the frame puts in force through the system
-    // bars' wrapping. The update scope, with the updates, wraps the home here.
-    Item {
-        id: home
-        objectName: "home"
+    // bars' wrapping, and inside the update scope: the test-server and update bars above
+    // the pages, the update covers over the whole window.
+    CorvatUpdateScope {
+        id: updates
+        objectName: "updateScope"
         anchors.fill: parent
-        focus: true
-        // The root can never be left: the back action does nothing.
-        Keys.onBackPressed: event => event.accepted = true
+        update: root.update
 
-        Loader {
-            id: page
+        Item {
+            id: home
+            objectName: "home"
             anchors.fill: parent
-            sourceComponent: root.controller.loading ? loadingPage
-                           : !root.controller.bound ? unboundPage
-                           : pointPage
+            focus: true
+            // The root can never be left: the back action does nothing.
+            Keys.onBackPressed: event => event.accepted = true
+
+            Loader {
+                id: page
+                anchors.fill: parent
+                sourceComponent: root.controller.loading ? loadingPage
+                               : !root.controller.bound ? unboundPage
+                               : pointPage
+            }
         }
     }
 
@@ -75,7 +85,7 @@ Window {
         objectName: "oldLook"
         anchors.fill: parent
         // Holds a picture only while the look changes.
-        sourceItem: root.keepingOldLook ? home : null
+        sourceItem: root.keepingOldLook ? updates : null
         live: false
         opacity: 0
     }

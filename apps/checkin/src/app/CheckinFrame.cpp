@@ -1,5 +1,7 @@
 #include "app/CheckinFrame.h"
 
+#include "update/CorvatUpdate.h"
+
 #include "app/PointThemeSession.h"
 
 #include "i18n/CorvatLanguage.h"
@@ -139,12 +141,13 @@ void CheckinFrame::applyTheme()
 }
 
 QQuickWindow *createCheckinApp(QQmlEngine &engine, PointController *controller, CheckinFrame *frame,
-                               PointTexts *texts, QString *error)
+                               PointTexts *texts, QString *error, CorvatUpdate *update)
 {
     QQmlComponent root(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Checkin/CheckinApp.qml")));
     QObject *made = root.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)},
                                                       {QStringLiteral("frame"), QVariant::fromValue(frame)},
-                                                      {QStringLiteral("texts"), QVariant::fromValue(texts)}});
+                                                      {QStringLiteral("texts"), QVariant::fromValue(texts)},
+                                                      {QStringLiteral("update"), QVariant::fromValue(update)}});
     auto *window = qobject_cast<QQuickWindow *>(made);
     if (!window) {
         if (error)

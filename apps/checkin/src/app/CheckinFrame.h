@@ -15,6 +15,7 @@ class CorvatLanguage;
 class CorvatThemeChoice;
 class NetworkThemeBuilder;
 class NetworkThemeController;
+class CorvatUpdate;
 class PointController;
 class PointTexts;
 class QQmlEngine;
@@ -79,6 +80,7 @@ private:
 };
 
 // The root of the screens, the window of `CheckinApp` over the controller, the frame and
-// the texts, not yet shown. Null, with the reason in `error`, when it cannot be made.
+// the texts (and the update controller, for the update scope), not yet shown. Null,
+// with the reason in `error`, when it cannot be made.
 QQuickWindow *createCheckinApp(QQmlEngine &engine, PointController *controller, CheckinFrame *frame,
-                               PointTexts *texts, QString *error);
+                               PointTexts *texts, QString *error, CorvatUpdate *update = nullptr);

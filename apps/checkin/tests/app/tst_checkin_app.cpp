@@ -6,6 +6,7 @@
 #include "i18n/PointTexts.h"
 #include "theme/CorvatMotion.h"
 #include "theme/CorvatThemeInForce.h"
+#include "update/CorvatUpdate.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -103,6 +104,48 @@ private slots:
         QTRY_COMPARE(pageOf(*window), QStringLiteral("unboundPage"));
         QTest::qWait(50);
         QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-unbound-light-kk.png")));
+    }
+
+    // The update scope wraps every page: the bar above the page, the cover over all.
+    void updateScopeWrapsThePages()
+    {
+        PointFixture point;
+        PointTexts texts(&point.language);
+        CheckinFrame frame(&point.controller, nullptr);
+        CorvatUpdate update([] { return std::optional<QString>(); }, QStringLiteral("0.1.0"), 17,
+                            CorvatInstallSource::unknown, QString(), nullptr);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QString error;
+        std::unique_ptr<QQuickWindow> made(
+            createCheckinApp(engine, &point.controller, &frame, &texts, &error, &update));
+        QVERIFY2(made, qPrintable(error));
+        QQuickWindow *window = made.get();
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        PointControllerTest::setLoading(point.controller, false);
+        PointControllerTest::notify(point.controller);
+        auto *home = window->findChild<QQuickItem *>(QStringLiteral("home"));
+        QTRY_COMPARE(pageOf(*window), QStringLiteral("unboundPage"));
+        QCOMPARE(home->mapToScene({0, 0}).y(), 0.0);
+
+        update.state = CorvatUpdate::State::ready;
+        update.notify();
+        auto *bar = window->findChild<QQuickItem *>(QStringLiteral("update-bar"));
+        QTRY_VERIFY(bar && bar->isVisible() && bar->height() > 0);
+        QTRY_COMPARE(home->mapToScene({0, 0}).y(), bar->height());
+        QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-update-bar.png")));
+
+        update.requiredVersion = QStringLiteral("0.2.0");
+        update.notify();
+        QTRY_VERIFY(QmlScene::findIn(window->contentItem(), QStringLiteral("update-required")));
+        QVERIFY(!home->isVisible());
+        QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-update-required.png")));
+        update.requiredVersion.reset();
+        update.notify();
+        QTRY_VERIFY(home->isVisible());
+        QCOMPARE(pageOf(*window), QStringLiteral("unboundPage"));
     }
 
     // Switching the theme choice fades over 200 ms from a picture of the old look.

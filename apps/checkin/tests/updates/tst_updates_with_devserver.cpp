@@ -1,0 +1,212 @@
+// The update controller and the installer runner against the development server: a
+// bound point asks the cloud for "/version" and its environment word, reads the
+// server's manifest and downloads the installers it publishes.
+
+#include "Control.h"
+#include "CoroTest.h"
+#include "DevServer.h"
+#include "MemoryStores.h"
+#include "TestOptions.h"
+#include "api/PointApi.h"
+#include "i18n/CorvatLanguage.h"
+#include "theme/SharedPreferencesThemeStore.h"
+#include "update/CorvatUpdate.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace devserver;
+using namespace std::chrono_literals;
+using State = CorvatUpdate::State;
+
+class TestUpdatesWithDevServer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QTemporaryDir m_local;
+    std::unique_ptr<DevServer> m_server;
+    MemoryPrefsStore m_prefs;
+    SharedPreferencesThemeStore m_store{&m_prefs};
+    CorvatLanguage m_ru{&m_store, QStringLiteral("ru")};
+    QNetworkAccessManager m_client;
+    std::unique_ptr<PointApi> m_point;
+
+    QString cloud() const { return m_server->addresses().cloudBase(QStringLiteral("main")); }
+    QString updateFolder() const { return m_local.filePath("Tarvo/updates/checkin"); }
+
+    QJsonObject control(const QString &command, const QJsonObject &args)
+    {
+        DevRequest request;
+        request.method = "POST";
+        request.path = QStringLiteral("/control/") + command;
+        request.body = QJsonDocument(args).toJson();
+        request.withHeader("Authorization", "Bearer " + m_server->controlToken().toLatin1());
+        const DevReply reply =
+            ControlApi(m_server->world(), m_server->controlToken(), m_server->releasesFolder()).handle(request);
+        if (reply.status != 200)
+            qWarning() << "control" << command << reply.status;
+        return reply.json();
+    }
+
+    // The controller as the entry builds it, over this bound point.
+    std::unique_ptr<CorvatUpdate> controller()
+    {
+        const PointApi *point = m_point.get();
+        auto update = std::unique_ptr<CorvatUpdate>(CorvatUpdate::released(
+            [point] { return std::optional<QString>(point->baseUrl); }, CorvatAppInfo::current(),
+            [point]() -> QCoro::Task<std::optional<QJsonValue>> {
+                return [](const PointApi *api) -> QCoro::Task<std::optional<QJsonValue>> {
+                    co_return (co_await api->get(QStringLiteral("/version"))).body;
+                }(point);
+            }));
+        update->manifestUrl = m_server->addresses().manifestUrl();
+        update->onResume = [](std::function<void()>) {};
+        return update;
+    }
+
+    static void quiet(CorvatUpdate &update)
+    {
+        update.checkEvery = update.retryEvery = 1h;
+        runEventLoopUntil([&] { return update.checksRunning() == 0; }, 10s);
+        if (update.checkPending())
+            await(update.check());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("LOCALAPPDATA", m_local.path().toLocal8Bit());
+        QDir().mkpath(m_local.filePath("tmp"));
+        qputenv("TMPDIR", m_local.filePath("tmp").toLocal8Bit());
+        m_server = std::make_unique<DevServer>(test::testServerOptions(m_folder.path()));
+        m_server->start();
+
+        // Bound as the point binds itself.
+        const PointApi admin(cloud(), std::nullopt, QStringLiteral("CLOUD"), &m_ru, &m_client);
+        PointApi::Options login;
+        login.auth = false;
+        login.body = QJsonObject{{"login", "+77001000001"}, {"password", test::demoPassword(1)}};
+        const Answer signedIn = await(admin.send(QStringLiteral("POST"), QStringLiteral("/auth/login"), login));
+        PointApi::Options bind;
+        bind.bearer = signedIn.body->toObject().value("accessToken").toString();
+        bind.body = QJsonObject{{"restaurantId", "br-abaya"}, {"kind", "CHECKIN_POINT"}, {"name", "Касса"}};
+        const Answer bound = await(admin.send(QStringLiteral("POST"), QStringLiteral("/devices/bind"), bind));
+        m_point = std::make_unique<PointApi>(cloud(), bound.body->toObject().value("deviceToken").toString(),
+                                             QStringLiteral("CLOUD"), &m_ru, &m_client);
+    }
+    void cleanupTestCase()
+    {
+        m_server.reset();
+        qunsetenv("LOCALAPPDATA");
+        qunsetenv("TMPDIR");
+    }
+
+    // The first release the server publishes is the running build: nothing to do.
+    void theRunningBuildIsCurrent()
+    {
+        auto update = controller();
+        await(update->start());
+        QCOMPARE(update->state, State::none);
+        QVERIFY(!update->blocked());
+        QCOMPARE(update->serverEnvironment, std::optional<QString>("development"));
+        QVERIFY(update->testServer());
+        QCOMPARE(update->checkDelay(), std::chrono::milliseconds(1800s));
+        quiet(*update);
+    }
+
+    void aNewerReleaseIsDownloadedKeptAndOffered()
+    {
+        const QJsonObject published = control("publish", {{"version", "0.2.0"}, {"build", 18}});
+        auto update = controller();
+        await(update->start());
+        QCOMPARE(update->state, State::ready);
+        QCOMPARE(update->keptUpdate->release.version, QStringLiteral("0.2.0"));
+        QCOMPARE(update->keptUpdate->release.sha256, published.value("sha256").toString());
+        QCOMPARE(QDir(updateFolder()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{published.value("file").toString(), "update.json"}));
+        quiet(*update);
+    }
+
+    // The next start finds it kept and starts it once by itself. The server's installer
+    // is a Windows program; here it cannot start, so the update is offered again at once.
+    void theNextStartLaunchesTheKeptInstaller()
+    {
+        auto update = controller();
+        await(update->prepare());
+        QVERIFY(update->launching);
+        QCOMPARE(update->state, State::installing);
+        await(update->start());
+        QVERIFY(!update->launching);
+        QCOMPARE(update->state, State::ready);
+        QVERIFY(await(update->installer.kept("checkin"))->tried);
+        // The run copy was written in its own folder before the start failed.
+        const QStringList runs = QDir(m_local.filePath("tmp")).entryList({"tarvo-update*"}, QDir::Dirs);
+        QCOMPARE(runs.size(), 1);
+        runEventLoopUntil([&] { return update->checksRunning() == 0; }, 10s);
+        quiet(*update);
+
+        // Marked tried: the start after that only offers it.
+        auto again = controller();
+        await(again->prepare());
+        QVERIFY(!again->launching);
+        QCOMPARE(again->state, State::ready);
+    }
+
+    void aWrongDigestKeepsNothing()
+    {
+        control("publish", {{"version", "0.3.0"}, {"build", 19}, {"wrongDigest", true}});
+        // Over the kept 0.2.0: back to it.
+        auto update = controller();
+        await(update->prepare());
+        await(update->check());
+        QCOMPARE(update->state, State::ready);
+        QCOMPARE(update->keptUpdate->release.version, QStringLiteral("0.2.0"));
+        QCOMPARE(await(update->installer.kept("checkin"))->release.version, QStringLiteral("0.2.0"));
+        // With nothing kept: nothing, and the update button fails.
+        await(update->installer.forget("checkin"));
+        auto fresh = controller();
+        await(fresh->check());
+        QCOMPARE(fresh->state, State::none);
+        QVERIFY(!QDir(updateFolder()).exists());
+        await(fresh->install());
+        QCOMPARE(fresh->state, State::failed);
+        QVERIFY(!QDir(updateFolder()).exists());
+    }
+
+    void aMinimumVersionBlocksUntilLifted()
+    {
+        auto update = controller();
+        control("min-version", {{"version", "0.1.1"}});
+        await(update->check());
+        QVERIFY(update->blocked());
+        QCOMPARE(update->requiredVersion, std::optional<QString>("0.1.1"));
+        control("min-version", {{"version", "0.1"}});
+        await(update->check());
+        QVERIFY(!update->blocked());
+        control("min-version", {{"version", "0.2.0"}});
+        await(update->check());
+        QVERIFY(update->blocked());
+        control("min-version", {{"version", ""}});
+        await(update->check());
+        QVERIFY(!update->blocked());
+        QVERIFY(!update->requiredVersion);
+    }
+
+    void theEnvironmentWord()
+    {
+        auto update = controller();
+        control("environment", {{"word", "staging"}});
+        await(update->check());
+        QCOMPARE(update->serverEnvironment, std::optional<QString>("staging"));
+        QVERIFY(update->testServer());
+        control("environment", {{"word", "production"}});
+        await(update->check());
+        QVERIFY(!update->testServer());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdatesWithDevServer)
+#include "tst_updates_with_devserver.moc"

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "connect/HttpExchange.h"
+#include "update/AppVersion.h"
+#include "update/WindowsUpdateInstaller.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+
+// Keeps the running application current and tells the screens what to show about it:
+// the version the point's server still accepts, the server's environment word, a newer
+// installer downloaded, verified and kept in the background, and running it (once by
+// itself at the next start, or when the user presses the update button).
+//
+// One instance lives for the whole run: built and prepared before the first screen,
+// started after it. Every change the screens show is announced with changed().
+class CorvatUpdate : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made at start-up")
+    Q_PROPERTY(QString state READ stateName NOTIFY changed)
+    Q_PROPERTY(bool launching MEMBER launching NOTIFY changed)
+    Q_PROPERTY(bool dismissed MEMBER dismissed NOTIFY changed)
+    Q_PROPERTY(bool checking MEMBER checking NOTIFY changed)
+    Q_PROPERTY(bool blocked READ blocked NOTIFY changed)
+    Q_PROPERTY(bool testServer READ testServer NOTIFY changed)
+    Q_PROPERTY(QString requiredVersion READ requiredVersionText NOTIFY changed)
+    Q_PROPERTY(bool storeFailed MEMBER storeFailed NOTIFY changed)
+    Q_PROPERTY(QString version MEMBER version CONSTANT)
+    Q_PROPERTY(qint64 build MEMBER build CONSTANT)
+    // Goes up on every change: a binding that reads it is evaluated again.
+    Q_PROPERTY(int revision MEMBER m_revision NOTIFY changed)
+
+public:
+    enum class State { none, available, downloading, ready, installing, failed };
+
+    using ServerAddress = std::function<std::optional<QString>()>;
+    using ServerVersion = std::function<QCoro::Task<std::optional<QJsonValue>>()>;
+    using Clock = std::function<QDateTime()>;
+    // Registers a callback to run every time the application returns to the foreground.
+    using ResumeHook = std::function<void(std::function<void()>)>;
+    // Opens an address outside the application; false when it could not.
+    using UrlOpener = std::function<QCoro::Task<bool>(QUrl)>;
+
+    // The constructor the application uses.
+    static CorvatUpdate *released(ServerAddress serverAddress, const CorvatAppInfo &info, ServerVersion serverVersion,
+                                  QObject *parent = nullptr);
+    CorvatUpdate(ServerAddress serverAddress, QString version, qint64 build, CorvatInstallSource source,
+                 QString packageId, ServerVersion serverVersion, QObject *parent = nullptr);
+    ~CorvatUpdate() override;
+
+    // Derived values.
+    bool enabled() const;    // the Windows installer path is active
+    bool downloads() const;  // the mobile download-by-hand path is active
+    bool blocked() const;    // the server no longer accepts this version
+    bool testServer() const; // the server reported an environment other than "production"
+    bool opensStore() const;
+    CorvatAppInfo info() const;
+
+    // Operations.
+    QCoro::Task<> prepare();
+    QCoro::Task<> start();
+    QCoro::Task<> check();
+    QCoro::Task<> checkAgain();
+    QCoro::Task<> install();
+    void again();
+    void later();
+    QCoro::Task<> openStore();
+
+    // The buttons of the screens: the operations above, not awaited.
+    Q_INVOKABLE void pressInstall();
+    Q_INVOKABLE void pressAgain();
+    Q_INVOKABLE void pressLater();
+    Q_INVOKABLE void pressCheckAgain();
+    Q_INVOKABLE void pressOpenStore();
+
+    // Fixed by the build.
+    const QString appKey = QStringLiteral("checkin");
+    const QString version;
+    const qint64 build;
+    const CorvatInstallSource source;
+    const QString packageId;
+    const ServerAddress serverAddress;
+    const ServerVersion serverVersion;
+    const WindowsUpdateInstaller installer{};
+
+    // Settings; tests shorten the times and point the addresses at their own servers.
+    QString manifestUrl = QStringLiteral(CORVAT_MANIFEST_URL);
+    QString storeLookupUrl = QStringLiteral("https://itunes.apple.com/lookup");
+    QString appStoreWeb = QStringLiteral("https://apps.apple.com");
+    QString playWeb = QStringLiteral("https://play.google.com");
+    QString testFlightWeb = QStringLiteral("https://testflight.apple.com");
+    std::optional<QString> countryCode; // the device's country; none: the system locale's
+    std::chrono::milliseconds queryTimeout{std::chrono::seconds(5)};
+    std::chrono::milliseconds downloadTimeout{std::chrono::seconds(600)};
+    std::chrono::milliseconds checkEvery{std::chrono::seconds(1800)};
+    std::chrono::milliseconds retryEvery{std::chrono::seconds(60)};
+    std::chrono::milliseconds launchWatchdog{std::chrono::seconds(120)};
+    Clock clock = [] { return QDateTime::currentDateTimeUtc(); };
+    ResumeHook onResume;  // none: the application's windows becoming active again
+    UrlOpener openUrl;    // none: the desktop's opener
+    QNetworkAccessManager *client = nullptr; // none: one of its own
+
+    // State.
+    State state = State::none;
+    std::optional<AppVersion> latestRelease;
+    std::optional<KeptUpdate> keptUpdate;
+    bool launching = false;
+    bool dismissed = false;
+    bool checking = false;
+    bool started = false;
+    std::optional<QString> requiredVersion;
+    std::optional<QString> serverEnvironment;
+    std::optional<QString> lastEnvironmentAddress;
+    bool openingStore = false;
+    bool storeFailed = false;
+
+    // The pending check (at most one) and the watchdog of the automatic launch.
+    bool checkPending() const { return m_timer.isActive(); }
+    std::chrono::milliseconds checkDelay() const { return m_timer.intervalAsDuration(); }
+    std::optional<QDateTime> nextCheckAt;
+    bool watchdogPending() const { return m_watchdog.isActive(); }
+    int resumeListeners() const { return m_resumeListeners; }
+    int checksRunning() const { return m_checksRunning; }
+
+    // Steps of the check, and of the mobile paths.
+    QCoro::Task<bool> _askServer();
+    QCoro::Task<> _askEnvironment();
+    QCoro::Task<> _download(bool loud);
+    QCoro::Task<> _findFile(bool loud);
+    QCoro::Task<> _downloadInBrowser();
+    QCoro::Task<QList<QUrl>> _storeLinks();
+    QCoro::Task<std::optional<qint64>> _appStoreId();
+    QCoro::Task<bool> _tryOpen(QList<QUrl> links);
+    void _launchDidNotHappen();
+
+    static bool sound(const KeptUpdate &update);
+    // Tells the screens that something they show has changed.
+    void notify();
+    static QString stateName(State state);
+
+signals:
+    void changed();
+
+private:
+    QString stateName() const { return stateName(state); }
+    QString requiredVersionText() const { return requiredVersion.value_or(QString()); }
+    void setState(State next);
+    void _registerResume();
+    QNetworkAccessManager *_client();
+    // Answers other than the installer are small: larger ones are not read.
+    QCoro::Task<HttpResponse> _get(QUrl url, std::chrono::milliseconds timeout,
+                                   std::optional<qint64> limit = maxAnswerBytes);
+
+    QTimer m_timer;
+    QTimer m_watchdog;
+    int m_resumeListeners = 0;
+    int m_checksRunning = 0;
+    int m_revision = 0;
+    bool m_away = false;
+    QNetworkAccessManager *m_ownClient = nullptr;
+};
+
+using CorvatUpdateState = CorvatUpdate::State;

@@ -1,0 +1,217 @@
+#include "WindowsUpdateInstaller.h"
+
+#include "connect/JsonText.h"
+#include "connect/JsonWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString kDescription = QStringLiteral("update.json");
+
+// Written and flushed through to the disk.
+void writeFlushed(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        throw UpdateInstallerError("cannot write " + path.toStdString());
+#ifdef Q_OS_WIN
+    const bool synced = _commit(file.handle()) == 0;
+#else
+    const bool synced = ::fsync(file.handle()) == 0;
+#endif
+    if (!synced)
+        throw UpdateInstallerError("cannot flush " + path.toStdString());
+    file.close();
+}
+
+// Written beside the target and renamed over it: a reader sees the old text or the
+// new one, never half of either.
+void writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw UpdateInstallerError("cannot write " + path.toStdString());
+}
+
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// The description's members in the release's order, then any others as read, then "tried".
+QByteArray descriptionText(const QJsonObject &object)
+{
+    static const QStringList order{QStringLiteral("version"), QStringLiteral("build"), QStringLiteral("url"),
+                                   QStringLiteral("size"),    QStringLiteral("sha256"), QStringLiteral("date")};
+    QStringList keys;
+    for (const QString &key : order) {
+        if (object.contains(key))
+            keys.append(key);
+    }
+    for (const QString &key : object.keys()) {
+        if (!order.contains(key) && key != QLatin1String("tried"))
+            keys.append(key);
+    }
+    JsonWriter json;
+    for (const QString &key : keys)
+        json.raw(key, jsonValueText(object.value(key)));
+    json.raw(QStringLiteral("tried"), QStringLiteral("true"));
+    return json.done().toUtf8();
+}
+
+} // namespace
+
+QString WindowsUpdateInstaller::join(const QStringList &parts)
+{
+    return parts.join(QDir::separator());
+}
+
+QString WindowsUpdateInstaller::baseFolder()
+{
+    const QString local = qEnvironmentVariable("LOCALAPPDATA");
+    if (!local.isEmpty())
+        return local;
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(QDir::tempPath());
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#endif
+}
+
+QString WindowsUpdateInstaller::updateFolder(const QString &key)
+{
+    return join({baseFolder(), QStringLiteral("Tarvo"), QStringLiteral("updates"), key});
+}
+
+QString WindowsUpdateInstaller::logFolder()
+{
+    return join({baseFolder(), QStringLiteral("Tarvo"), QStringLiteral("logs")});
+}
+
+QString WindowsUpdateInstaller::logFileName(const QString &fileName)
+{
+    QString stem = fileName;
+    if (stem.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        stem.chop(4);
+    return stem + QStringLiteral(".log");
+}
+
+QStringList WindowsUpdateInstaller::silentSwitches(const QString &logFile)
+{
+    return {QStringLiteral("/SILENT"), QStringLiteral("/SUPPRESSMSGBOXES"), QStringLiteral("/NORESTART"),
+            QStringLiteral("/CLOSEAPPLICATIONS"), QStringLiteral("/LOG=") + logFile};
+}
+
+QCoro::Task<> WindowsUpdateInstaller::keep(QString key, AppVersion release, QByteArray bytes) const
+{
+    // 1. Nothing of an earlier release stays.
+    const QString folder = updateFolder(key);
+    if (QDir(folder).exists() && !QDir(folder).removeRecursively())
+        throw UpdateInstallerError("cannot remove " + folder.toStdString());
+    // 2. The folder.
+    if (!QDir().mkpath(folder))
+        throw UpdateInstallerError("cannot create " + folder.toStdString());
+    // 3-4. The bytes under the partial name, then renamed to the installer's name.
+    const QString installer = join({folder, release.fileName()});
+    const QString partial = installer + QStringLiteral(".part");
+    writeFlushed(partial, bytes);
+    if (!QFile::rename(partial, installer))
+        throw UpdateInstallerError("cannot rename " + partial.toStdString());
+    // 5. The description, tried false, only once the installer is complete.
+    writeAtomically(join({folder, kDescription}), release.toJsonText({{QStringLiteral("tried"), false}}));
+    co_return;
+}
+
+QCoro::Task<std::optional<KeptUpdate>> WindowsUpdateInstaller::kept(QString key) const
+{
+    const QString folder = updateFolder(key);
+    // 1. The description, decoded.
+    const std::optional<QByteArray> text = readWhole(join({folder, kDescription}));
+    if (!text)
+        co_return std::nullopt;
+    const std::optional<QJsonValue> description = decodeJson(*text);
+    if (!description)
+        co_return std::nullopt;
+    // 2. The release it names.
+    std::optional<AppVersion> release = AppVersion::fromJson(*description);
+    if (!release)
+        co_return std::nullopt;
+    // 3. The installer, whole.
+    std::optional<QByteArray> bytes = readWhole(join({folder, release->fileName()}));
+    if (!bytes)
+        co_return std::nullopt;
+    // 4. Tried only for the JSON value true.
+    const bool tried = description->toObject().value(QStringLiteral("tried")) == QJsonValue(true);
+    co_return KeptUpdate{std::move(*release), std::move(*bytes), tried};
+}
+
+QCoro::Task<> WindowsUpdateInstaller::tried(QString key) const
+{
+    const QString path = join({updateFolder(key), kDescription});
+    const std::optional<QByteArray> text = readWhole(path);
+    if (!text)
+        co_return;
+    const std::optional<QJsonValue> description = decodeJson(*text);
+    if (!description || !description->isObject())
+        co_return;
+    try {
+        writeAtomically(path, descriptionText(description->toObject()));
+    } catch (const UpdateInstallerError &) {
+    }
+}
+
+QCoro::Task<> WindowsUpdateInstaller::forget(QString key) const
+{
+    const QString folder = updateFolder(key);
+    if (QDir(folder).exists())
+        QDir(folder).removeRecursively();
+    co_return;
+}
+
+QCoro::Task<WindowsUpdateInstaller::Started> WindowsUpdateInstaller::run(QByteArray bytes, QString fileName) const
+{
+    // The name comes from a server: only a plain file name is written.
+    if (!isPlainFileName(fileName))
+        fileName = QStringLiteral("setup.exe");
+    // 1. A new folder of its own in the temporary folder, left in place afterwards.
+    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("tarvo-update")));
+    if (!folder.isValid())
+        throw UpdateInstallerError("cannot create a temporary folder for the installer");
+    folder.setAutoRemove(false);
+    // 2. The run copy.
+    const QString program = join({QDir::toNativeSeparators(folder.path()), fileName});
+    writeFlushed(program, bytes);
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // 3. The log folder.
+    if (!QDir().mkpath(logFolder()))
+        throw UpdateInstallerError("cannot create " + logFolder().toStdString());
+    // 4-5. Started directly (no shell) with the switches, this application's
+    // environment and working folder, and detached so that closing the application
+    // cannot end it.
+    Started started{program, silentSwitches(join({logFolder(), logFileName(fileName)}))};
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(started.arguments);
+    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    process.setWorkingDirectory(QDir::currentPath());
+    if (!process.startDetached(&started.pid))
+        throw UpdateInstallerError("cannot start " + program.toStdString());
+    co_return started;
+}

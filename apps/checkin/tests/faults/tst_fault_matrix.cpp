@@ -5,6 +5,7 @@
 // revoked or no longer a point. For each: what the screen shows (link, code, notice),
 // whether the binding is kept, and that the point recovers once the fault is gone.
 
+#include "BoundPoint.h"
 #include "Control.h"
 #include "CoroTest.h"
 #include "DevServer.h"
@@ -27,44 +28,6 @@ using namespace devserver;
 using namespace std::chrono_literals;
 
 namespace {
-
-const QString branch = QStringLiteral("br-abaya");
-
-// A point bound to br-abaya through the server's sign-in and binding, with its clock
-// `shift` off the real one.
-struct Point {
-    MemoryPrefsStore prefs;
-    SharedPreferencesThemeStore store{&prefs};
-    CorvatLanguage language{&store, QStringLiteral("ru")};
-    CorvatThemeChoice themeChoice{&store, std::nullopt};
-    NetworkDirectory directory;
-    NetworkJoin join{&directory, [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
-                     std::nullopt};
-    MemorySecureStore *secure = nullptr;
-    std::unique_ptr<PointController> controller;
-
-    Point(const DevServer &server, std::chrono::milliseconds shift)
-        : directory(server.addresses().directoryBase(), server.addresses().probeUrl())
-    {
-        PointControllerOptions options;
-        options.clock = [shift] { return QDateTime::currentDateTimeUtc().addMSecs(shift.count()); };
-        // Only the test's own refreshes run; a hanging server is given up on soon.
-        options.retry = 50s;
-        options.apiTimeout = 400ms;
-        auto memory = std::make_unique<MemorySecureStore>();
-        secure = memory.get();
-        options.secure = std::move(memory);
-        controller = std::make_unique<PointController>(&language, &join, &prefs, &themeChoice, std::move(options));
-        await(controller->start());
-        const auto describe = [](std::exception_ptr) { return CorvatSignInFailed(QStringLiteral("failed"), false, false, false); };
-        const CorvatSignInNext reply = await(controller->signInAdmin(QStringLiteral("+77001000001"), QStringLiteral("demo-pass-1"), describe));
-        if (reply)
-            throw std::runtime_error("the administrator was not signed in");
-        await(controller->bind(branch, QStringLiteral("Касса 1")));
-        if (!controller->bound() || !controller->code())
-            throw std::runtime_error("the point was not bound");
-    }
-};
 
 enum class Fault { none, refuse, silent, gateway, unavailable, edgeDown, edgeWrongCertificate, wrongCertificateCloudDown,
                    branchCut, clockAhead, clockBehind, revoked, notAPoint };

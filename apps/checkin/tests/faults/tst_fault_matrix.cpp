@@ -2,8 +2,9 @@
 // (in-process, on ports the system picks): every server refusing, hanging, answering a
 // gateway's page or its own 503; the edge down or showing a certificate that is not the
 // pinned one; the branch without internet; the local clock five minutes off; the device
-// revoked or no longer a point. For each: what the screen shows (link, code, notice),
-// whether the binding is kept, and that the point recovers once the fault is gone.
+// revoked or no longer a point; a secure store that cannot be read at start-up. For
+// each: what the screen shows (link, code, notice), whether the binding is kept, and that
+// the point recovers once the fault is gone.
 
 #include "BoundPoint.h"
 #include "Control.h"
@@ -214,6 +215,45 @@ private slots:
         QVERIFY(controller.bound());
         QVERIFY(controller.code());
         QCOMPARE(controller.link(), PointLink::online);
+    }
+
+    // A secure store that cannot be read at start-up (unavailable or locked): the point
+    // starts unbound and says why, and nothing of the binding is deleted, so the next
+    // start with the store readable is bound again with the same token.
+    void secureStoreUnreadableAtStart()
+    {
+        const std::chrono::milliseconds noShift{0};
+        Point point(*m_server, noShift);
+        const std::optional<QString> token = point.secure->token;
+        const QString server = point.prefs.values.value(QStringLiteral("coreUrl"));
+        point.controller.reset();
+
+        const auto restart = [&](bool readable) {
+            PointControllerOptions options;
+            auto store = std::make_unique<MemorySecureStore>();
+            store->token = token;
+            store->failReads = !readable;
+            MemorySecureStore *kept = store.get();
+            options.secure = std::move(store);
+            auto controller = std::make_unique<PointController>(&point.language, &point.join, &point.prefs,
+                                                                &point.themeChoice, std::move(options));
+            await(controller->start());
+            return std::make_pair(std::move(controller), kept);
+        };
+
+        {
+            const auto [controller, store] = restart(false);
+            QVERIFY(!controller->bound());
+            QCOMPARE(controller->notice(), std::optional<QString>(controller->s().secureStore()));
+            QCOMPARE(store->deletes, 0);
+            QCOMPARE(store->token, token);
+            QCOMPARE(point.prefs.values.value(QStringLiteral("coreUrl")), server);
+        }
+        const auto [controller, store] = restart(true);
+        QVERIFY(controller->bound());
+        QCOMPARE(controller->api()->deviceToken, token);
+        QVERIFY(controller->code());
+        QVERIFY(!controller->notice());
     }
 };
 

@@ -82,7 +82,7 @@ QJsonObject networkThemeJson(const Network &network, const QString &cloudRoot)
             .left(16);
     return {{"companyId", network.id},
             {"brandColor", network.brandColor},
-            {"palette", palette.toJson()},
+            {"palette", palette.toJson().toObject()},
             {"logoUrl", logoUrl},
             {"version", version}};
 }

@@ -31,3 +31,50 @@ std::optional<QString> optionalText(const QJsonObject &object, const QString &ke
     }
     return value.toString();
 }
+
+QByteArray jsonValueText(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    // QJsonDocument writes only arrays and objects; the brackets are cut away.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+OrderedJson &OrderedJson::add(const QString &key, const QJsonValue &value)
+{
+    m_members.append({key, jsonValueText(value)});
+    return *this;
+}
+
+OrderedJson &OrderedJson::add(const QString &key, const std::optional<QString> &text)
+{
+    return add(key, text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null));
+}
+
+OrderedJson &OrderedJson::add(const QString &key, const OrderedJson &object)
+{
+    m_members.append({key, object.bytes()});
+    return *this;
+}
+
+QByteArray OrderedJson::bytes() const
+{
+    QByteArray out("{");
+    for (const auto &[key, value] : m_members) {
+        if (out.size() > 1)
+            out += ',';
+        out += jsonValueText(QJsonValue(key));
+        out += ':';
+        out += value;
+    }
+    out += '}';
+    return out;
+}
+
+QJsonObject OrderedJson::toObject() const
+{
+    return QJsonDocument::fromJson(bytes()).object();
+}

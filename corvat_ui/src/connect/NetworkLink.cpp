@@ -46,19 +46,6 @@ std::optional<QString> normalizeNetworkCode(const QString &text)
     return code;
 }
 
-namespace {
-
-QString jsonText(const std::optional<QString> &text)
-{
-    if (!text)
-        return QStringLiteral("null");
-    // QJsonDocument writes only arrays and objects; the brackets are cut away.
-    const QByteArray wrapped = QJsonDocument(QJsonArray{*text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
-}
-
-} // namespace
-
 std::optional<NetworkLink> NetworkLink::fromJsonText(const std::optional<QString> &text)
 {
     // 1.
@@ -105,7 +92,12 @@ QString NetworkLink::toJsonText() const
 {
     const std::optional<QString> logoText =
         logo ? std::optional<QString>(QString::fromLatin1(logo->toBase64(QByteArray::Base64Encoding))) : std::nullopt;
-    return QStringLiteral("{\"code\":%1,\"networkId\":%2,\"name\":%3,\"serverUrl\":%4,\"logoUrl\":%5,\"logo\":%6}")
-        .arg(jsonText(code), jsonText(networkId), jsonText(name), jsonText(serverUrl), jsonText(logoUrl),
-             jsonText(logoText));
+    return OrderedJson()
+        .add(QStringLiteral("code"), code)
+        .add(QStringLiteral("networkId"), networkId)
+        .add(QStringLiteral("name"), name)
+        .add(QStringLiteral("serverUrl"), serverUrl)
+        .add(QStringLiteral("logoUrl"), logoUrl)
+        .add(QStringLiteral("logo"), logoText)
+        .text();
 }

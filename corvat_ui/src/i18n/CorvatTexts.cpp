@@ -48,7 +48,13 @@ QVariantMap CorvatTextsBase::texts() const
 
 QString CorvatTextsBase::text(const QString &key) const
 {
-    return texts().value(key).toString();
+    const QVariantMap &all = texts();
+    const auto found = all.constFind(key);
+    if (found == all.constEnd()) {
+        qWarning("%s: no text named \"%s\"", metaObject()->className(), qPrintable(key));
+        return {};
+    }
+    return found->toString();
 }
 
 CorvatTexts::CorvatTexts(CorvatLanguage *language, QObject *parent)

@@ -11,15 +11,19 @@
 // What screens read for the texts of the language in force. It follows a
 // CorvatLanguage; while it has none (or the language object is gone) it gives Russian.
 //
-// From QML: `texts.t.signIn` is a fixed text and re-evaluates when the language
-// changes; `texts.text("signIn")` looks one up by name. Texts with parameters are
-// methods; a binding that calls one should also read `code` (or `t`) so that it
-// re-evaluates on a change: `texts.code, texts.network(name)`.
+// From QML, so that every binding re-evaluates when the language changes:
+// `texts.t.signIn` is a fixed text; texts with parameters and lookups by name are
+// methods called through `p`, a property that changes with the language:
+// `texts.p.network(name)`, `texts.p.text("signIn")`. (A method called on `texts`
+// itself would keep the text of the language it was first shown in.) Every key and
+// method a QML file names this way is checked against the catalogues by a test
+// (tst_qml_texts), and text() warns about a name it does not know.
 class CorvatTextsBase : public QObject {
     Q_OBJECT
     Q_PROPERTY(CorvatLanguage *language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(QString code READ code NOTIFY textsChanged)
     Q_PROPERTY(QVariantMap t READ texts NOTIFY textsChanged)
+    Q_PROPERTY(CorvatTextsBase *p READ parametrised NOTIFY textsChanged)
 
 public:
     CorvatLanguage *language() const;
@@ -28,8 +32,11 @@ public:
     QString code() const;
     // Every text without parameters by its member name.
     QVariantMap texts() const;
-    // One text without parameters by its member name; empty for an unknown name.
+    // One text without parameters by its member name; empty, with a warning, for an
+    // unknown name.
     Q_INVOKABLE QString text(const QString &key) const;
+    // This object, under a property that notifies with every change of the texts.
+    CorvatTextsBase *parametrised() { return this; }
 
 signals:
     void languageChanged();

@@ -167,16 +167,14 @@ const BrandPalette &BrandPalette::corvat()
     return palette;
 }
 
-QJsonObject BrandPalette::toJson() const
+OrderedJson BrandPalette::toJson() const
 {
-    // QJsonObject writes its keys sorted by name; readers go by key, not by position.
-    QJsonObject o;
-    o.insert(QLatin1String("color"), hexOf(m_color));
-    o.insert(QLatin1String("soft"), hexOf(m_soft));
-    o.insert(QLatin1String("onSoft"), hexOf(m_onSoft));
-    o.insert(QLatin1String("darkAccent"), hexOf(m_darkAccent));
-    o.insert(QLatin1String("darkSoft"), hexOf(m_darkSoft));
-    return o;
+    return OrderedJson()
+        .add(QStringLiteral("color"), hexOf(m_color))
+        .add(QStringLiteral("soft"), hexOf(m_soft))
+        .add(QStringLiteral("onSoft"), hexOf(m_onSoft))
+        .add(QStringLiteral("darkAccent"), hexOf(m_darkAccent))
+        .add(QStringLiteral("darkSoft"), hexOf(m_darkSoft));
 }
 
 bool operator==(const BrandPalette &a, const BrandPalette &b)

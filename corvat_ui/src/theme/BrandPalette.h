@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connect/JsonText.h"
+
 #include <QColor>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -34,7 +36,8 @@ public:
     static const BrandPalette &corvat();
 
     // {"color", "soft", "onSoft", "darkAccent", "darkSoft"} as #RRGGBB texts, in that order.
-    QJsonObject toJson() const;
+    // {"color","soft","onSoft","darkAccent","darkSoft"} in this order, each #RRGGBB.
+    OrderedJson toJson() const;
 
     QColor color() const { return m_color; }
     QColor soft() const { return m_soft; }

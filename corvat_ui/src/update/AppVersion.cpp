@@ -1,12 +1,9 @@
 #include "AppVersion.h"
 
 #include "connect/JsonText.h"
-#include "connect/JsonWriter.h"
 
 #include <CorvatVersion.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -109,12 +106,7 @@ QDateTime epoch()
 
 } // namespace
 
-QString jsonValueText(const QJsonValue &value)
-{
-    // Encoded inside an array, then unwrapped.
-    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(text.mid(1, text.size() - 2));
-}
+
 
 std::optional<AppVersion> AppVersion::fromJson(const QJsonValue &value)
 {
@@ -170,16 +162,16 @@ QJsonObject AppVersion::toJson() const
 
 QByteArray AppVersion::toJsonText(const QList<QPair<QString, QJsonValue>> &extra) const
 {
-    JsonWriter json;
-    json.text(QStringLiteral("version"), version)
-        .raw(QStringLiteral("build"), QString::number(build))
-        .text(QStringLiteral("url"), url.toString(QUrl::FullyEncoded))
-        .raw(QStringLiteral("size"), QString::number(size))
-        .text(QStringLiteral("sha256"), sha256)
-        .text(QStringLiteral("date"), date.toUTC().toString(Qt::ISODateWithMs));
+    OrderedJson json;
+    json.add(QStringLiteral("version"), version)
+        .add(QStringLiteral("build"), QJsonValue(build))
+        .add(QStringLiteral("url"), url.toString(QUrl::FullyEncoded))
+        .add(QStringLiteral("size"), QJsonValue(size))
+        .add(QStringLiteral("sha256"), sha256)
+        .add(QStringLiteral("date"), date.toUTC().toString(Qt::ISODateWithMs));
     for (const auto &[key, value] : extra)
-        json.raw(key, jsonValueText(value));
-    return json.done().toUtf8();
+        json.add(key, value);
+    return json.bytes();
 }
 
 std::optional<AppVersion> AppVersion::latestOf(const QByteArray &manifest, const QString &listKey)

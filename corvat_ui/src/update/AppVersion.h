@@ -45,9 +45,6 @@ bool isAppVersionText(const QString &text);
 // that Windows reserves (CON, NUL, COM1, ... also with an extension).
 bool isPlainFileName(const QString &name);
 
-// One JSON value as compact JSON text.
-QString jsonValueText(const QJsonValue &value);
-
 // One published release, as the download manifest and the kept-update file carry it.
 struct AppVersion {
     QString version;

@@ -267,16 +267,26 @@ void CorvatUpdate::_registerResume()
 
 QCoro::Task<> CorvatUpdate::check()
 {
+    const Life life = m_life;
     ++m_checksRunning;
-    auto ended = qScopeGuard([this] { --m_checksRunning; });
+    auto ended = qScopeGuard([this, life] {
+        if (!life.expired())
+            --m_checksRunning;
+    });
     // 1. This cycle sets the next one.
     m_timer.stop();
     // 2. The server's accepted versions.
     const bool answered = co_await _askServer();
+    if (life.expired())
+        co_return;
     // 3. The server's environment.
     co_await _askEnvironment();
+    if (life.expired())
+        co_return;
     // 4. A newer installer, quietly.
     co_await _download(false);
+    if (life.expired())
+        co_return;
     // 5. The next check: later when the server answered, soon when it did not.
     if (started) {
         const std::chrono::milliseconds delay = answered ? checkEvery : retryEvery;
@@ -291,7 +301,10 @@ QCoro::Task<> CorvatUpdate::checkAgain()
         co_return;
     checking = true;
     notify();
+    const Life life = m_life;
     co_await check();
+    if (life.expired())
+        co_return;
     checking = false;
     notify();
 }
@@ -299,12 +312,15 @@ QCoro::Task<> CorvatUpdate::checkAgain()
 QCoro::Task<bool> CorvatUpdate::_askServer()
 {
     // 1. The server's version answer, within the time-out.
+    const Life life = m_life;
     std::optional<QJsonValue> answer;
     try {
         answer = co_await versionWithin(serverVersion, queryTimeout);
     } catch (...) {
         answer.reset();
     }
+    if (life.expired())
+        co_return false;
     const bool answered = answer.has_value();
     // 2. The lowest version it accepts for this application, when it names a valid one.
     std::optional<QString> required;
@@ -335,18 +351,21 @@ QCoro::Task<> CorvatUpdate::_askEnvironment()
                         && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
                         && !url.host().isEmpty();
     std::optional<QString> word;
+    const Life life = m_life;
     if (usable) {
         // 2. Its word, from the same server.
         url.setPath(QStringLiteral("/.well-known/corvat-environment"));
         url.setFragment(QString());
         try {
             const HttpResponse response = co_await _get(url, queryTimeout);
+            if (life.expired())
+                co_return;
             const QString text = QString::fromUtf8(response.body).trimmed();
             if (response.status == 200 && isEnvironmentWord(text))
                 word = text;
         } catch (...) {
             // 3. The same server as last time keeps its word through a failure.
-            if (address == lastEnvironmentAddress)
+            if (life.expired() || address == lastEnvironmentAddress)
                 co_return;
             word.reset();
         }
@@ -370,9 +389,12 @@ QCoro::Task<> CorvatUpdate::_download(bool loud)
     if (!enabled() || state == State::downloading || state == State::installing)
         co_return;
     const State prior = state;
+    const Life life = m_life;
     try {
         // 3. The manifest's latest release.
         const HttpResponse manifest = co_await _get(QUrl(manifestUrl), queryTimeout);
+        if (life.expired())
+            co_return;
         const std::optional<AppVersion> release =
             manifest.status == 200 ? AppVersion::latestOf(manifest.body, appKey) : std::nullopt;
         if (release && release->isNewerThan(version, build)) {
@@ -382,6 +404,8 @@ QCoro::Task<> CorvatUpdate::_download(bool loud)
             // 4b. Downloaded whole.
             setState(State::downloading);
             const HttpResponse download = co_await _get(release->url, downloadTimeout, std::nullopt);
+            if (life.expired())
+                co_return;
             // 4c. Kept only when complete and its digest matches.
             if (download.status == 200 && sha256Hex(download.body) == release->sha256) {
                 co_await installer.keep(appKey, *release, download.body);
@@ -397,6 +421,8 @@ QCoro::Task<> CorvatUpdate::_download(bool loud)
         }
     } catch (...) {
         // 6.
+        if (life.expired())
+            co_return;
         if (state == State::downloading || loud)
             setState(loud ? State::failed : prior);
     }
@@ -415,8 +441,11 @@ QCoro::Task<> CorvatUpdate::install()
         co_return;
     }
     // 3. Downloaded first when nothing is kept.
+    const Life life = m_life;
     if (!keptUpdate)
         co_await _download(true);
+    if (life.expired())
+        co_return;
     // 4. Run when sound; a damaged one is forgotten.
     if (!keptUpdate)
         co_return;
@@ -484,8 +513,11 @@ void CorvatUpdate::pressOpenStore()
 
 QCoro::Task<> CorvatUpdate::_findFile(bool loud)
 {
+    const Life life = m_life;
     try {
         const HttpResponse manifest = co_await _get(QUrl(manifestUrl), queryTimeout);
+        if (life.expired())
+            co_return;
         const std::optional<AppVersion> release =
             manifest.status == 200 ? AppVersion::latestOf(manifest.body, appKey + QStringLiteral("-android"))
                                    : std::nullopt;
@@ -497,19 +529,22 @@ QCoro::Task<> CorvatUpdate::_findFile(bool loud)
         }
         notify();
     } catch (...) {
-        if (loud)
+        if (!life.expired() && loud)
             setState(State::failed);
     }
 }
 
 QCoro::Task<> CorvatUpdate::_downloadInBrowser()
 {
+    const Life life = m_life;
     if (!latestRelease)
         co_await _findFile(true);
-    if (!latestRelease)
+    if (life.expired() || !latestRelease)
         co_return;
     const QList<QUrl> links{latestRelease->url};
     const bool opened = co_await _tryOpen(links);
+    if (life.expired())
+        co_return;
     if (!opened)
         setState(State::failed);
 }
@@ -519,9 +554,17 @@ QCoro::Task<> CorvatUpdate::openStore()
     if (!opensStore() || openingStore)
         co_return;
     openingStore = true;
-    auto clear = qScopeGuard([this] { openingStore = false; });
+    const Life life = m_life;
+    auto clear = qScopeGuard([this, life] {
+        if (!life.expired())
+            openingStore = false;
+    });
     const QList<QUrl> links = co_await _storeLinks();
+    if (life.expired())
+        co_return;
     const bool failed = !(co_await _tryOpen(links));
+    if (life.expired())
+        co_return;
     if (failed != storeFailed) {
         storeFailed = failed;
         notify();
@@ -530,7 +573,10 @@ QCoro::Task<> CorvatUpdate::openStore()
 
 QCoro::Task<bool> CorvatUpdate::_tryOpen(QList<QUrl> links)
 {
+    const Life life = m_life;
     for (const QUrl &link : links) {
+        if (life.expired())
+            co_return false;
         try {
             const bool opened = openUrl ? co_await openUrl(link) : QDesktopServices::openUrl(link);
             if (opened)
@@ -557,7 +603,10 @@ QCoro::Task<QList<QUrl>> CorvatUpdate::_storeLinks()
         co_return QList<QUrl>{QUrl(QStringLiteral("market://details?id=") + id), web};
     }
     case CorvatInstallSource::appStore: {
+        const Life life = m_life;
         const std::optional<qint64> id = co_await _appStoreId();
+        if (life.expired())
+            co_return QList<QUrl>{};
         if (!id)
             co_return QList<QUrl>{QUrl(QStringLiteral("itms-apps://"))};
         const QString path = QStringLiteral("/app/id") + QString::number(*id);
@@ -586,7 +635,10 @@ QCoro::Task<std::optional<qint64>> CorvatUpdate::_appStoreId()
     if (!country.isEmpty())
         attempts.append(country);
     attempts.append(std::nullopt);
+    const Life life = m_life;
     for (const std::optional<QString> &inCountry : attempts) {
+        if (life.expired())
+            co_return std::nullopt;
         QUrl url(storeLookupUrl);
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("bundleId"), packageId);

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -166,6 +167,10 @@ private:
     QCoro::Task<HttpResponse> _get(QUrl url, std::chrono::milliseconds timeout,
                                    std::optional<qint64> limit = maxAnswerBytes);
 
+    // Every step that waits looks at it on waking: once the controller is gone, it ends
+    // without touching it (a reply destroyed with the controller's client wakes its wait).
+    using Life = std::weak_ptr<const char>;
+    std::shared_ptr<const char> m_life = std::make_shared<const char>('\0');
     QTimer m_timer;
     QTimer m_watchdog;
     int m_resumeListeners = 0;

@@ -1,7 +1,6 @@
 #include "WindowsUpdateInstaller.h"
 
 #include "connect/JsonText.h"
-#include "connect/JsonWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,11 +68,11 @@ QByteArray descriptionText(const QJsonObject &object)
         if (!order.contains(key) && key != QLatin1String("tried"))
             keys.append(key);
     }
-    JsonWriter json;
+    OrderedJson json;
     for (const QString &key : keys)
-        json.raw(key, jsonValueText(object.value(key)));
-    json.raw(QStringLiteral("tried"), QStringLiteral("true"));
-    return json.done().toUtf8();
+        json.add(key, object.value(key));
+    json.add(QStringLiteral("tried"), QJsonValue(true));
+    return json.bytes();
 }
 
 } // namespace

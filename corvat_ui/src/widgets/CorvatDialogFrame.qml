@@ -7,8 +7,8 @@ import Corvat
 //   Component {
 //       id: confirm
 //       CorvatDialogFrame {
-//           title: texts.t.disconnectTitle
-//           CorvatText { width: parent.width; wrapMode: Text.Wrap; text: texts.t.disconnectText }
+//           title: texts.t.disconnect
+//           CorvatText { width: parent.width; wrapMode: Text.Wrap; text: texts.t.disconnectIntro }
 //           actions: CorvatButtonRow {
 //               CorvatButton { label: texts.t.back; kind: "secondary"; wide: false; onPressed: close(false) }
 //               CorvatButton { label: texts.t.disconnect; kind: "danger"; wide: false; onPressed: close(true) } }

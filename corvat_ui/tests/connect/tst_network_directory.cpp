@@ -313,6 +313,7 @@ void TestNetworkDirectory::unreachableDirectory_data()
     QTest::newRow("connection dropped") << "drop" << true << down << 0;
     QTest::newRow("refused, probe fails") << "refused" << false << unavailable << 0;
     QTest::newRow("untrusted certificate") << "untrusted" << true << down << 0;
+    QTest::newRow("body over 1 MiB") << "huge" << true << down << 0;
 }
 
 void TestNetworkDirectory::unreachableDirectory()
@@ -330,6 +331,10 @@ void TestNetworkDirectory::unreachableDirectory()
         world.directory.on("POST", signIn, Reply::headThenStall(200, R"({"servers":[]})"));
     else if (how == QLatin1String("drop"))
         world.directory.on("POST", signIn, Reply::drop());
+    else if (how == QLatin1String("huge"))
+        world.directory.on("POST", signIn,
+                           Reply::text(200, R"({"servers":[],"x":")" + QByteArray(maxAnswerBytes, 'a') + R"("})",
+                                       "application/json"));
     else if (how == QLatin1String("refused"))
         base = QStringLiteral("https://127.0.0.1:%1/api/v1").arg(closedPort());
     else

@@ -40,6 +40,7 @@ private slots:
         QCOMPARE(map.size(), CorvatStrings::fixedTexts().size());
         for (const auto &[key, text] : CorvatStrings::fixedTexts())
             QCOMPARE(map.value(key).toString(), (corvatStringsFor(u"kk"_s).*text)());
+        QTest::ignoreMessage(QtWarningMsg, "CorvatTexts: no text named \"noSuchText\"");
         QCOMPARE(texts.text(u"noSuchText"_s), QString());
     }
 
@@ -94,8 +95,8 @@ private slots:
             import QtQuick
             Item {
                 property string fixed: texts.t.signIn
-                property string byName: texts.code, texts.text("retry")
-                property string withName: texts.code, texts.network("Кофе")
+                property string byName: texts.p.text("retry")
+                property string withName: texts.p.network("Кофе")
             }
         )",
                           QUrl());
@@ -103,6 +104,7 @@ private slots:
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("fixed").toString(), u"Войти"_s);
         QCOMPARE(object->property("byName").toString(), u"Повторить"_s);
+        QCOMPARE(object->property("withName").toString(), u"Сеть «Кофе»"_s);
 
         await(language.choose(u"kk"_s));
         QCOMPARE(object->property("fixed").toString(), u"Кіру"_s);

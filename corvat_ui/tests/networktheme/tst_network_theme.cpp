@@ -1,4 +1,3 @@
-#include "MemoryStores.h"
 #include "CoroTest.h"
 #include "MemoryStores.h"
 #include "TestServer.h"
@@ -31,7 +30,7 @@ const QString themePath = QStringLiteral("/api/v1/network-theme");
 
 QJsonObject palette(const char *color = "#1D4FA8")
 {
-    return BrandPalette::compute(QColor(QLatin1String(color))).toJson();
+    return BrandPalette::compute(QColor(QLatin1String(color))).toJson().toObject();
 }
 
 QJsonObject theme(const QString &company, const QString &version, const QJsonValue &logoUrl = QJsonValue::Null,

@@ -61,9 +61,10 @@ private slots:
 
     void defaultPalette()
     {
-        const QJsonObject expected{{"color", "#15803D"}, {"soft", "#E5F3EA"}, {"onSoft", "#0E582A"},
-                                   {"darkAccent", "#66E696"}, {"darkSoft", "#1A3725"}};
-        QCOMPARE(BrandPalette::corvat().toJson(), expected);
+        // The keys in this order, not sorted.
+        QCOMPARE(BrandPalette::corvat().toJson().text(),
+                 QStringLiteral(R"({"color":"#15803D","soft":"#E5F3EA","onSoft":"#0E582A",)"
+                                R"("darkAccent":"#66E696","darkSoft":"#1A3725"})"));
         QCOMPARE(BrandPalette(), BrandPalette::corvat());
         QCOMPARE(&BrandPalette::corvat(), &BrandPalette::corvat());
     }
@@ -155,7 +156,7 @@ private slots:
     {
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<bool>("valid");
-        const QJsonObject good = BrandPalette::corvat().toJson();
+        const QJsonObject good = BrandPalette::corvat().toJson().toObject();
         auto with = [&](const char *key, const QJsonValue &v) {
             QJsonObject o = good;
             o.insert(QLatin1String(key), v);
@@ -190,13 +191,13 @@ private slots:
     void jsonRoundTrip()
     {
         const BrandPalette p = BrandPalette::compute(hex("#0000FF"));
-        QCOMPARE(BrandPalette::fromJson(p.toJson()), std::optional<BrandPalette>(p));
+        QCOMPARE(BrandPalette::fromJson(p.toJson().toObject()), std::optional<BrandPalette>(p));
     }
 
     void equalityAndHash()
     {
         const BrandPalette a = BrandPalette::compute(hex("#FFD600"));
-        const BrandPalette b = *BrandPalette::fromJson(a.toJson());
+        const BrandPalette b = *BrandPalette::fromJson(a.toJson().toObject());
         QVERIFY(a == b);
         QCOMPARE(qHash(a), qHash(b));
         QCOMPARE(qHash(a, 7), qHash(b, 7));

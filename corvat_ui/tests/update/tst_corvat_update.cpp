@@ -454,6 +454,22 @@ private slots:
         QVERIFY(!QFile::exists(world.record()));
     }
 
+    void destroyedWhileDownloading()
+    {
+        // The download's wait wakes when the controller's client goes with it, and ends
+        // without touching the controller.
+        World world;
+        const AppVersion release = world.publish("MZ 0.2.0");
+        world.server.on("GET", release.url.path(), Reply::hang());
+        auto update = world.make();
+        bool checked = false;
+        auto checking = markWhenDone(update->check(), &checked);
+        runEventLoopUntil([&] { return update->state == State::downloading; }, 5s);
+        update.reset();
+        runEventLoopUntil([&] { return checked; }, 5s);
+        QVERIFY(!QDir(world.folder()).exists());
+    }
+
     // --- The update button ----------------------------------------------------------------
 
     void installRunsTheKeptInstaller()

@@ -5,7 +5,7 @@ import Checkin
 
 // The root of the screens: the window with the look of the theme in force, its title in
 // the language in force, and the home page that shows the loading page, the page of an
-// unbound point or the point screen, chosen again on every change of the controller.
+// unbound point (the bind screen) or the point screen, chosen again on every change of the controller.
 //   made by the start-up with controller, frame, texts and update
 Window {
     id: root
@@ -125,45 +125,12 @@ Window {
         }
     }
 
-    // Until the bind screen comes: what an unbound point is waiting for.
     Component {
         id: unboundPage
 
-        Rectangle {
-            objectName: "unboundPage"
-            color: CorvatTheme.neutrals.canvas
-
-            Column {
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 48, 560)
-                spacing: 16
-
-                TarvoLogo {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: implicitWidth
-                    height: implicitHeight
-                    app: TarvoApp.Checkin
-                    layout: TarvoLayout.Vertical
-                    size: 32
-                    link: CorvatLink.Offline
-                    label: root.texts.t.appTitle
-                    language: root.texts.code
-                }
-                CorvatText {
-                    width: parent.width
-                    text: root.texts.common.t.bindPoint
-                    font: CorvatTheme.type.headlineSmall.font
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                }
-                CorvatText {
-                    width: parent.width
-                    text: root.controller.notice.length > 0 ? root.controller.notice : root.texts.common.t.bindIntro
-                    color: CorvatTheme.neutrals.textSecondary
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                }
-            }
+        BindScreen {
+            controller: root.controller
+            texts: root.texts
         }
     }
 

@@ -9,7 +9,6 @@
 #include "platform/PrefsStore.h"
 #include "platform/SecureStore.h"
 
-
 using namespace std::chrono_literals;
 
 namespace {

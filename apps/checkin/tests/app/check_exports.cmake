@@ -8,6 +8,12 @@ set(extra "")
 set(n 0)
 foreach(line ${lines})
   string(REGEX REPLACE "^.* " "" name "${line}")
+  # An object of the standard library's own namespace (std::piecewise_construct of a
+  # debug build, say) stays in the dynamic table whatever the version script says; it
+  # is no entry of ours.
+  if(name MATCHES "^_ZSt")
+    continue()
+  endif()
   if(NOT name MATCHES "^tarvo_app_(start|finish)$")
     math(EXPR n "${n} + 1")
     if(n LESS_EQUAL 20)

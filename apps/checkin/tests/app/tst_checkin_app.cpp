@@ -80,7 +80,7 @@ private slots:
         // Start ended without a binding.
         PointControllerTest::setLoading(point.controller, false);
         PointControllerTest::notify(point.controller);
-        QTRY_COMPARE(pageOf(*window), QStringLiteral("unboundPage"));
+        QTRY_COMPARE(pageOf(*window), QStringLiteral("bindScreen"));
         QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-unbound-dark.png")));
 
         // Bound: the point screen.
@@ -101,7 +101,7 @@ private slots:
         QTRY_VERIFY(!CorvatThemeInForce::instance()->dark());
         PointControllerTest::unbind(point.controller);
         PointControllerTest::notify(point.controller);
-        QTRY_COMPARE(pageOf(*window), QStringLiteral("unboundPage"));
+        QTRY_COMPARE(pageOf(*window), QStringLiteral("bindScreen"));
         QTest::qWait(50);
         QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-unbound-light-kk.png")));
     }
@@ -127,7 +127,7 @@ private slots:
         PointControllerTest::setLoading(point.controller, false);
         PointControllerTest::notify(point.controller);
         auto *home = window->findChild<QQuickItem *>(QStringLiteral("home"));
-        QTRY_COMPARE(pageOf(*window), QStringLiteral("unboundPage"));
+        QTRY_COMPARE(pageOf(*window), QStringLiteral("bindScreen"));
         QCOMPARE(home->mapToScene({0, 0}).y(), 0.0);
 
         update.state = CorvatUpdate::State::ready;
@@ -145,7 +145,7 @@ private slots:
         update.requiredVersion.reset();
         update.notify();
         QTRY_VERIFY(home->isVisible());
-        QCOMPARE(pageOf(*window), QStringLiteral("unboundPage"));
+        QCOMPARE(pageOf(*window), QStringLiteral("bindScreen"));
     }
 
     // Switching the theme choice fades over 200 ms from a picture of the old look.

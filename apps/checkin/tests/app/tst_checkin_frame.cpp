@@ -99,7 +99,7 @@ private slots:
     void networkTheme()
     {
         TestServer cloud;
-        QJsonObject palette = otherPalette().toJson();
+        QJsonObject palette = otherPalette().toJson().toObject();
         const QJsonObject served{{"companyId", "co-1"}, {"brandColor", "#1D4ED8"}, {"palette", palette},
                                  {"logoUrl", QJsonValue()}, {"version", "v7"}};
         cloud.on("GET", QStringLiteral("/api/v1/network-theme"), TestServer::Reply::json(200, served));

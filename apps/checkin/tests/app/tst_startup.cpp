@@ -52,6 +52,24 @@ private slots:
         QVERIFY(objects->controller()->revoked());
     }
 
+    // Start-up's objects go in the reverse order of their making: the controller
+    // first, the join holder last of these.
+    void destroyedInReverseOrder()
+    {
+        auto objects = await(CheckinObjects::build(
+            StartupPlatform{std::make_unique<MemoryPrefsStore>(), std::make_unique<MemorySecureStore>(), QString()}));
+        QStringList gone;
+        const auto record = [&gone](QObject *object, const QString &name) {
+            QObject::connect(object, &QObject::destroyed, [&gone, name] { gone << name; });
+        };
+        record(objects->join(), QStringLiteral("join"));
+        record(objects->language(), QStringLiteral("language"));
+        record(objects->themeChoice(), QStringLiteral("themeChoice"));
+        record(objects->controller(), QStringLiteral("controller"));
+        objects.reset();
+        QCOMPARE(gone, (QStringList{"controller", "themeChoice", "language", "join"}));
+    }
+
     void serverVersionOnlyWhenBound()
     {
         TestServer cloud;

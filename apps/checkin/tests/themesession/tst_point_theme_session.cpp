@@ -25,7 +25,7 @@ const QString networkTheme = QStringLiteral("/api/v1/network-theme");
 QJsonObject theme(const QString &company, const QString &version)
 {
     return QJsonObject{{"companyId", company}, {"brandColor", "#1D4FA8"},
-                       {"palette", BrandPalette::compute(QColor(0x1D, 0x4F, 0xA8)).toJson()},
+                       {"palette", BrandPalette::compute(QColor(0x1D, 0x4F, 0xA8)).toJson().toObject()},
                        {"logoUrl", QJsonValue::Null}, {"version", version}};
 }
 

@@ -205,6 +205,9 @@ private slots:
         control("environment", {{"word", "production"}});
         await(update->check());
         QVERIFY(!update->testServer());
+        control("environment", {{"word", "Staging"}, {"broken", true}});
+        await(update->check());
+        QVERIFY(!update->serverEnvironment);
     }
 };
 

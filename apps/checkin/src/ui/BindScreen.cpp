@@ -1,0 +1,283 @@
+#include "BindScreen.h"
+
+#include "api/ServerAddress.h"
+#include "connect/ServerErrors.h"
+#include "i18n/CorvatStrings.h"
+#include "i18n/Strings.h"
+#include "platform/Detached.h"
+#include "platform/SecureStore.h"
+#include "state/PointController.h"
+#include "widgets/CorvatBindPlaceState.h"
+#include "widgets/CorvatConnectionSettingsState.h"
+#include "widgets/CorvatSignInState.h"
+
+#include "connect/NetworkJoin.h"
+
+CorvatSignInFailed _failure(std::exception_ptr error, const Strings &s)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const BindNotAllowed &) {
+        return CorvatSignInFailed(s.common().bindNoRight(), false, false, false);
+    } catch (const OfflineException &) {
+        return CorvatSignInFailed(s.common().cannotReachTarvo(), false, true, false);
+    } catch (const ApiException &api) {
+        const std::optional<QString> rule = api.rule();
+        if (rule == QLatin1String("SECOND_FACTOR_CHALLENGE_EXPIRED"))
+            return CorvatSignInFailed(api.message, false, false, true);
+        if (api.status == 401 || rule == QLatin1String("ACCOUNT_LOCKED") || api.code == QLatin1String("VALIDATION_FAILED"))
+            return CorvatSignInFailed(api.message, true, false, false);
+    } catch (...) {
+    }
+    return CorvatSignInFailed(problemText(error, s), false, false, false);
+}
+
+QString problemText(std::exception_ptr error, const Strings &s)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SecureStoreUnavailable &) {
+        return s.secureStore();
+    } catch (const OfflineException &) {
+        return s.common().cannotReachTarvo();
+    } catch (const ApiException &api) {
+        return api.message;
+    } catch (...) {
+        return s.common().serverError();
+    }
+}
+
+QString addressProblem(const ServerAddressError &error, const Strings &s)
+{
+    switch (error.problem) {
+    case ServerAddressProblem::empty:
+        return s.addressEmpty();
+    case ServerAddressProblem::malformed:
+        return s.addressMalformed();
+    case ServerAddressProblem::cleartext:
+        return s.addressCleartext();
+    }
+    return s.addressMalformed();
+}
+
+// --- The wiring -------------------------------------------------------------------------
+
+namespace {
+
+// The texts of the language in force, Russian once the controller is gone.
+const Strings &textsOf(const QPointer<PointController> &controller)
+{
+    const PointController *const held = controller.data();
+    return held ? held->s() : stringsFor(QStringLiteral("ru"));
+}
+
+// The actions the screens are given. (Named coroutines rather than coroutine lambdas:
+// GCC 12 destroys a coroutine lambda's by-value parameters twice.)
+QCoro::Task<CorvatSignInNext> signInWith(QPointer<PointController> controller, QString login, QString password)
+{
+    if (!controller)
+        co_return CorvatSignInNext();
+    // The failure mapping reads the texts of the language in force when it runs.
+    const CorvatDescribe describe = [controller](std::exception_ptr error) { return _failure(error, textsOf(controller)); };
+    CorvatSignInNext next = co_await controller->signInAdmin(login, password, describe);
+    co_return next;
+}
+
+QCoro::Task<std::optional<QString>> bindWith(QPointer<PointController> controller, QString branchId, QString name)
+{
+    if (!controller)
+        co_return std::nullopt;
+    std::exception_ptr error;
+    try {
+        co_await controller->bind(branchId, name);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error)
+        co_return std::nullopt;
+    co_return problemText(error, textsOf(controller));
+}
+
+QCoro::Task<std::optional<QString>> connectWith(QPointer<PointController> controller, QString text)
+{
+    if (!controller)
+        co_return std::nullopt;
+    std::optional<ServerAddressProblem> problem;
+    try {
+        co_await controller->connectByAddress(text);
+    } catch (const ServerAddressError &refused) {
+        problem = refused.problem;
+    }
+    // Any other failure passes on to the screen unchanged.
+    if (!problem)
+        co_return std::nullopt;
+    co_return addressProblem(ServerAddressError(*problem), textsOf(controller));
+}
+
+} // namespace
+
+BindScreenActions::BindScreenActions(QObject *parent) : QObject(parent) {}
+
+void BindScreenActions::setController(PointController *controller)
+{
+    if (m_controller == controller)
+        return;
+    disconnect(m_changes);
+    m_controller = controller;
+    if (controller)
+        m_changes = connect(controller, &PointController::changed, this, &BindScreenActions::deviceChanged);
+    emit controllerChanged();
+    emit deviceChanged();
+}
+
+CorvatLanguage *BindScreenActions::language() const
+{
+    const PointController *const controller = m_controller.data();
+    return controller ? controller->language() : nullptr;
+}
+
+CorvatThemeChoice *BindScreenActions::themeChoice() const
+{
+    const PointController *const controller = m_controller.data();
+    return controller ? controller->themeChoice() : nullptr;
+}
+
+// Absent (undefined in QML) while the device record is not loaded.
+QVariant BindScreenActions::deviceName() const
+{
+    const PointController *const controller = m_controller.data();
+    if (!controller || !controller->device())
+        return {};
+    return controller->device()->name;
+}
+
+QVariant BindScreenActions::networkLogo() const
+{
+    const PointController *const controller = m_controller.data();
+    const QByteArray logo = controller ? controller->property("networkLogo").toByteArray() : QByteArray();
+    if (logo.isEmpty())
+        return {};
+    return logo;
+}
+
+QVariant BindScreenActions::restaurantName() const
+{
+    const PointController *const controller = m_controller.data();
+    if (!controller || !controller->device())
+        return {};
+    return controller->device()->restaurantName;
+}
+
+void BindScreenActions::attachSignIn(CorvatSignInState *state)
+{
+    if (state)
+        state->setOnSignIn([controller = m_controller](QString login, QString password) {
+            return signInWith(controller, std::move(login), std::move(password));
+        });
+}
+
+void BindScreenActions::attachPlace(CorvatBindPlaceState *state)
+{
+    if (state)
+        state->setOnBind([controller = m_controller](QString branchId, QString name) {
+            return bindWith(controller, std::move(branchId), std::move(name));
+        });
+}
+
+void BindScreenActions::attachSettings(CorvatConnectionSettingsState *state)
+{
+    if (state)
+        state->setOnSave([controller = m_controller](QString text) { return connectWith(controller, std::move(text)); });
+}
+
+QString BindScreenActions::settingsAddress() const
+{
+    const PointController *const controller = m_controller.data();
+    if (!controller)
+        return QString();
+    const NetworkJoin *const join = controller->join();
+    return join && join->link() ? QString() : controller->serverUrl();
+}
+
+// --- The disconnect dialog --------------------------------------------------------------
+
+DisconnectDialogState::DisconnectDialogState(QObject *parent) : QObject(parent) {}
+
+void DisconnectDialogState::setController(PointController *controller)
+{
+    if (m_controller == controller)
+        return;
+    m_controller = controller;
+    emit changed();
+}
+
+void DisconnectDialogState::setDialog(QObject *dialog)
+{
+    if (m_dialog == dialog)
+        return;
+    m_dialog = dialog;
+    emit changed();
+}
+
+void DisconnectDialogState::setLogin(const QString &text)
+{
+    if (m_login == text)
+        return;
+    m_login = text;
+    emit changed();
+}
+
+void DisconnectDialogState::setPassword(const QString &text)
+{
+    if (m_password == text)
+        return;
+    m_password = text;
+    emit changed();
+}
+
+QCoro::Task<> DisconnectDialogState::attempt()
+{
+    // 1. One attempt at a time (the Enter key of the password field as well).
+    if (m_busy || !m_controller)
+        co_return;
+    // 2.
+    m_busy = true;
+    m_error.reset();
+    emit changed();
+    const QPointer<DisconnectDialogState> self(this);
+    const QPointer<PointController> controller = m_controller;
+    bool done = false;
+    std::optional<QString> message;
+    // 3.
+    try {
+        co_await controller->disconnect(m_login, m_password);
+        done = true;
+    } catch (const ApiException &api) {
+        // 5.
+        message = api.message;
+    } catch (const OfflineException &) {
+        // 6.
+        message = textsOf(controller).common().noConnection();
+    } catch (...) {
+        // 7. A failure of another kind (a broken answer, say) is shown too, as the
+        // server's fault, so that the dialog never just stops answering.
+        message = textsOf(controller).common().serverError();
+    }
+    // 8.
+    if (!self)
+        co_return;
+    m_busy = false;
+    m_error = message;
+    emit changed();
+    // 4.
+    if (done) {
+        if (QObject *const dialog = m_dialog.data())
+            QMetaObject::invokeMethod(dialog, "close", Q_ARG(QVariant, QVariant(true)));
+        emit finished();
+    }
+}
+
+void DisconnectDialogState::startAttempt()
+{
+    runDetached(attempt());
+}

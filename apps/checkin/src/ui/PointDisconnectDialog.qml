@@ -1,0 +1,111 @@
+import QtQuick
+import Corvat
+import Checkin
+
+// Disconnecting the point on the spot: an administrator's phone number and password,
+// checked by the server. The attempt runs in DisconnectDialogState; a disconnect the
+// server accepted closes the dialog (the root then shows the bind screen). The password
+// is never shown, copied or offered to prediction, and both fields are emptied as the
+// dialog goes.
+//   PointSettings._disconnect(screen, controller, texts)   (from C++)
+CorvatDialogFrame {
+    id: frame
+
+    required property PointController controller
+    required property PointTexts texts
+    readonly property var t: texts.t
+    readonly property alias attempt: attempt
+
+    objectName: "disconnectDialog"
+    title: t.disconnect
+
+    DisconnectDialogState {
+        id: attempt
+        controller: frame.controller
+        dialog: frame
+    }
+
+    // The fields go empty as soon as the dialog starts to leave.
+    Connections {
+        target: frame.route
+        function onClosingChanged() {
+            if (frame.route.closing) {
+                attempt.password = ""
+                attempt.login = ""
+            }
+        }
+    }
+    Component.onCompleted: Qt.callLater(() => loginField.forceActiveFocus())
+
+    Column {
+        width: parent.width
+        spacing: 0
+
+        CorvatText {
+            objectName: "disconnectIntro"
+            width: parent.width
+            text: frame.t.disconnectIntro
+            font: CorvatTextScale.scaled.font(16)
+            lineHeight: 1.4
+            color: CorvatTheme.neutrals.textSecondary
+            wrapMode: Text.Wrap
+        }
+        Item { width: 1; height: 16 }
+        CorvatFieldLabel { text: frame.texts.common.t.phoneNumber }
+        CorvatPhoneField {
+            id: loginField
+            objectName: "disconnectLogin"
+            width: parent.width
+            readOnly: attempt.busy
+            shown: attempt.login
+            onEdited: text => attempt.login = text
+            onAccepted: passwordField.forceActiveFocus()
+        }
+        Item { width: 1; height: 12 }
+        CorvatFieldLabel { text: frame.t.password }
+        CorvatPasswordField {
+            id: passwordField
+            objectName: "disconnectPassword"
+            width: parent.width
+            readOnly: attempt.busy
+            showToggle: false
+            value: attempt.password
+            onEdited: text => attempt.password = text
+            onAccepted: attempt.startAttempt()
+        }
+        Item {
+            visible: errorText.visible
+            width: 1
+            height: 12
+        }
+        CorvatText {
+            id: errorText
+            objectName: "disconnectError"
+            visible: attempt.error.length > 0
+            width: parent.width
+            text: attempt.error
+            font: CorvatTextScale.scaled.font(14, 500)
+            color: CorvatTheme.scheme.error
+            wrapMode: Text.Wrap
+        }
+    }
+
+    actions: CorvatButtonRow {
+        breakpoint: 440
+        CorvatButton {
+            objectName: "disconnectCancel"
+            label: frame.t.cancel
+            kind: "secondary"
+            wide: false
+            onPressed: frame.close(false)
+        }
+        CorvatButton {
+            objectName: "disconnectConfirm"
+            label: frame.t.disconnectConfirm
+            kind: "danger"
+            wide: false
+            enabled: !attempt.busy
+            onPressed: attempt.startAttempt()
+        }
+    }
+}

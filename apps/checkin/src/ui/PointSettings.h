@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 class PointController;
 class PointTexts;
-class QQuickItem;
 
 // The point's settings sheet and its disconnect dialog, opened over the window of an
 // item of the point screen. Both are made in the context of the window's topmost QML

@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::optional<BrandPalette> palette = BrandPalette::fromJson(*value);
     if (!palette)
         return 0;
-    const std::optional<BrandPalette> back = BrandPalette::fromJson(palette->toJson().toObject());
+    // Written as its text, and read back from it.
+    const std::optional<QJsonValue> written = decodeJson(palette->toJson().bytes());
+    const std::optional<BrandPalette> back = written ? BrandPalette::fromJson(*written) : std::nullopt;
     if (!back || back->color() != palette->color() || back->soft() != palette->soft()
         || back->onSoft() != palette->onSoft() || back->darkAccent() != palette->darkAccent()
         || back->darkSoft() != palette->darkSoft())

@@ -183,6 +183,12 @@ QCoro::Task<QStringList> NetworkDirectory::serversOf(QString phone) const
         throw NetworkConnectError(silent);
     }
 
+    // 3-6.
+    co_return _servers(response, baseUrl);
+}
+
+QStringList NetworkDirectory::_servers(const HttpResponse &response, const QString &directoryBase)
+{
     // 3.
     if (response.status == 429)
         throw NetworkConnectError(NetworkConnectProblem::tooManyTries, _message(response), _retryAfter(response));
@@ -202,14 +208,14 @@ QCoro::Task<QStringList> NetworkDirectory::serversOf(QString phone) const
         const QJsonValue serverUrl = element.toObject().value(QStringLiteral("serverUrl"));
         if (!element.isObject() || !serverUrl.isString())
             continue;
-        if (!acceptableServer(serverUrl.toString(), baseUrl))
+        if (!acceptableServer(serverUrl.toString(), directoryBase))
             continue;
         const QString server = withoutTrailingSlashes(serverUrl.toString());
         if (!result.contains(server))
             result.append(server);
     }
     // 6.
-    co_return result;
+    return result;
 }
 
 QCoro::Task<std::optional<QByteArray>> NetworkDirectory::logo(std::optional<QString> url) const

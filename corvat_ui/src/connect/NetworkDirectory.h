@@ -70,6 +70,10 @@ public:
     // None for anything else; never throws.
     QCoro::Task<std::optional<QByteArray>> logo(std::optional<QString> url) const;
 
+    // The server addresses in the directory's answer to a phone (steps 3-6 of
+    // serversOf, for a directory at `directoryBase`); throws NetworkConnectError.
+    static QStringList _servers(const HttpResponse &response, const QString &directoryBase);
+
     const QString baseUrl;
     const QString probeUrl;
     std::chrono::milliseconds headTimeout{std::chrono::seconds(10)};

@@ -46,10 +46,10 @@ NetworkLink CorvatLoginNetwork::linkAt(const QString &serverUrl) const
 
 CorvatTotpSetup CorvatTotpSetup::fromJson(const QJsonObject &object)
 {
-    auto text = [&object](const char *key) {
-        const QJsonValue value = object.value(QLatin1String(key));
+    auto text = [&object](const char *name) {
+        const QJsonValue value = object.value(QLatin1String(name));
         if (!value.isString())
-            throw CorvatTypeError(std::string("the authenticator set-up has no text \"") + key + '"');
+            throw CorvatTypeError(std::string("the authenticator set-up has no text \"") + name + '"');
         return value.toString();
     };
     return CorvatTotpSetup{text("otpauthUri"), text("key"), text("account")};
@@ -164,6 +164,15 @@ QCoro::Task<CorvatPhoneSignIn::Answer> CorvatPhoneSignIn::_attempt(QString serve
         co_return answer; // silent
     }
 
+    // 2-5.
+    co_return _classify(serverUrl, response);
+}
+
+CorvatPhoneSignIn::Answer CorvatPhoneSignIn::_classify(const QString &serverUrl, const HttpResponse &response)
+{
+    Answer answer;
+    answer.serverUrl = serverUrl;
+
     // 2.
     const std::optional<QJsonObject> body = objectIn(response.body);
     const int status = response.status;
@@ -173,12 +182,12 @@ QCoro::Task<CorvatPhoneSignIn::Answer> CorvatPhoneSignIn::_attempt(QString serve
         answer.kind = Answer::Kind::fit;
         answer.fit = CorvatPhoneSigned{serverUrl, *body,
                                        CorvatLoginNetwork::fromJson(body->value(QStringLiteral("network")))};
-        co_return answer;
+        return answer;
     }
 
     // 4.
     if (status >= 500 || status == 408 || (status >= 300 && status <= 399))
-        co_return answer; // silent
+        return answer; // silent
 
     // 5.
     const QJsonObject error = body ? body->value(QStringLiteral("error")).toObject() : QJsonObject();
@@ -191,7 +200,7 @@ QCoro::Task<CorvatPhoneSignIn::Answer> CorvatPhoneSignIn::_attempt(QString serve
         answer.fit = CorvatPhoneCode{serverUrl, details.value(QStringLiteral("challenge")).toString(),
                                      details.value(QStringLiteral("enrol")) == QJsonValue(true),
                                      CorvatLoginNetwork::fromJson(details.value(QStringLiteral("network")))};
-        co_return answer;
+        return answer;
     }
     if (rule == u"NETWORK_CHOICE_REQUIRED") {
         for (const QJsonValue &element : details.value(QStringLiteral("networks")).toArray()) {
@@ -200,7 +209,7 @@ QCoro::Task<CorvatPhoneSignIn::Answer> CorvatPhoneSignIn::_attempt(QString serve
         }
         if (!answer.networks.isEmpty()) {
             answer.kind = Answer::Kind::choose;
-            co_return answer;
+            return answer;
         }
     }
     answer.kind = Answer::Kind::refused;
@@ -208,7 +217,7 @@ QCoro::Task<CorvatPhoneSignIn::Answer> CorvatPhoneSignIn::_attempt(QString serve
         answer.message = message.toString();
     answer.limited = rule == u"ACCOUNT_LOCKED" || status == 429;
     answer.wrong = status == 401 && !answer.limited;
-    co_return answer;
+    return answer;
 }
 
 QCoro::Task<CorvatPhoneStep> CorvatPhoneSignIn::signIn(QString login, QString password,

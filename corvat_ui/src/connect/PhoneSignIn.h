@@ -17,6 +17,7 @@
 #include <variant>
 
 class CorvatStrings;
+struct HttpResponse;
 class NetworkDirectory;
 
 // A network offered at sign-in: its id on its server, its name (trimmed, never blank)
@@ -138,6 +139,8 @@ public:
 
     QCoro::Task<Answer> _attempt(QString serverUrl, QString login, QString password,
                                  std::optional<QString> networkId) const;
+    // What one server's response to a login attempt is (steps 2-5 of an attempt).
+    static Answer _classify(const QString &serverUrl, const HttpResponse &response);
     QCoro::Task<CorvatPhoneStep> _step(QList<Answer> answers) const;
     QCoro::Task<CorvatPhoneFit> _withLogo(CorvatPhoneFit step) const;
     // Logs a sign-in out without waiting; its failure is ignored.

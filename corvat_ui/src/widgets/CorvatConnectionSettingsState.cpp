@@ -8,7 +8,10 @@
 
 bool _localLooking(const QString &host)
 {
-    const QString name = host.toLower();
+    QString name = host.toLower();
+    // One final dot ends a fully qualified name and changes nothing, as for the point.
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
     if (name == QLatin1String("localhost") || !name.contains(QLatin1Char('.')) || name.contains(QLatin1Char(':')))
         return true;
     for (const char *suffix : {".local", ".lan", ".home.arpa", ".internal"}) {
@@ -35,17 +38,22 @@ QString corvatShortAddress(const QString &address)
     const QString scheme = url.scheme().toLower();
     const QString expected = _localLooking(host) ? QStringLiteral("http") : QStringLiteral("https");
 
-    const QString schemePart = scheme == expected ? QString() : scheme + QLatin1String("://");
     const QString hostPart = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
     int port = url.port();
     if ((scheme == QLatin1String("http") && port == 80) || (scheme == QLatin1String("https") && port == 443))
         port = -1;
-    if (scheme == QLatin1String("http") && port == 3000 && scheme == expected)
-        port = -1;
-    const QString portPart = port < 0 ? QString() : QLatin1Char(':') + QString::number(port);
+    // Without a scheme the point puts back its own and, for http, port 3000: plain http
+    // on its default port keeps its scheme.
+    // (So does an address whose path holds "://", which would read as a scheme.)
     const QString path = url.path();
     const QString pathPart =
         path == QLatin1String("/api/v1") || path == QLatin1String("/") || path.isEmpty() ? QString() : path;
+    const bool schemeKept = scheme != expected || (scheme == QLatin1String("http") && port == -1)
+        || pathPart.contains(QLatin1String("://"));
+    const QString schemePart = schemeKept ? scheme + QLatin1String("://") : QString();
+    if (scheme == QLatin1String("http") && port == 3000 && !schemeKept)
+        port = -1;
+    const QString portPart = port < 0 ? QString() : QLatin1Char(':') + QString::number(port);
     return schemePart + hostPart + portPart + pathPart;
 }
 

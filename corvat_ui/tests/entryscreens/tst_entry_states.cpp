@@ -399,6 +399,11 @@ private slots:
         QTest::newRow("other path") << "https://tarvo.example.kz/core/api" << "tarvo.example.kz/core/api";
         QTest::newRow("standard port") << "https://tarvo.example.kz:443/" << "tarvo.example.kz";
         QTest::newRow("public, port 3000") << "https://tarvo.example.kz:3000/api/v1" << "tarvo.example.kz:3000";
+        // The point would put port 3000 back on a local address without a scheme.
+        QTest::newRow("local http, default port") << "http://192.168.1.5/api/v1" << "http://192.168.1.5";
+        // A final dot ends a fully qualified name: still a local one, as for the point.
+        QTest::newRow("local name with a final dot") << "https://kassa./api/v1" << "https://kassa.";
+        QTest::newRow("a path that reads as a scheme") << "https://tarvo.example.kz/a/b://c" << "https://tarvo.example.kz/a/b://c";
         QTest::newRow("not an address") << "не адрес" << "не адрес";
         QTest::newRow("empty host") << "file:///api/v1" << "file:///api/v1";
     }

@@ -157,6 +157,12 @@ QCoro::Task<Answer> PointApi::send(QString method, QString path, Options options
         throw OfflineException(QString::fromUtf8(tooLarge.what()));
     }
 
+    // 7-10. What the response means.
+    co_return pointAnswerOf(response, language ? language->value() : QStringLiteral("ru"));
+}
+
+Answer pointAnswerOf(const HttpResponse &response, const QString &languageValue)
+{
     // 7. A gateway answered for a server that is down.
     if (gatewayDown(response.status, response.body))
         throw OfflineException(QStringLiteral("HTTP %1").arg(response.status));
@@ -168,7 +174,7 @@ QCoro::Task<Answer> PointApi::send(QString method, QString path, Options options
     // 9. Success.
     if (response.status < 400) {
         const auto date = response.header("date");
-        co_return Answer{decoded, _date(date ? std::optional<QString>(QString::fromLatin1(*date)) : std::nullopt)};
+        return Answer{decoded, PointApi::_date(date ? std::optional<QString>(QString::fromLatin1(*date)) : std::nullopt)};
     }
 
     // 10. The server's error.
@@ -199,6 +205,6 @@ QCoro::Task<Answer> PointApi::send(QString method, QString path, Options options
         }
     }
     if (!message)
-        message = corvatStringsFor(language ? language->value() : QStringLiteral("ru")).serverError();
+        message = corvatStringsFor(languageValue).serverError();
     throw ApiException(response.status, code, *message, details);
 }

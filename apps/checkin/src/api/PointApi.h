@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connect/HttpExchange.h"
 #include "connect/ServerErrors.h"
 
 #include <QCoroTask>
@@ -33,6 +34,12 @@ public:
 // Whether a 502/503/504 came from a gateway rather than from the server itself:
 // the server's own errors carry a JSON object with an "error" object.
 bool gatewayDown(int status, const QByteArray &body);
+
+// What a response of the server means (steps 7-10 of a call): the answer of a
+// success; else throws OfflineException for a gateway's page, ApiException for the
+// server's error (its message, or the server-error text in `languageValue`), or
+// ApiProtocolError for an error body with members of the wrong types.
+Answer pointAnswerOf(const HttpResponse &response, const QString &languageValue);
 
 // The point's one client of its server (cloud or branch edge). Immutable: a new one
 // is made whenever the base address, token or route changes.

@@ -1,0 +1,59 @@
+#pragma once
+
+// The bound point of the tests against the development server.
+
+#include "CoroTest.h"
+#include "DevServer.h"
+#include "MemoryStores.h"
+#include "connect/NetworkDirectory.h"
+#include "connect/NetworkJoin.h"
+#include "i18n/CorvatLanguage.h"
+#include "state/PointController.h"
+#include "theme/CorvatThemeChoice.h"
+#include "theme/SharedPreferencesThemeStore.h"
+
+#include <QDateTime>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+inline const QString branch = QStringLiteral("br-abaya");
+
+// A point bound to br-abaya through the server's sign-in and binding, with its clock
+// `shift` off the real one (read at every look at the clock: a test may move it).
+struct Point {
+    MemoryPrefsStore prefs;
+    SharedPreferencesThemeStore store{&prefs};
+    CorvatLanguage language{&store, QStringLiteral("ru")};
+    CorvatThemeChoice themeChoice{&store, std::nullopt};
+    NetworkDirectory directory;
+    NetworkJoin join{&directory, [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
+                     std::nullopt};
+    MemorySecureStore *secure = nullptr;
+    std::unique_ptr<PointController> controller;
+
+    Point(const devserver::DevServer &server, const std::chrono::milliseconds &shift,
+          std::chrono::milliseconds retry = std::chrono::seconds(50))
+        : directory(server.addresses().directoryBase(), server.addresses().probeUrl())
+    {
+        PointControllerOptions options;
+        options.clock = [&shift] { return QDateTime::currentDateTimeUtc().addMSecs(shift.count()); };
+        // Only the test's own refreshes run; a hanging server is given up on soon.
+        options.retry = retry;
+        options.apiTimeout = std::chrono::milliseconds(400);
+        auto memory = std::make_unique<MemorySecureStore>();
+        secure = memory.get();
+        options.secure = std::move(memory);
+        controller = std::make_unique<PointController>(&language, &join, &prefs, &themeChoice, std::move(options));
+        await(controller->start());
+        const auto describe = [](std::exception_ptr) { return CorvatSignInFailed(QStringLiteral("failed"), false, false, false); };
+        const CorvatSignInNext reply = await(controller->signInAdmin(QStringLiteral("+77001000001"), QStringLiteral("demo-pass-1"), describe));
+        if (reply)
+            throw std::runtime_error("the administrator was not signed in");
+        await(controller->bind(branch, QStringLiteral("Касса 1")));
+        if (!controller->bound() || !controller->code())
+            throw std::runtime_error("the point was not bound");
+    }
+};
+

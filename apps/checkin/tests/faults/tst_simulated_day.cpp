@@ -1,0 +1,150 @@
+// A simulated day of the bound point against the development server: the point's clock
+// and the server's are moved on together, so 24 hours of 30-second codes (2,880
+// renewals) take seconds. Every pending refresh is run as soon as the clock reaches it;
+// now and then the link is lost for one refresh. Throughout, exactly one refresh is
+// pending and every renewal comes right after the server's; at the end no request is
+// left and the heap is where it was.
+
+#include "BoundPoint.h"
+#include "TestOptions.h"
+
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own count (its header does not come with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+using namespace std::chrono_literals;
+
+// The controller's one refresh timer, to run the pending refresh at once.
+struct PointControllerTest {
+    static QTimer &timer(PointController &controller) { return controller.m_timer; }
+};
+
+namespace {
+
+// Bytes in use on the heap.
+qint64 heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    return qint64(mallinfo2().uordblks);
+#endif
+}
+
+} // namespace
+
+class TestSimulatedDay : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<devserver::DevServer> m_server;
+
+    // Every server of the network refuses connections, or none.
+    void everyServerRefuses(bool refuses)
+    {
+        devserver::World &world = m_server->world();
+        QStringList services{QStringLiteral("edge:") + branch};
+        for (const devserver::Server &server : world.state.servers)
+            services.append(server.id);
+        for (const QString &service : services) {
+            if (refuses)
+                world.outages.insert(service, devserver::Outage::refuse);
+            else
+                world.outages.remove(service);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_server = std::make_unique<devserver::DevServer>(devserver::test::testServerOptions(m_folder.path()));
+        m_server->start();
+    }
+    void cleanupTestCase() { m_server.reset(); }
+
+    void aDayOfCodes()
+    {
+        constexpr int renewals = 2880;
+        constexpr std::chrono::milliseconds retry = 5s;
+        std::chrono::milliseconds shift{0};
+        Point point(*m_server, shift, retry);
+        PointController &controller = *point.controller;
+        QTimer &timer = PointControllerTest::timer(controller);
+        const auto serverNow = [&] { return QDateTime::currentDateTimeUtc().addMSecs(shift.count()); };
+
+        // Moves both clocks to the pending refresh and runs it; gives the server's time
+        // when it ran.
+        const auto runPending = [&] {
+            if (!controller.timerPending())
+                throw std::runtime_error("no refresh pending");
+            shift += controller.timerDelay();
+            m_server->world().setClockOffsetMs(shift.count());
+            QEventLoop loop;
+            const auto connection = connect(&controller, &PointController::changed, &loop, &QEventLoop::quit);
+            // A timer of this scope: a single-shot one would outlive it by its wait.
+            QTimer giveUp;
+            giveUp.setSingleShot(true);
+            connect(&giveUp, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+            giveUp.start(10s);
+            const QDateTime ran = serverNow();
+            timer.start(0);
+            const int failed = loop.exec();
+            disconnect(connection);
+            if (failed)
+                throw std::runtime_error("the refresh did not end");
+            return ran;
+        };
+
+        qint64 heapAtStart = 0;
+        qint64 latest = 0;
+        int losses = 0;
+        for (int renewal = 1; renewal <= renewals; ++renewal) {
+            QVERIFY(controller.code());
+            const QDateTime due = controller.code()->refreshAt;
+            if (renewal % 97 == 0) {
+                // The link is lost: the code stays, the retry is the one pending refresh.
+                everyServerRefuses(true);
+                runPending();
+                everyServerRefuses(false);
+                QCOMPARE(controller.link(), PointLink::offline);
+                QVERIFY(controller.code());
+                QVERIFY(controller.timerPending());
+                QCOMPARE(controller.timerDelay(), retry);
+                ++losses;
+            }
+            const qint64 late = due.msecsTo(runPending());
+            QCOMPARE(controller.link(), PointLink::online);
+            QVERIFY(controller.timerPending());
+            if (renewal % 97 != 0) {
+                // Right after the server's renewal: 300 ms, plus up to a second as the
+                // server's "date" header counts whole seconds, plus the few milliseconds
+                // of real time between the refresh's scheduling and its run.
+                QVERIFY2(late >= 300 && late <= 300 + 1000 + 50, qPrintable(QStringLiteral("renewal %1: %2 ms late")
+                                                                               .arg(renewal).arg(late)));
+                latest = std::max(latest, late);
+            }
+            // The next code, none skipped.
+            QCOMPARE(controller.code()->refreshAt, due.addSecs(30));
+            if (renewal == 100)
+                heapAtStart = heapInUse();
+        }
+        QCOMPARE(losses, renewals / 97);
+        QVERIFY(QTest::qWaitFor([&] { return controller.findChildren<QNetworkReply *>().isEmpty(); }, 2000));
+        const qint64 grown = heapInUse() - heapAtStart;
+        qInfo("%d renewals, %d link losses, latest renewal %lld ms after the server's, heap grown by %lld bytes",
+              renewals, losses, qlonglong(latest), qlonglong(grown));
+        QVERIFY2(grown < 2 * 1024 * 1024, qPrintable(QString::number(grown)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimulatedDay)
+#include "tst_simulated_day.moc"

@@ -13,6 +13,8 @@
 #include "update/CorvatUpdate.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -130,21 +132,34 @@ private slots:
         quiet(*update);
     }
 
-    // The next start finds it kept and starts it once by itself. The server's installer
-    // is a Windows program; here it cannot start, so the update is offered again at once.
+    // The next start finds it kept and starts it once by itself, from a run copy with the
+    // silent switches (the server's development installer only records how it was
+    // started), and offers it again when the launch watchdog ends.
     void theNextStartLaunchesTheKeptInstaller()
     {
+        const QString record = m_local.filePath(QStringLiteral("installer-record"));
+        qputenv("TARVO_INSTALLER_RECORD", QFile::encodeName(record));
         auto update = controller();
+        update->launchWatchdog = 500ms;
         await(update->prepare());
         QVERIFY(update->launching);
         QCOMPARE(update->state, State::installing);
         await(update->start());
-        QVERIFY(!update->launching);
-        QCOMPARE(update->state, State::ready);
         QVERIFY(await(update->installer.kept("checkin"))->tried);
-        // The run copy was written in its own folder before the start failed.
         const QStringList runs = QDir(m_local.filePath("tmp")).entryList({"tarvo-update*"}, QDir::Dirs);
         QCOMPARE(runs.size(), 1);
+        runEventLoopUntil([&] { return QFileInfo(record).size() > 0; }, 10s);
+        QFile written(record);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QStringList started = QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        qunsetenv("TARVO_INSTALLER_RECORD");
+        QCOMPARE(started.size(), 7);
+        QVERIFY(started.first().contains(runs.first()));
+        QCOMPARE(started.mid(1, 4), (QStringList{"/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/CLOSEAPPLICATIONS"}));
+        QVERIFY(started.at(5).startsWith(QStringLiteral("/LOG=")));
+        QCOMPARE(started.last(), QStringLiteral("--"));
+        runEventLoopUntil([&] { return !update->launching; }, 10s);
+        QCOMPARE(update->state, State::ready);
         runEventLoopUntil([&] { return update->checksRunning() == 0; }, 10s);
         quiet(*update);
 

@@ -19,6 +19,7 @@
 #include "platform/PrefsStore.h"
 #include "platform/SecureStore.h"
 #include "state/PointController.h"
+#include "ui/BindScreen.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -48,22 +49,6 @@ int fail(const QString &text)
 {
     std::cerr << "tarvo_devbind: " << text.toStdString() << std::endl;
     return 1;
-}
-
-// The sign-in's failure texts, as the bind screen gives them.
-CorvatSignInFailed describeFor(const Strings &s, std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const BindNotAllowed &) {
-        return CorvatSignInFailed(s.common().bindNoRight(), false, false, false);
-    } catch (const OfflineException &) {
-        return CorvatSignInFailed(s.common().cannotReachTarvo(), false, true, false);
-    } catch (const ApiException &api) {
-        return CorvatSignInFailed(api.message, api.status == 401, false, false);
-    } catch (const std::exception &other) {
-        return CorvatSignInFailed(QString::fromUtf8(other.what()), false, false, false);
-    }
 }
 
 QString problemText(std::exception_ptr error)
@@ -103,7 +88,7 @@ QCoro::Task<int> bindPoint(Request request, QString password, std::optional<QStr
             co_await controller.connectByAddress(typed);
         }
         const Strings &s = controller.s();
-        const CorvatDescribe describe = [&s](std::exception_ptr raised) { return describeFor(s, raised); };
+        const CorvatDescribe describe = [&s](std::exception_ptr raised) { return _failure(raised, s); };
         CorvatSignInNext reply = co_await controller.signInAdmin(request.login, password, describe);
         // Each answer is followed the way an administrator follows the screens.
         for (int round = 0; reply && round < 8; ++round) {

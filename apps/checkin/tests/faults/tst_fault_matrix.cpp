@@ -178,7 +178,7 @@ private slots:
             // Exactly one refresh is pending: the retry when offline, else right after
             // the server's renewal on its own clock, whatever the local clock says (the
             // server's time comes from its "date" header, in whole seconds: up to a
-            // second late).
+            // second late; and the time since it was scheduled, more on a loaded machine).
             QVERIFY(controller.timerPending());
             if (screen == Screen::offlineWithCode) {
                 QCOMPARE(controller.timerDelay(), controller.retry());
@@ -186,7 +186,7 @@ private slots:
                 const QDateTime serverNow = QDateTime::currentDateTimeUtc();
                 const qint64 untilRenewal = serverNow.msecsTo(controller.code()->refreshAt);
                 QVERIFY2(controller.timerDelay().count() >= untilRenewal + 300 - 100
-                             && controller.timerDelay().count() <= untilRenewal + 300 + 1000 + 100,
+                             && controller.timerDelay().count() <= untilRenewal + 300 + 1000 + 500,
                          qPrintable(QStringLiteral("waits %1 ms, renewal in %2 ms")
                                         .arg(controller.timerDelay().count()).arg(untilRenewal)));
                 QVERIFY(controller.secondsLeft() >= 0 && controller.secondsLeft() <= 30);

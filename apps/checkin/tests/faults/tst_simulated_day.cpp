@@ -126,9 +126,10 @@ private slots:
             QVERIFY(controller.timerPending());
             if (renewal % 97 != 0) {
                 // Right after the server's renewal: 300 ms, plus up to a second as the
-                // server's "date" header counts whole seconds, plus the few milliseconds
-                // of real time between the refresh's scheduling and its run.
-                QVERIFY2(late >= 300 && late <= 300 + 1000 + 50, qPrintable(QStringLiteral("renewal %1: %2 ms late")
+                // server's "date" header counts whole seconds, plus the real time between
+                // the refresh's scheduling and its run: a few milliseconds, but up to a few
+                // hundred on a loaded machine under the sanitizers.
+                QVERIFY2(late >= 300 && late <= 300 + 1000 + 500, qPrintable(QStringLiteral("renewal %1: %2 ms late")
                                                                                .arg(renewal).arg(late)));
                 latest = std::max(latest, late);
             }

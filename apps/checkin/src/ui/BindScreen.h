@@ -93,11 +93,6 @@ public:
 
     PointController *controller() const { return m_controller; }
     void setController(PointController *controller);
-    CorvatLanguage *language() const;
-    CorvatThemeChoice *themeChoice() const;
-    QVariant deviceName() const;
-    QVariant restaurantName() const;
-    QVariant networkLogo() const;
     QString login() const { return m_login; }
     void setLogin(const QString &text);
     QString password() const { return m_password; }

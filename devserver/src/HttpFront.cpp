@@ -1,10 +1,9 @@
 #include "HttpFront.h"
 
 #include "Clock.h"
+#include "TlsSession.h"
 
 #include <QPointer>
-#include <QSslConfiguration>
-#include <QSslSocket>
 #include <QTextStream>
 #include <QTimer>
 #include <QUrl>
@@ -84,18 +83,19 @@ bool hasToken(const QByteArray &list, const char *token)
 // deletes itself when it closes, fails or runs out of time.
 class HttpConnection : public QObject {
 public:
-    HttpConnection(HttpFront *front, QTcpSocket *socket) : QObject(front), m_front(front), m_socket(socket)
+    // `tls` when the connection is to be encrypted: the socket then carries its records.
+    HttpConnection(HttpFront *front, QTcpSocket *socket, std::unique_ptr<TlsSession> tls)
+        : QObject(front), m_front(front), m_socket(socket), m_tls(std::move(tls))
     {
         ++m_front->m_open;
         m_front->m_connections.insert(this);
         socket->setParent(this);
         m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this] { close(); });
-        connect(socket, &QAbstractSocket::readyRead, this, [this] { readMore(); });
+        connect(&m_timer, &QTimer::timeout, this, [this] { timedOut(); });
+        connect(socket, &QAbstractSocket::readyRead, this, [this] { received(); });
         connect(socket, &QAbstractSocket::disconnected, this, [this] { finish(); });
-        // A peer that closes (a TLS close_notify included) ends the connection: it is
-        // closed in turn (Qt sends no close_notify back once the peer has sent one) and
-        // released; one that fails is dropped.
+        // A peer that closes ends the connection: it is closed in turn and released; one
+        // that fails is dropped.
         connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
             if (error != QAbstractSocket::RemoteHostClosedError || m_closing)
                 return close();
@@ -106,16 +106,9 @@ public:
             m_closing = false;
             arm(1000);
         });
-        connect(socket, &QAbstractSocket::bytesWritten, this, [this](qint64) { maybeClosed(); });
-        if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
+        if (m_tls) {
             m_handshaking = true;
             ++m_front->m_handshaking;
-            connect(tls, &QSslSocket::encrypted, this, [this] {
-                endHandshake();
-                arm(m_front->m_limits.idleMs);
-                readMore();
-            });
-            connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &) { close(); });
             arm(m_front->m_limits.handshakeMs);
         } else {
             arm(m_front->m_limits.idleMs);
@@ -165,20 +158,43 @@ private:
         deleteLater();
     }
 
-    bool encryptedOrPlain() const
+    // Bytes from the socket: the plaintext itself, or records for the TLS session, whose
+    // handshake goes on with them, whose plaintext is read, and whose close_notify from
+    // the peer is answered with the server's own before the connection closes.
+    void received()
     {
-        auto *tls = qobject_cast<QSslSocket *>(m_socket);
-        return !tls || tls->isEncrypted();
+        if (m_finished)
+            return;
+        if (m_tls) {
+            m_tls->receive(m_socket->readAll());
+            sendRecords();
+            const TlsSession::State state = m_tls->state();
+            if (state == TlsSession::State::failed) {
+                m_socket->flush(); // the alert, as far as it goes
+                return close();
+            }
+            if (state == TlsSession::State::handshaking)
+                return;
+            if (m_handshaking) {
+                endHandshake();
+                arm(m_front->m_limits.idleMs);
+            }
+            if (state == TlsSession::State::peerClosed) {
+                arm(1000); // a peer that never takes the answer cannot keep it
+                return endGracefully();
+            }
+        }
+        readMore();
     }
 
     void readMore()
     {
-        if (m_finished || !encryptedOrPlain())
+        if (m_finished || m_ending || m_handshaking)
             return;
         if (m_stage == Stage::head || m_stage == Stage::body) {
             const qsizetype room = m_front->m_limits.headerBytes + m_front->m_limits.bodyBytes + 1 - m_buffer.size();
             if (room > 0)
-                m_buffer += m_socket->read(room);
+                m_buffer += m_tls ? m_tls->read(room) : m_socket->read(room);
         } else {
             return; // the next request waits until this one is answered
         }
@@ -314,7 +330,7 @@ private:
 
     void answer(const DevReply &reply)
     {
-        if (m_finished)
+        if (m_finished || m_ending)
             return;
         log(reply);
         if (reply.disposition == Disposition::drop)
@@ -329,7 +345,7 @@ private:
             m_stage = Stage::head;
             m_requestStarted = false;
             arm(m_front->m_limits.idleMs);
-            parse();
+            readMore(); // what came meanwhile waits in the socket or the TLS session
         }
     }
 
@@ -347,27 +363,58 @@ private:
         out += "\r\n";
         if (!bodyless && m_request.method != "HEAD")
             out += reply.body;
-        m_socket->write(out);
+        send(out);
         if (!m_keepAlive) {
             m_stage = Stage::held;
-            m_closeAfterWrite = true;
             arm(m_front->m_limits.idleMs); // a client that never reads cannot keep it
-            maybeClosed();
+            endGracefully();
         }
     }
 
-    // After the last answer: once it is written, close (a TLS connection with its
-    // close_notify).
-    void maybeClosed()
+    void send(const QByteArray &plain)
     {
-        if (!m_closeAfterWrite || m_finished || m_socket->bytesToWrite() > 0)
+        if (!m_tls) {
+            m_socket->write(plain);
             return;
-        auto *tls = qobject_cast<QSslSocket *>(m_socket);
-        if (tls && tls->encryptedBytesToWrite() > 0)
+        }
+        m_tls->write(plain);
+        sendRecords();
+    }
+
+    void sendRecords()
+    {
+        const QByteArray records = m_tls->takeRecords();
+        if (!records.isEmpty())
+            m_socket->write(records);
+    }
+
+    // The end after the last answer, or after the peer's close_notify: a TLS connection
+    // sends the server's close_notify after everything else, and the socket closes once
+    // all of it is written.
+    void endGracefully()
+    {
+        if (m_ending || m_finished)
             return;
+        m_ending = true;
+        if (m_tls) {
+            m_tls->shutdown();
+            sendRecords();
+        }
         m_socket->disconnectFromHost();
         if (m_socket->state() == QAbstractSocket::UnconnectedState)
             finish();
+    }
+
+    // Out of time: a TLS connection past its handshake gets the server's close_notify as
+    // it is dropped.
+    void timedOut()
+    {
+        if (m_tls && !m_handshaking && !m_closing) {
+            m_tls->shutdown();
+            sendRecords();
+            m_socket->flush();
+        }
+        close();
     }
 
     void log(const DevReply &reply) const
@@ -386,6 +433,7 @@ private:
 
     HttpFront *m_front;
     QTcpSocket *m_socket;
+    std::unique_ptr<TlsSession> m_tls;
     QTimer m_timer;
     Stage m_stage = Stage::head;
     QByteArray m_buffer;
@@ -395,7 +443,7 @@ private:
     bool m_http10 = false;
     bool m_requestStarted = false;
     bool m_handshaking = false;
-    bool m_closeAfterWrite = false;
+    bool m_ending = false; // closing after its last answer: nothing more is read or answered
     bool m_closing = false;
     bool m_finished = false;
 };
@@ -445,10 +493,10 @@ void HttpFront::setTlsIdentity(const QSslCertificate &certificate, const QSslKey
 {
     m_certificate = certificate;
     m_key = key;
-    m_tlsConfiguration = QSslConfiguration::defaultConfiguration();
-    m_tlsConfiguration.setLocalCertificate(certificate);
-    m_tlsConfiguration.setPrivateKey(key);
-    m_tlsConfiguration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_tlsContext = std::make_unique<TlsContext>(certificate, key);
+    if (!m_tlsContext->isValid())
+        qWarning("%s: the TLS certificate or key cannot be used; its connections are closed at once",
+                 qPrintable(m_name));
 }
 
 QJsonObject HttpFront::statusJson() const
@@ -471,25 +519,22 @@ void HttpFront::incomingConnection(qintptr descriptor)
 {
     // Sockets are taken here and never queued, so connections that stall (in a
     // handshake or a request) cannot stop the accepting of new ones.
-    QTcpSocket *socket = isTls() ? new QSslSocket : new QTcpSocket;
+    auto *socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         return;
     }
-    if (m_open >= m_limits.connections) {
+    std::unique_ptr<TlsSession> tls;
+    if (m_open < m_limits.connections && isTls())
+        tls = std::make_unique<TlsSession>(*m_tlsContext);
+    if (m_open >= m_limits.connections || (tls && tls->state() == TlsSession::State::failed)) {
         socket->abort();
         delete socket;
         return;
     }
     // Answers go out as written, not held back waiting for the peer's acknowledgement.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
-        tls->setSslConfiguration(m_tlsConfiguration);
-        new HttpConnection(this, socket);
-        tls->startServerEncryption();
-        return;
-    }
-    new HttpConnection(this, socket);
+    new HttpConnection(this, socket, std::move(tls));
 }
 
 } // namespace devserver

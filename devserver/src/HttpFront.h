@@ -7,13 +7,13 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QSslKey>
 #include <QString>
 #include <QTcpServer>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace devserver {
@@ -33,6 +33,7 @@ struct FrontLimits {
 };
 
 class HttpConnection;
+class TlsContext;
 
 // A small HTTP/1.1 server on one port (over TLS when given an identity): reads each
 // request within the limits, hands it as a DevRequest to one handler and writes back its
@@ -89,7 +90,7 @@ private:
     FrontLimits m_limits;
     QSslCertificate m_certificate;
     QSslKey m_key;
-    QSslConfiguration m_tlsConfiguration; // made once per identity, shared by its connections
+    std::unique_ptr<TlsContext> m_tlsContext; // made once per identity, shared by its connections
     int m_open = 0;
     int m_handshaking = 0;
     QSet<HttpConnection *> m_connections;

@@ -13,9 +13,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <openssl/ssl.h>
+
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace devserver;
 using namespace devserver::test;
@@ -28,6 +37,40 @@ QByteArray getRequest(const QByteArray &path, const QByteArray &authorization = 
     if (!authorization.isEmpty())
         out += "Authorization: " + authorization + "\r\n";
     return out + extra + "\r\n";
+}
+
+// A blocking TLS client on OpenSSL itself, since it must see what Qt's socket hides:
+// one request and its answer, then its close_notify, then whether the server's own
+// close_notify came back before the connection closed. Runs on a thread of its own while
+// the server runs on the test's event loop.
+enum class TlsEnd { notRun, answered, closedWithout, failed };
+
+TlsEnd requestThenCloseNotify(quint16 port, const QByteArray &request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    SSL_CTX *context = SSL_CTX_new(TLS_client_method());
+    SSL *session = SSL_new(context);
+    TlsEnd end = TlsEnd::failed;
+    char buffer[4096];
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && SSL_set_fd(session, fd) == 1
+        && SSL_connect(session) == 1 && SSL_write(session, request.constData(), int(request.size())) == request.size()
+        && SSL_read(session, buffer, sizeof buffer) > 0 && SSL_shutdown(session) >= 0) {
+        // Whatever still comes before the end is read past; then the end itself.
+        int n = 0;
+        while ((n = SSL_read(session, buffer, sizeof buffer)) > 0) {
+        }
+        end = SSL_get_error(session, n) == SSL_ERROR_ZERO_RETURN ? TlsEnd::answered : TlsEnd::closedWithout;
+    }
+    SSL_free(session);
+    SSL_CTX_free(context);
+    ::close(fd);
+    return end;
 }
 
 } // namespace
@@ -141,6 +184,21 @@ private slots:
             for (const auto &client : clients)
                 QVERIFY(client->closedWithin(3000));
         }
+        QVERIFY(waitUntil([&] { return edge()->connectionCount() == 0; }, 3000));
+    }
+
+    // The server answers a client's close_notify with its own (a client that waits for
+    // it, as careful TLS clients do, is not left to time out).
+    void closeNotifyIsAnswered()
+    {
+        startServer();
+        const QByteArray device = bindPoint();
+        std::atomic<TlsEnd> end{TlsEnd::notRun};
+        std::thread client([&] { end = requestThenCloseNotify(edgePort(), getRequest("/api/v1/shift-qr/current", device)); });
+        const bool ended = waitUntil([&] { return end != TlsEnd::notRun; }, 8000);
+        client.join();
+        QVERIFY(ended);
+        QCOMPARE(end.load(), TlsEnd::answered);
         QVERIFY(waitUntil([&] { return edge()->connectionCount() == 0; }, 3000));
     }
 

@@ -40,12 +40,12 @@ QByteArray getRequest(const QByteArray &path, const QByteArray &authorization = 
 }
 
 // A blocking TLS client on OpenSSL itself, since it must see what Qt's socket hides:
-// one request and its answer, then its close_notify, then whether the server's own
-// close_notify came back before the connection closed. Runs on a thread of its own while
-// the server runs on the test's event loop.
+// one request and the start of its answer, then (when `closeFirst`) its own close_notify,
+// then whether the server's close_notify came before the connection closed. Runs on a
+// thread of its own while the server runs on the test's event loop.
 enum class TlsEnd { notRun, answered, closedWithout, failed };
 
-TlsEnd requestThenCloseNotify(quint16 port, const QByteArray &request)
+TlsEnd requestThenEnd(quint16 port, const QByteArray &request, bool closeFirst)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -60,7 +60,8 @@ TlsEnd requestThenCloseNotify(quint16 port, const QByteArray &request)
     char buffer[4096];
     if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && SSL_set_fd(session, fd) == 1
         && SSL_connect(session) == 1 && SSL_write(session, request.constData(), int(request.size())) == request.size()
-        && SSL_read(session, buffer, sizeof buffer) > 0 && SSL_shutdown(session) >= 0) {
+        && SSL_read(session, buffer, sizeof buffer) >= 12 && QByteArray(buffer, 12) == "HTTP/1.1 200"
+        && (!closeFirst || SSL_shutdown(session) >= 0)) {
         // Whatever still comes before the end is read past; then the end itself.
         int n = 0;
         while ((n = SSL_read(session, buffer, sizeof buffer)) > 0) {
@@ -165,6 +166,19 @@ private slots:
         QCOMPARE(after.response().value_or(RawResponse()).status, 200);
     }
 
+    // Plain HTTP on the TLS port is no handshake: the connection is closed at once, not
+    // after the handshake's time-out, and counted off.
+    void brokenHandshakeIsClosed()
+    {
+        startServer();
+        RawClient plain;
+        QVERIFY(plain.open(edgePort(), false));
+        QVERIFY(waitUntil([&] { return edge()->handshakeCount() == 1; }, 2000));
+        plain.send(getRequest("/api/v1/shift-qr/current"));
+        QVERIFY(plain.closedWithin(1000));
+        QVERIFY(waitUntil([&] { return edge()->connectionCount() == 0 && edge()->handshakeCount() == 0; }, 1000));
+    }
+
     void closeNotifyReleasesEveryConnection()
     {
         startServer();
@@ -187,14 +201,30 @@ private slots:
         QVERIFY(waitUntil([&] { return edge()->connectionCount() == 0; }, 3000));
     }
 
-    // The server answers a client's close_notify with its own (a client that waits for
-    // it, as careful TLS clients do, is not left to time out).
-    void closeNotifyIsAnswered()
+    // Every end of a TLS connection comes with the server's close_notify: in answer to the
+    // client's (a client that waits for it, as careful TLS clients do, is not left to time
+    // out), after a closing answer, and when a quiet connection runs out of time.
+    void tlsEndsWithCloseNotify_data()
     {
-        startServer();
-        const QByteArray device = bindPoint();
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<bool>("closeFirst");
+        QTest::addColumn<int>("idleMs"); // past the client's patience of 5 s unless it is the end
+        QTest::newRow("the client's close_notify") << QByteArray() << true << 15000;
+        QTest::newRow("Connection: close") << QByteArray("Connection: close\r\n") << false << 15000;
+        QTest::newRow("idle time-out") << QByteArray() << false << 300;
+    }
+
+    void tlsEndsWithCloseNotify()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(bool, closeFirst);
+        QFETCH(int, idleMs);
+        FrontLimits limits;
+        limits.idleMs = idleMs;
+        startServer(limits);
+        const QByteArray request = getRequest("/api/v1/shift-qr/current", bindPoint(), extra);
         std::atomic<TlsEnd> end{TlsEnd::notRun};
-        std::thread client([&] { end = requestThenCloseNotify(edgePort(), getRequest("/api/v1/shift-qr/current", device)); });
+        std::thread client([&, port = edgePort()] { end = requestThenEnd(port, request, closeFirst); });
         const bool ended = waitUntil([&] { return end != TlsEnd::notRun; }, 8000);
         client.join();
         QVERIFY(ended);

@@ -1,7 +1,8 @@
 // The point under the faults of its own storage, against the development server
 // (in-process, on ports the system picks), with the start-up's own objects: the secure
 // store unavailable when the point binds (the platform's store with no service behind
-// it, or one that refuses the write) and failing to delete the token when the binding
+// it, or one that refuses the write), locked at start-up and at bind (the platform's
+// store in a private Secret Service), and failing to delete the token when the binding
 // ends (disconnect, revoked); the preferences unwritable (the real settings file in a
 // folder it may not write, or itself not writable) when the point binds and when the
 // theme, the language and the network theme are kept. For each: what the screen shows,
@@ -13,6 +14,7 @@
 #include "CoroTest.h"
 #include "DevServer.h"
 #include "MemoryStores.h"
+#include "SecretService.h"
 #include "TestOptions.h"
 #include "app/PointThemeSession.h"
 #include "app/Startup.h"
@@ -159,8 +161,10 @@ class TestStorageFaults : public QObject {
 private slots:
     void initTestCase()
     {
-        // The platform's secure store finds no service here, whatever runs on this machine.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarvo-test-bus");
+        // The platform's secure store finds no service here, whatever runs on this
+        // machine, except inside the private Secret Service of secureStoreLocked.
+        if (qEnvironmentVariableIsEmpty("TARVO_REAL_KEYCHAIN"))
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarvo-test-bus");
         m_server = std::make_unique<DevServer>(test::testServerOptions(m_folder.path()));
         m_server->start();
         control(QStringLiteral("limits"), {{"lookupsPerMinute", 10000}});
@@ -222,6 +226,45 @@ private slots:
         QVERIFY(!next->controller()->loading());
         QVERIFY(!next->controller()->bound());
         QVERIFY(!next->controller()->api());
+    }
+
+    // The platform's store locked while the point is bound (as the desktop locks it):
+    // the next start cannot read the token and says so, as for a store that is not
+    // there, and keeps the address for when the store opens again; a binding made
+    // meanwhile fails as for any store that cannot take the token. Runs only inside the
+    // private Secret Service (tst_storage_faults_locked_keychain).
+    void secureStoreLocked()
+    {
+        if (qEnvironmentVariableIsEmpty("TARVO_REAL_KEYCHAIN"))
+            QSKIP("needs the private Secret Service; run by tst_storage_faults_locked_keychain");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("prefs.ini"));
+        const auto keychain = [] { return std::make_unique<KeychainSecureStore>(QStringLiteral("tarvo-checkin-test"), 5s); };
+        auto objects = started(std::make_unique<SettingsPrefsStore>(path), keychain());
+        signInAdministrator(*objects->controller());
+        await(objects->controller()->bind(branch, QStringLiteral("Касса 1")));
+        QVERIFY(objects->controller()->bound());
+        const QString server = objects->controller()->serverUrl();
+        objects.reset();
+
+        QVERIFY(lockSecretService());
+        auto next = started(std::make_unique<SettingsPrefsStore>(path), keychain());
+        PointController &controller = *next->controller();
+        QVERIFY(!controller.loading());
+        QVERIFY(!controller.bound());
+        QVERIFY(!controller.revoked());
+        QCOMPARE(controller.notice(), std::optional<QString>(controller.s().secureStore()));
+        QCOMPARE(storedIn(path).value(QStringLiteral("coreUrl")), server);
+
+        signInAdministrator(controller);
+        std::exception_ptr failure;
+        try {
+            await(controller.bind(branch, QStringLiteral("Касса 2")));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QCOMPARE(problemText(failure, controller.s()), controller.s().secureStore());
+        QVERIFY(!controller.bound());
     }
 
     // Once the store takes the token, the same administrator binds at the next try.

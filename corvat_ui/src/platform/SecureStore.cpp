@@ -37,8 +37,8 @@ QCoro::Task<JobResult> runJob(QKeychain::Job *job, std::chrono::milliseconds tim
 }
 
 // Whether the store is locked. A locked Secret Service finds no entry at all, as if
-// nothing were stored, instead of saying that it is locked; its default collection
-// tells. Without a Secret Service, or on a platform whose store does not lock, false.
+// nothing were stored (and so deletes none and reports success), instead of saying
+// that it is locked; its default collection tells. Without a Secret Service, or on a platform whose store does not lock, false.
 QCoro::Task<bool> storeLocked(std::chrono::milliseconds timeout)
 {
 #ifdef Q_OS_LINUX
@@ -101,4 +101,8 @@ QCoro::Task<> KeychainSecureStore::deleteToken()
     const auto result = co_await runJob(job, m_timeout);
     if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
         throw SecureStoreUnavailable(result.errorText.toStdString());
+    // A locked store deletes nothing and says it did.
+    const bool locked = co_await storeLocked(m_timeout);
+    if (locked)
+        throw SecureStoreUnavailable("the secure store is locked");
 }

@@ -52,8 +52,9 @@ private slots:
         QCOMPARE(await(store.readToken()), std::nullopt);
     }
 
-    // A locked Secret Service finds nothing, as if the token were not there: the store
-    // says it is unavailable instead, so the point does not take itself for unbound.
+    // A locked Secret Service finds nothing, as if the token were not there, and deletes
+    // nothing while reporting success: the store says it is unavailable instead, so the
+    // point does not take itself for unbound.
     // Runs only inside the private Secret Service, after realKeychain (it ends locked).
     void realKeychainLocked()
     {
@@ -64,6 +65,7 @@ private slots:
         QVERIFY(lockSecretService());
         QVERIFY_THROWS_EXCEPTION(SecureStoreUnavailable, await(store.readToken()));
         QVERIFY_THROWS_EXCEPTION(SecureStoreUnavailable, await(store.writeToken(QStringLiteral("x"))));
+        QVERIFY_THROWS_EXCEPTION(SecureStoreUnavailable, await(store.deleteToken()));
     }
 
     // Without any Secret Service on the bus the store reports itself unavailable

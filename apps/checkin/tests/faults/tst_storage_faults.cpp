@@ -173,9 +173,8 @@ private slots:
 
     // A device token that cannot be stored fails the binding with SecureStoreUnavailable;
     // the place screen says so with the administrator still signed in, nothing of the
-    // binding is stored, and the next start shows the bind screen. A locked store fails
-    // in the same way: it answers with an error or not at all, which the platform's store
-    // reports as unavailable once its wait is over.
+    // binding is stored, and the next start shows the bind screen. (A locked store:
+    // secureStoreLocked.)
     void secureStoreAtBind_data()
     {
         QTest::addColumn<SecureFault>("fault");

@@ -38,7 +38,8 @@ QCoro::Task<JobResult> runJob(QKeychain::Job *job, std::chrono::milliseconds tim
 
 // Whether the store is locked. A locked Secret Service finds no entry at all, as if
 // nothing were stored (and so deletes none and reports success), instead of saying
-// that it is locked; its default collection tells. Without a Secret Service, or on a platform whose store does not lock, false.
+// that it is locked; its default collection tells. False without a Secret Service, and
+// on a platform whose store does not lock.
 QCoro::Task<bool> storeLocked(std::chrono::milliseconds timeout)
 {
 #ifdef Q_OS_LINUX

@@ -20,6 +20,8 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=devpoint.sh
+. "$root/scripts/devpoint.sh"
 run="${TARVO_RUN_DIR:-$root/.run}"
 port="${TARVO_RUN_PORT:-18480}"
 build="${TARVO_RUN_BUILD:-$root/build-run}"
@@ -119,41 +121,12 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 if [ -n "${TARVO_RUN_OWN_KEYRING:-}" ]; then
-  keyring="$run/keyring"
-  mkdir -p "$keyring"
-  chmod 700 "$keyring"
-  # The keyring's password, made once: it unlocks the same keyring on the next run. The
-  # keyring holds only this development point's token.
-  if [ ! -s "$keyring/password" ]; then
-    (umask 077; head -c 24 /dev/urandom | base64 | tr -d '\n' >"$keyring/password")
-  fi
-  XDG_DATA_HOME="$keyring" gnome-keyring-daemon --foreground --unlock --components=secrets \
-    <"$keyring/password" >"$keyring/daemon.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 100); do
-    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; then
-      break
-    fi
-    sleep 0.1
-  done
+  start_own_keyring "$run/keyring"
 fi
 
 # The development server, with its own data folder and ports.
 data="$run/devserver"
-"$devserver" --data-dir "$data" --cloud-port "$cloud_port" --edge-port "$edge_port" \
-  --services-port "$services_port" --control-port "$control_port" --quiet >"$run/devserver.log" 2>&1 &
-pids+=($!)
-server_pid=$!
-for _ in $(seq 1 100); do
-  if "$devserver" ctl status --data-dir "$data" >/dev/null 2>&1; then break; fi
-  if ! kill -0 "$server_pid" 2>/dev/null; then
-    echo "the development server did not start:" >&2
-    cat "$run/devserver.log" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
+start_devserver "$devserver" "$data" "$run/devserver.log" "$cloud_port" "$edge_port" "$services_port" "$control_port"
 echo "development server: cloud http://127.0.0.1:$cloud_port/api/v1, log $run/devserver.log"
 
 # The point keeps its preferences in the run's folder.
@@ -172,12 +145,7 @@ if [ -n "$unbound" ]; then
 elif ! bound && [ -z "$devbind" ]; then
   echo "this tree has no tarvo_devbind yet (the sign-in tool that binds a point): the point opens unbound"
 elif ! bound; then
-  password=$(awk -v phone="\"$admin_phone\"" 'BEGIN { RS = "}" }
-    index($0, phone) { if (match($0, /"password": "[^"]*"/)) { print substr($0, RSTART + 13, RLENGTH - 14); exit } }' \
-    "$data/demo-accounts.json")
-  echo "binding the point to $branch as $admin_phone ..."
-  printf '%s\n' "$password" | "$devbind" --server "http://127.0.0.1:$cloud_port/api/v1" \
-    --login "$admin_phone" --branch "$branch"
+  bind_point "$devbind" "$data" "$cloud_port" "$admin_phone" "$branch"
 fi
 
 if [ -z "$headless" ]; then

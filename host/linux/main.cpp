@@ -6,11 +6,13 @@
 //     --gpu    Qt's default scene-graph backend instead of the software one
 //              (so do QT_QUICK_BACKEND and QSG_RHI_BACKEND in the environment)
 
+#include "FrameLog.h"
 #include "ScreenSaverInhibit.h"
 
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSGRendererInterface>
 
 #include <cstdio>
@@ -81,9 +83,13 @@ int main(int argc, char **argv)
         const ScreenSaverInhibit awake(QStringLiteral("tarvo_checkin"),
                                        QStringLiteral("the shift check-in code is on screen"));
         window->setMinimumSize(QSize(800, 600));
-        if (kiosk)
+        attachFrameLog(window);
+        if (kiosk) {
+            // The whole screen, also where no window manager sizes a full-screen window
+            // (a kiosk session, Xvfb).
+            window->setGeometry(window->screen()->geometry());
             window->showFullScreen();
-        else
+        } else
             window->showMaximized();
         QGuiApplication::setQuitOnLastWindowClosed(true);
         code = QGuiApplication::exec();

@@ -3,6 +3,15 @@
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
+#ifdef Q_OS_LINUX
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#endif
+
+#include <memory>
+
 namespace {
 
 struct JobResult {
@@ -27,6 +36,30 @@ QCoro::Task<JobResult> runJob(QKeychain::Job *job, std::chrono::milliseconds tim
     co_return result;
 }
 
+// Whether the store is locked. A locked Secret Service finds no entry at all, as if
+// nothing were stored (and so deletes none and reports success), instead of saying
+// that it is locked; its default collection tells. False without a Secret Service, and
+// on a platform whose store does not lock.
+QCoro::Task<bool> storeLocked(std::chrono::milliseconds timeout)
+{
+#ifdef Q_OS_LINUX
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    const auto watcher = std::make_unique<QDBusPendingCallWatcher>(
+        QDBusConnection::sessionBus().asyncCall(get, int(timeout.count())));
+    if (!watcher->isFinished())
+        co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished, timeout);
+    if (!watcher->isFinished() || watcher->isError())
+        co_return false;
+    co_return watcher->reply().arguments().value(0).value<QDBusVariant>().variant().toBool();
+#else
+    Q_UNUSED(timeout);
+    co_return false;
+#endif
+}
+
 } // namespace
 
 KeychainSecureStore::KeychainSecureStore(QString service, std::chrono::milliseconds timeout)
@@ -40,8 +73,13 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::readToken()
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(QString::fromLatin1(key));
     const auto result = co_await runJob(job, m_timeout);
-    if (result.error == QKeychain::EntryNotFound)
+    if (result.error == QKeychain::EntryNotFound) {
+        // Nothing found in a locked store is a store that cannot be read.
+        const bool locked = co_await storeLocked(m_timeout);
+        if (locked)
+            throw SecureStoreUnavailable("the secure store is locked");
         co_return std::nullopt;
+    }
     if (result.error != QKeychain::NoError)
         throw SecureStoreUnavailable(result.errorText.toStdString());
     co_return result.text;
@@ -64,4 +102,8 @@ QCoro::Task<> KeychainSecureStore::deleteToken()
     const auto result = co_await runJob(job, m_timeout);
     if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
         throw SecureStoreUnavailable(result.errorText.toStdString());
+    // A locked store deletes nothing and says it did.
+    const bool locked = co_await storeLocked(m_timeout);
+    if (locked)
+        throw SecureStoreUnavailable("the secure store is locked");
 }

@@ -23,6 +23,7 @@ public:
 };
 
 // Over QtKeychain: Windows Credential Manager, the Secret Service on Linux.
+// A locked Secret Service is unavailable, not empty.
 // The insecure plain-file fallback stays off: the token never lands in a file.
 class KeychainSecureStore : public SecureStore {
 public:

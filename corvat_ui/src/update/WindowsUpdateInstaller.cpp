@@ -128,13 +128,20 @@ QCoro::Task<> WindowsUpdateInstaller::keep(QString key, AppVersion release, QByt
     if (!QDir().mkpath(folder))
         throw UpdateInstallerError("cannot create " + folder.toStdString());
     // 3-4. The bytes under the partial name, then renamed to the installer's name.
+    // 5. The description, tried false, only once the installer is complete.
+    // A keep that fails on the way (a full disk) takes what it wrote with it: half an
+    // installer would only hold on to the room that was missing.
     const QString installer = join({folder, release.fileName()});
     const QString partial = installer + QStringLiteral(".part");
-    writeFlushed(partial, bytes);
-    if (!QFile::rename(partial, installer))
-        throw UpdateInstallerError("cannot rename " + partial.toStdString());
-    // 5. The description, tried false, only once the installer is complete.
-    writeAtomically(join({folder, kDescription}), release.toJsonText({{QStringLiteral("tried"), false}}));
+    try {
+        writeFlushed(partial, bytes);
+        if (!QFile::rename(partial, installer))
+            throw UpdateInstallerError("cannot rename " + partial.toStdString());
+        writeAtomically(join({folder, kDescription}), release.toJsonText({{QStringLiteral("tried"), false}}));
+    } catch (const UpdateInstallerError &) {
+        QDir(folder).removeRecursively();
+        throw;
+    }
     co_return;
 }
 

@@ -1,4 +1,5 @@
 #include "CoroTest.h"
+#include "SecretService.h"
 #include "platform/PrefsStore.h"
 #include "platform/SecureStore.h"
 
@@ -49,6 +50,22 @@ private slots:
                  std::optional<QString>(QStringLiteral("tok-456")));
         await(store.deleteToken());
         QCOMPARE(await(store.readToken()), std::nullopt);
+    }
+
+    // A locked Secret Service finds nothing, as if the token were not there, and deletes
+    // nothing while reporting success: the store says it is unavailable instead, so the
+    // point does not take itself for unbound.
+    // Runs only inside the private Secret Service, after realKeychain (it ends locked).
+    void realKeychainLocked()
+    {
+        if (qEnvironmentVariableIsEmpty("TARVO_REAL_KEYCHAIN"))
+            QSKIP("needs the private Secret Service; run by tst_stores_real_keychain");
+        KeychainSecureStore store(QStringLiteral("tarvo-checkin-test"), std::chrono::seconds(5));
+        await(store.writeToken(QStringLiteral("tok-789")));
+        QVERIFY(lockSecretService());
+        QVERIFY_THROWS_EXCEPTION(SecureStoreUnavailable, await(store.readToken()));
+        QVERIFY_THROWS_EXCEPTION(SecureStoreUnavailable, await(store.writeToken(QStringLiteral("x"))));
+        QVERIFY_THROWS_EXCEPTION(SecureStoreUnavailable, await(store.deleteToken()));
     }
 
     // Without any Secret Service on the bus the store reports itself unavailable

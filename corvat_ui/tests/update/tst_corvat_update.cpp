@@ -2,6 +2,7 @@
 #include "RecordingInstaller.h"
 #include "TestServer.h"
 #include "update/CorvatUpdate.h"
+#include "update/CorvatUpdateLook.h"
 
 #include <QCoroTimer>
 #include <QCryptographicHash>
@@ -633,6 +634,10 @@ private slots:
         World::quiet(*update);
     }
 
+    // An installer that cannot be started at start-up: the update bar offers it again
+    // (it was marked tried before the attempt, so no later start runs it by itself), and
+    // normal checking begins. The update button then fails the same way: failed, with a
+    // retry, and the kept update stays as it was.
     void launchThatCannotStartFallsBack()
     {
         World world;
@@ -641,13 +646,32 @@ private slots:
         await(update->installer.keep("checkin", world.publish(bytes), bytes));
         await(update->prepare());
         QVERIFY(update->launching);
+        QCOMPARE(CorvatUpdateLook::coverOf(update.get()), QStringLiteral("launch"));
         await(update->start());
         QVERIFY(!update->launching);
         QCOMPARE(update->state, State::ready);
         QVERIFY(!update->watchdogPending());
+        QCOMPARE(CorvatUpdateLook::coverOf(update.get()), QString());
+        QVERIFY(CorvatUpdateLook::barShown(*update));
+        QCOMPARE(CorvatUpdateLook::barMessageKey(*update), QStringLiteral("updateAvailable"));
+        QCOMPARE(CorvatUpdateLook::barAction(*update), QStringLiteral("now"));
+        QVERIFY(await(update->installer.kept("checkin"))->tried);
         runEventLoopUntil([&] { return update->checksRunning() == 0 && world.versionCalls == 1; }, 5s);
         QCOMPARE(update->resumeListeners(), 1);
+
+        await(update->install());
+        QCOMPARE(update->state, State::failed);
+        QCOMPARE(CorvatUpdateLook::barMessageKey(*update), QStringLiteral("updateFailed"));
+        QCOMPARE(CorvatUpdateLook::barAction(*update), QStringLiteral("retry"));
+        const std::optional<KeptUpdate> kept = await(update->installer.kept("checkin"));
+        QVERIFY(kept && kept->tried);
+        QCOMPARE(kept->bytes, bytes);
         World::quiet(*update);
+
+        auto next = world.make();
+        await(next->prepare());
+        QVERIFY(!next->launching);
+        QCOMPARE(next->state, State::ready);
     }
 
     void keptButNotUsableIsForgotten_data()

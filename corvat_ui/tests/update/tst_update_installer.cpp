@@ -1,4 +1,5 @@
 #include "CoroTest.h"
+#include "FileSizeLimit.h"
 #include "RecordingInstaller.h"
 #include "update/WindowsUpdateInstaller.h"
 
@@ -135,6 +136,22 @@ private slots:
         const std::optional<KeptUpdate> kept = await(installer.kept(key));
         QCOMPARE(kept->release.version, QStringLiteral("0.3.0"));
         QVERIFY(!kept->tried);
+    }
+
+    // A disk that fills while the installer is written: the keep fails, and neither the
+    // release kept before (replaced first, as every keep does) nor half of the new one
+    // is left for the next start to find.
+    void keepOnAFullDisk()
+    {
+        await(installer.keep(key, releaseOf("old", "0.2.0", "tarvo-0.2.0.exe"), "old"));
+        const QByteArray bytes(256 * 1024, 'x');
+        {
+            const FileSizeLimit full(64 * 1024);
+            QVERIFY_THROWS_EXCEPTION(UpdateInstallerError,
+                                     await(installer.keep(key, releaseOf(bytes, "0.3.0", "tarvo-0.3.0.exe"), bytes)));
+        }
+        QVERIFY(!QDir(folder()).exists());
+        QVERIFY(!await(installer.kept(key)));
     }
 
     void keepWritesOnlyInsideItsFolder()

@@ -52,18 +52,25 @@ QDateTime PointClock::now() const
 void PointClock::tick()
 {
     update();
-    m_timer.start(untilNextSecond(QDateTime::currentDateTime()));
+    m_timer.start(untilNextSecond(QDateTime::currentDateTimeUtc())); // the second turns alike in every zone
 }
 
 void PointClock::update()
 {
-    const QString time = clockText(now());
+    // "HH:mm" can turn only with a minute of the clock (every zone is a whole number of
+    // minutes off UTC): the local time is worked out again only then, not every second.
+    const QDateTime at = now();
+    const qint64 minute = at.toMSecsSinceEpoch() / 60000;
+    if (minute != m_minute || m_time.isEmpty()) {
+        m_minute = minute;
+        const QString time = clockText(at);
+        if (time != m_time) {
+            m_time = time;
+            emit timeChanged();
+        }
+    }
     const PointController *controller = m_controller.data();
     const int seconds = controller ? controller->secondsLeft() : 0;
-    if (time != m_time) {
-        m_time = time;
-        emit timeChanged();
-    }
     if (seconds != m_seconds) {
         m_seconds = seconds;
         emit secondsChanged();

@@ -58,5 +58,6 @@ private:
     QMetaObject::Connection m_changed;
     QTimer m_timer;
     QString m_time;
+    qint64 m_minute = 0; // of the clock, when m_time was worked out
     int m_seconds = 0;
 };

@@ -354,10 +354,14 @@ Rectangle {
                 id: after
                 anchors.horizontalCenter: parent.horizontalCenter
 
+                // As wide as the square (wider only when it must be), so the line
+                // changing every second moves nothing around it: the column keeps its
+                // size and place and only the line itself is drawn again.
                 CorvatText {
                     objectName: "refreshIn"
                     visible: screen.hasCode
                     anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.max(code.side, implicitWidth)
                     text: screen.controller.staticCode ? screen.texts.t.printed
                         : (screen.texts.code, screen.texts.p.refreshIn(tick.seconds))
                     font: CorvatTheme.font(screen.layout.countdownSize)

@@ -20,6 +20,18 @@
 
 inline const QString branch = QStringLiteral("br-abaya");
 
+// Signs the network's administrator in on the point, as at the bind screen: the
+// directory finds the network by the phone; the point then holds the administrator and
+// the branches.
+inline void signInAdministrator(PointController &controller)
+{
+    const auto describe = [](std::exception_ptr) { return CorvatSignInFailed(QStringLiteral("failed"), false, false, false); };
+    const CorvatSignInNext reply =
+        await(controller.signInAdmin(QStringLiteral("+77001000001"), QStringLiteral("demo-pass-1"), describe));
+    if (reply || !controller.admin())
+        throw std::runtime_error("the administrator was not signed in");
+}
+
 // A point bound to br-abaya through the server's sign-in and binding, with its clock
 // `shift` off the real one (read at every look at the clock: a test may move it).
 struct Point {
@@ -47,10 +59,7 @@ struct Point {
         options.secure = std::move(memory);
         controller = std::make_unique<PointController>(&language, &join, &prefs, &themeChoice, std::move(options));
         await(controller->start());
-        const auto describe = [](std::exception_ptr) { return CorvatSignInFailed(QStringLiteral("failed"), false, false, false); };
-        const CorvatSignInNext reply = await(controller->signInAdmin(QStringLiteral("+77001000001"), QStringLiteral("demo-pass-1"), describe));
-        if (reply)
-            throw std::runtime_error("the administrator was not signed in");
+        signInAdministrator(*controller);
         await(controller->bind(branch, QStringLiteral("Касса 1")));
         if (!controller->bound() || !controller->code())
             throw std::runtime_error("the point was not bound");

@@ -5,6 +5,13 @@
 // revoked or no longer a point; a secure store that cannot be read at start-up. For
 // each: what the screen shows (link, code, notice), whether the binding is kept, and that
 // the point recovers once the fault is gone.
+//
+// The faults of the point's own storage have rows of their own: the secure store
+// unavailable or locked at start-up and at bind and failing to delete at disconnect or
+// revocation, and the preferences unwritable at bind and for the theme, language and
+// network theme, in tst_storage_faults beside this file; the disk full while an update
+// is kept and a kept update damaged on disk in tst_updates_with_devserver
+// (apps/checkin/tests/updates); an installer that cannot start in tst_corvat_update.
 
 #include "BoundPoint.h"
 #include "Control.h"

@@ -5,13 +5,16 @@
 #include "Control.h"
 #include "CoroTest.h"
 #include "DevServer.h"
+#include "FileSizeLimit.h"
 #include "MemoryStores.h"
 #include "TestOptions.h"
 #include "api/PointApi.h"
 #include "i18n/CorvatLanguage.h"
 #include "theme/SharedPreferencesThemeStore.h"
 #include "update/CorvatUpdate.h"
+#include "update/CorvatUpdateLook.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +26,34 @@
 using namespace devserver;
 using namespace std::chrono_literals;
 using State = CorvatUpdate::State;
+
+namespace {
+
+QString sha256Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// The disk full from the moment the controller starts a download until this is gone:
+// the installer comes in whole, and the keep runs out of room a quarter of the way in.
+class FullWhileDownloading {
+public:
+    explicit FullWhileDownloading(CorvatUpdate &update)
+    {
+        m_connection = QObject::connect(&update, &CorvatUpdate::changed, [this, &update] {
+            if (update.state == State::downloading && !m_full)
+                m_full.emplace(64 * 1024);
+        });
+    }
+    ~FullWhileDownloading() { QObject::disconnect(m_connection); }
+    bool happened() const { return m_full.has_value(); }
+
+private:
+    std::optional<FileSizeLimit> m_full;
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace
 
 class TestUpdatesWithDevServer : public QObject {
     Q_OBJECT
@@ -223,6 +254,112 @@ private slots:
         control("environment", {{"word", "Staging"}, {"broken", true}});
         await(update->check());
         QVERIFY(!update->serverEnvironment);
+    }
+
+    // The disk fills while a downloaded installer is kept. Quiet (a check): the state is
+    // the one before, with the release kept before still offered from memory, and the
+    // folder holds nothing that the next start would take for a kept update (the keep
+    // replaces the earlier release first). Loud (the update button with nothing kept):
+    // failed, and the bar offers a retry. With room again the next check keeps it whole.
+    void aFullDiskWhileKeeping()
+    {
+        control("publish", {{"version", "0.4.0"}, {"build", 20}});
+        auto update = controller();
+        await(update->check());
+        QCOMPARE(update->state, State::ready);
+        QCOMPARE(update->keptUpdate->release.version, QStringLiteral("0.4.0"));
+
+        const QJsonObject newer = control("publish", {{"version", "0.5.0"}, {"build", 21}});
+        {
+            const FullWhileDownloading full(*update);
+            await(update->check());
+            QVERIFY(full.happened());
+        }
+        QCOMPARE(update->state, State::ready);
+        QCOMPARE(update->keptUpdate->release.version, QStringLiteral("0.4.0"));
+        QVERIFY(!QDir(updateFolder()).exists());
+        auto next = controller();
+        await(next->prepare());
+        QVERIFY(!next->launching);
+        QCOMPARE(next->state, State::none);
+
+        {
+            const FullWhileDownloading full(*next);
+            await(next->install());
+            QVERIFY(full.happened());
+        }
+        QCOMPARE(next->state, State::failed);
+        QVERIFY(!next->keptUpdate);
+        QCOMPARE(CorvatUpdateLook::barMessageKey(*next), QStringLiteral("updateFailed"));
+        QCOMPARE(CorvatUpdateLook::barAction(*next), QStringLiteral("retry"));
+        QVERIFY(!QDir(updateFolder()).exists());
+
+        next->again();
+        QCOMPARE(next->state, State::none);
+        await(next->check());
+        QCOMPARE(next->state, State::ready);
+        const std::optional<KeptUpdate> kept = await(next->installer.kept("checkin"));
+        QVERIFY(kept);
+        QCOMPARE(kept->release.sha256, newer.value("sha256").toString());
+        QCOMPARE(sha256Of(kept->bytes), kept->release.sha256);
+        quiet(*update);
+        quiet(*next);
+    }
+
+    // A kept update damaged on the disk since it was kept is neither run nor offered at
+    // the next start: one whose bytes no longer match its digest is deleted; one whose
+    // description does not read counts as nothing kept, and the next keep replaces it.
+    // The start's own check then keeps the release again, whole.
+    void aDamagedKeptUpdate_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("a byte changed") << "byte";
+        QTest::newRow("cut short") << "short";
+        QTest::newRow("its description broken") << "description";
+    }
+    void aDamagedKeptUpdate()
+    {
+        QFETCH(QString, damage);
+        auto update = controller();
+        await(update->check());
+        QCOMPARE(update->state, State::ready);
+        quiet(*update);
+        const std::optional<KeptUpdate> sound = await(update->installer.kept("checkin"));
+        QVERIFY(sound);
+        const QString installer = updateFolder() + "/" + sound->release.fileName();
+        if (damage == QLatin1String("byte")) {
+            QByteArray changed = sound->bytes;
+            changed[changed.size() / 2] = char(changed.at(changed.size() / 2) ^ 1);
+            QFile file(installer);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(changed), changed.size());
+        } else if (damage == QLatin1String("short")) {
+            QVERIFY(QFile::resize(installer, sound->bytes.size() / 2));
+        } else {
+            QFile file(updateFolder() + "/update.json");
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(R"({"version": "0.5.0", "build": 2)");
+        }
+
+        const QString record = m_local.filePath(QStringLiteral("damaged-record"));
+        qputenv("TARVO_INSTALLER_RECORD", QFile::encodeName(record));
+        const auto unset = qScopeGuard([] { qunsetenv("TARVO_INSTALLER_RECORD"); });
+        auto next = controller();
+        await(next->prepare());
+        QVERIFY(!next->launching);
+        QCOMPARE(next->state, State::none);
+        QVERIFY(!next->keptUpdate);
+        QCOMPARE(QFile::exists(installer), damage == QLatin1String("description"));
+
+        await(next->start());
+        QCOMPARE(next->state, State::ready);
+        const std::optional<KeptUpdate> kept = await(next->installer.kept("checkin"));
+        QVERIFY(kept);
+        QVERIFY(!kept->tried);
+        QCOMPARE(sha256Of(kept->bytes), kept->release.sha256);
+        QCOMPARE(kept->release.sha256, sound->release.sha256);
+        QVERIFY(!QFile::exists(record));
+        quiet(*next);
     }
 };
 

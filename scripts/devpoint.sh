@@ -1,0 +1,58 @@
+# Shell functions shared by scripts/run.sh and scripts/bench.sh (sourced, not run): a
+# private Secret Service for the point's device token, the development server on ports
+# of its own, and binding the point through its own sign-in. Each function that starts
+# a process adds its pid to the array `pids`, for the caller's clean-up.
+
+# A Secret Service of our own on the current (private) session bus, whose keyring lives
+# in $1. Its password is made once, so the same keyring unlocks on the next run; the
+# keyring holds only this development point's token.
+start_own_keyring() {
+  local keyring="$1"
+  mkdir -p "$keyring"
+  chmod 700 "$keyring"
+  if [ ! -s "$keyring/password" ]; then
+    (umask 077; head -c 24 /dev/urandom | base64 | tr -d '\n' >"$keyring/password")
+  fi
+  XDG_DATA_HOME="$keyring" gnome-keyring-daemon --foreground --unlock --components=secrets \
+    <"$keyring/password" >"$keyring/daemon.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; then
+      return 0
+    fi
+    sleep 0.1
+  done
+}
+
+# start_devserver PROGRAM DATA LOG CLOUD EDGE SERVICES CONTROL: the development server
+# with its data folder and ports, waited for until its control interface answers.
+start_devserver() {
+  local program="$1" data="$2" log="$3"
+  "$program" --data-dir "$data" --cloud-port "$4" --edge-port "$5" \
+    --services-port "$6" --control-port "$7" --quiet >"$log" 2>&1 &
+  pids+=($!)
+  local server=$!
+  for _ in $(seq 1 100); do
+    if "$program" ctl status --data-dir "$data" >/dev/null 2>&1; then return 0; fi
+    if ! kill -0 "$server" 2>/dev/null; then
+      echo "the development server did not start:" >&2
+      cat "$log" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  echo "the development server did not answer in 10 s (log: $log)" >&2
+  return 1
+}
+
+# bind_point DEVBIND DATA CLOUD_PORT PHONE BRANCH: the demo administrator PHONE binds the
+# point (preferences in $XDG_CONFIG_HOME) to BRANCH, with the password the server made.
+bind_point() {
+  local devbind="$1" data="$2" phone="$4" branch="$5" password
+  password=$(awk -v phone="\"$phone\"" 'BEGIN { RS = "}" }
+    index($0, phone) { if (match($0, /"password": "[^"]*"/)) { print substr($0, RSTART + 13, RLENGTH - 14); exit } }' \
+    "$data/demo-accounts.json")
+  echo "binding the point to $branch as $phone ..."
+  printf '%s\n' "$password" | "$devbind" --server "http://127.0.0.1:$3/api/v1" --login "$phone" --branch "$branch"
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures what the point costs while it shows a rotating code, side by side with a
-# minimal Qt Quick program that shows a clock, a bar and a QR code changing every 30 s
-# (bench/reference), both full screen at 1920 x 1080 under Xvfb:
+# minimal Qt Quick program that shows a clock, a bar with its line of seconds left and a
+# QR code changing every 30 s (bench/reference), both full screen at 1920 x 1080 under
+# Xvfb:
 #
 #   scripts/bench.sh [--runs 3] [--settle 10] [--seconds 60]
 #
@@ -187,26 +188,30 @@ awk -v runs="$runs" '
     split("cpu xcpu pss first code delay delaymax renewals", names, " ")
     for (i = 1; i <= 8; ++i) { key = $1 SUBSEP names[i]; values[key, ++count[key]] = $(i + 1) }
   }
-  function row(label, metric, unit, target, limit, ratio_limit,    p, r, ratio, verdict) {
+  function row(label, metric, unit, target, limit, ratio_limit,    p, r, ratio, met, verdict) {
     p = median("point" SUBSEP metric); r = median("reference" SUBSEP metric)
     ratio = (r + 0 > 0) ? sprintf("%.2f", p / r) : "-"
-    verdict = (p + 0 <= limit + 0 && (ratio_limit == "" || ratio == "-" || ratio + 0 <= ratio_limit + 0)) ? "met" : "MISSED"
-    printf "| %-38s | %10s | %10s | %6s | %-22s | %-6s |\n", label " (" unit ")", p, r, ratio, target, verdict
+    met = p + 0 <= limit + 0 && (ratio_limit == "" || ratio == "-" || ratio + 0 <= ratio_limit + 0)
+    verdict = limit + 0 >= 1e9 ? "" : (met ? "met" : "MISSED")
+    printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", label " (" unit ")", p, r, ratio, target, verdict
   }
   END {
     printf "medians of %d runs, 1920 x 1080, software scene graph\n\n", runs
-    printf "| %-38s | %10s | %10s | %6s | %-22s | %-6s |\n", "measure", "point", "reference", "ratio", "target", ""
-    printf "|%s|%s|%s|%s|%s|%s|\n", "----------------------------------------", "------------", "------------", "--------", "------------------------", "--------"
+    printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", "measure", "point", "reference", "ratio", "target", ""
+    printf "|%s|%s|%s|%s|%s|%s|\n", "------------------------------------------", "------------", "------------", "--------", "------------------------", "--------"
     row("CPU while showing a code", "cpu", "s/min", "<= 0.09, <= 1.5x ref.", 0.09, 1.5)
     row("X server CPU meanwhile", "xcpu", "s/min", "(for reference)", 1e9, "")
     row("PSS of the process tree", "pss", "MiB", "<= 60", 60, "")
     row("start to first frame", "first", "ms", "<= 240", 240, "")
     row("start to first frame with a code", "code", "ms", "<= 1000", 1000, "")
+    # The new code on screen 300 ms after the renewal, plus a round trip and a frame
+    # (on loopback: a few ms and at most 50 ms together), in every renewal.
     row("renewal delay, clocks agree", "delay", "ms", "(median)", 1e9, "")
-    row("renewal delay, worst, clocks agree", "delaymax", "ms", "(worst)", 1e9, "")
+    row("renewal delay, worst, clocks agree", "delaymax", "ms", "<= 300 + RTT + frame", 350, "")
     for (k = 1; k <= 2; ++k) {
       who = k == 1 ? "ahead" : "behind"
-      printf "| %-38s | %10s | %10s | %6s | %-22s | %-6s |\n", "renewal delay, clock 5 min " who " (ms)", median(who SUBSEP "delay"), "", "", "(median)", ""
-      printf "| %-38s | %10s | %10s | %6s | %-22s | %-6s |\n", "renewal delay, worst, 5 min " who " (ms)", median(who SUBSEP "delaymax"), "", "", "(worst)", ""
+      worst = median(who SUBSEP "delaymax")
+      printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", "renewal delay, clock 5 min " who " (ms)", median(who SUBSEP "delay"), "", "", "(median)", ""
+      printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", "renewal delay, worst, 5 min " who " (ms)", worst, "", "", "<= 300 + RTT + frame", worst + 0 <= 350 ? "met" : "MISSED"
     }
   }' "$results"

@@ -1,7 +1,8 @@
 // The yardstick of the benchmark (scripts/bench.sh): the least a Qt Quick program can do
 // for what the point shows all day, on the same scene-graph backend as the point. A big
-// clock ticking every second, a bar of the 30 seconds, and a QR code that changes at
-// every 30 seconds of the clock; full screen, nothing else.
+// clock (hours and minutes), a bar of the 30 seconds with its line of the seconds left,
+// both changing every second, and a QR code that changes at every 30 seconds of the
+// clock; full screen, nothing else.
 //
 //   tarvo_bench_reference        (TARVO_FRAME_LOG as for tarvo_checkin)
 
@@ -87,9 +88,15 @@ Window {
         text: new Date(root.now).toLocaleTimeString(Qt.locale("ru_RU"), "HH:mm")
     }
     Rectangle {
+        id: bar
         anchors.left: parent.left; anchors.bottom: parent.bottom; anchors.margins: 80
-        width: 800; height: 16; radius: 8; color: "#dddddd"
-        Rectangle { width: parent.width * root.left / 30; height: parent.height; radius: 8; color: "#1f7a4d" }
+        width: 800; height: 6; radius: 3; color: "#dddddd"
+        Rectangle { width: parent.width * Math.ceil(root.left) / 30; height: parent.height; radius: 3; color: "#1f7a4d" }
+    }
+    Text {
+        anchors.horizontalCenter: bar.horizontalCenter; anchors.top: bar.bottom; anchors.topMargin: 12
+        font.pixelSize: 18
+        text: "Код обновится через " + Math.ceil(root.left) + " с"
     }
     ReferenceQr {
         objectName: "qr"

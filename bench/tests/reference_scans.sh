@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The benchmark's reference under Xvfb: the code it shows scans, and the frame log it
+# writes names a code in its frames.
+#   reference_scans.sh REFERENCE SCREENSHOTS
+set -euo pipefail
+reference="$1"
+screenshots="$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+  TARVO_FRAME_LOG="$3/frames" "$1" >"$3/log" 2>&1 &
+  pid=$!
+  sleep 2
+  timeout 2.5 "$2" "$3/shots" 1 >/dev/null 2>&1 || true
+  kill "$pid"' run "$reference" "$screenshots" "$work"
+code=$(zbarimg --raw -q "$work"/shots/*.png 2>/dev/null | head -n 1 || true)
+case "$code" in
+  https://check.tarvo.kz/s/reference/*) ;;
+  *) echo "the reference's screen has no code that scans (read: '$code')"; cat "$work/log"; exit 1 ;;
+esac
+if ! grep -q ' [0-9a-f]\+$' "$work/frames"; then
+  echo "the frame log names no code:"; head "$work/frames"; exit 1
+fi
+echo "scanned: $code"

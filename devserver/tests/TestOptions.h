@@ -3,7 +3,11 @@
 // The options of a server a test starts: its own data folder, ports the system picks, no
 // request log, and fixed demo passwords "demo-pass-1" ... in the order of the demo sheet.
 
+#include "Control.h"
 #include "DevServer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace devserver::test {
 
@@ -22,6 +26,17 @@ inline DevServerOptions testServerOptions(const QString &dataFolder)
     options.demoPassword = [serial]() mutable { return demoPassword(++serial); };
     options.demoIterations = 1000;
     return options;
+}
+
+// A control command to a server in the same process, as its `ctl` client sends it.
+inline DevReply controlCommand(DevServer &server, const QString &command, const QJsonObject &args)
+{
+    DevRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/control/") + command;
+    request.body = QJsonDocument(args).toJson();
+    request.withHeader("Authorization", "Bearer " + server.controlToken().toLatin1());
+    return ControlApi(server.world(), server.controlToken(), server.releasesFolder()).handle(request);
 }
 
 } // namespace devserver::test

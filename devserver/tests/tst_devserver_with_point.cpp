@@ -57,13 +57,7 @@ class TestDevServerWithPoint : public QObject {
 
     void control(const QString &command, const QJsonObject &args)
     {
-        DevRequest request;
-        request.method = "POST";
-        request.path = QStringLiteral("/control/") + command;
-        request.body = QJsonDocument(args).toJson();
-        request.withHeader("Authorization", "Bearer " + m_server->controlToken().toLatin1());
-        QCOMPARE(ControlApi(m_server->world(), m_server->controlToken(), m_server->releasesFolder()).handle(request).status,
-                 200);
+        QCOMPARE(test::controlCommand(*m_server, command, args).status, 200);
     }
 
 private slots:

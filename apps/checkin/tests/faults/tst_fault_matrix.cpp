@@ -55,14 +55,7 @@ class TestFaultMatrix : public QObject {
 
     void control(const QString &command, const QJsonObject &args)
     {
-        DevRequest request;
-        request.method = "POST";
-        request.path = QStringLiteral("/control/") + command;
-        request.body = QJsonDocument(args).toJson();
-        request.withHeader("Authorization", "Bearer " + m_server->controlToken().toLatin1());
-        const int status =
-            ControlApi(m_server->world(), m_server->controlToken(), m_server->releasesFolder()).handle(request).status;
-        if (status != 200)
+        if (test::controlCommand(*m_server, command, args).status != 200)
             throw std::runtime_error("control " + command.toStdString() + " refused");
     }
     void everyServer(const QString &mode)

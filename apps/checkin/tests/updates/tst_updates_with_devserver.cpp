@@ -72,13 +72,7 @@ class TestUpdatesWithDevServer : public QObject {
 
     QJsonObject control(const QString &command, const QJsonObject &args)
     {
-        DevRequest request;
-        request.method = "POST";
-        request.path = QStringLiteral("/control/") + command;
-        request.body = QJsonDocument(args).toJson();
-        request.withHeader("Authorization", "Bearer " + m_server->controlToken().toLatin1());
-        const DevReply reply =
-            ControlApi(m_server->world(), m_server->controlToken(), m_server->releasesFolder()).handle(request);
+        const DevReply reply = test::controlCommand(*m_server, command, args);
         if (reply.status != 200)
             qWarning() << "control" << command << reply.status;
         return reply.json();

@@ -5,6 +5,7 @@
 # Xvfb:
 #
 #   scripts/bench.sh [--runs 3] [--settle 10] [--seconds 60]
+#   scripts/bench.sh --table      the table of the last measuring again
 #
 # Per run: the reference, then the point bound to br-abaya of a development server of its
 # own (fresh data, on the run command's ports: not while scripts/run.sh runs), then the point
@@ -27,22 +28,20 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$root/scripts/devpoint.sh"
 work="${TARVO_BENCH_DIR:-$root/.bench}"
 build="${TARVO_RUN_BUILD:-$root/build-run}"
-port="${TARVO_RUN_PORT:-18480}"
-cloud_port=$port
-edge_port=$((port + 10))
-services_port=$((port + 20))
-control_port=$((port + 30))
+set_ports "${TARVO_RUN_PORT:-18480}"
 runs=3
 settle=10
 seconds=60
 inner=""
+table_only=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs="$2"; shift ;;
     --settle) settle="$2"; shift ;;
     --seconds) seconds="$2"; shift ;;
     --inner) inner=1 ;;
-    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --table) table_only=1 ;;
+    -h|--help) sed -n "2,23p" "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -53,6 +52,55 @@ point="$build/host/tarvo_checkin"
 reference="$build/bench/tarvo_bench_reference"
 devbind="$build/apps/checkin/tools/tarvo_devbind"
 screenshots="$build/apps/checkin/tools/tarvo_screenshots"
+
+# The table of the medians, from the results of every launch (a line each: what ran, then
+# the figures measure prints).
+table() {
+  awk -v runs="$(grep -c '^reference ' "$1")" '
+  function median(key,    n, i, j, t, v) {
+    n = count[key]
+    for (i = 1; i <= n; ++i) v[i] = values[key, i]
+    for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
+    if (n == 0) return "nan"
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
+  {
+    split("cpu xcpu pss first code delay delaymax renewals", names, " ")
+    for (i = 1; i <= 8; ++i) { key = $1 SUBSEP names[i]; values[key, ++count[key]] = $(i + 1) }
+  }
+  function row(label, metric, unit, target, limit, ratio_limit,    p, r, ratio, met, verdict) {
+    p = median("point" SUBSEP metric); r = median("reference" SUBSEP metric)
+    ratio = (r + 0 > 0) ? sprintf("%.2f", p / r) : "-"
+    met = p + 0 <= limit + 0 && (ratio_limit == "" || ratio == "-" || ratio + 0 <= ratio_limit + 0)
+    verdict = limit + 0 >= 1e9 ? "" : (met ? "met" : "MISSED")
+    printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", label " (" unit ")", p, r, ratio, target, verdict
+  }
+  END {
+    printf "medians of %d runs, 1920 x 1080, software scene graph\n\n", runs
+    printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", "measure", "point", "reference", "ratio", "target", ""
+    printf "|%s|%s|%s|%s|%s|%s|\n", "------------------------------------------", "------------", "------------", "--------", "------------------------", "--------"
+    row("CPU while showing a code", "cpu", "s/min", "<= 0.09, <= 1.5x ref.", 0.09, 1.5)
+    row("X server CPU meanwhile", "xcpu", "s/min", "(for reference)", 1e9, "")
+    row("PSS of the process tree", "pss", "MiB", "<= 60", 60, "")
+    row("start to first frame", "first", "ms", "<= 240", 240, "")
+    row("start to first frame with a code", "code", "ms", "<= 1000", 1000, "")
+    # The new code on screen 300 ms after the renewal, plus a round trip and a frame
+    # (on loopback: a few ms and at most 50 ms together), in every renewal.
+    row("renewal delay, clocks agree", "delay", "ms", "(median)", 1e9, "")
+    row("renewal delay, worst, clocks agree", "delaymax", "ms", "<= 300 + RTT + frame", 350, "")
+    for (k = 1; k <= 2; ++k) {
+      who = k == 1 ? "ahead" : "behind"
+      worst = median(who SUBSEP "delaymax")
+      printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", "renewal delay, clock 5 min " who " (ms)", median(who SUBSEP "delay"), "", "", "(median)", ""
+      printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", "renewal delay, worst, 5 min " who " (ms)", worst, "", "", "<= 300 + RTT + frame", worst + 0 <= 350 ? "met" : "MISSED"
+    }
+  }' "$1"
+}
+
+if [ -n "$table_only" ]; then
+  table "$work/results"
+  exit 0
+fi
 
 if [ -z "$inner" ]; then
   "$root/scripts/install-deps.sh"
@@ -176,42 +224,4 @@ done
 
 echo
 echo "each launch: $(cat "$results" | wc -l) lines in $results; frame logs and program logs in $work"
-awk -v runs="$runs" '
-  function median(key,    n, i, j, t, v) {
-    n = count[key]
-    for (i = 1; i <= n; ++i) v[i] = values[key, i]
-    for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
-    if (n == 0) return "nan"
-    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-  }
-  {
-    split("cpu xcpu pss first code delay delaymax renewals", names, " ")
-    for (i = 1; i <= 8; ++i) { key = $1 SUBSEP names[i]; values[key, ++count[key]] = $(i + 1) }
-  }
-  function row(label, metric, unit, target, limit, ratio_limit,    p, r, ratio, met, verdict) {
-    p = median("point" SUBSEP metric); r = median("reference" SUBSEP metric)
-    ratio = (r + 0 > 0) ? sprintf("%.2f", p / r) : "-"
-    met = p + 0 <= limit + 0 && (ratio_limit == "" || ratio == "-" || ratio + 0 <= ratio_limit + 0)
-    verdict = limit + 0 >= 1e9 ? "" : (met ? "met" : "MISSED")
-    printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", label " (" unit ")", p, r, ratio, target, verdict
-  }
-  END {
-    printf "medians of %d runs, 1920 x 1080, software scene graph\n\n", runs
-    printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", "measure", "point", "reference", "ratio", "target", ""
-    printf "|%s|%s|%s|%s|%s|%s|\n", "------------------------------------------", "------------", "------------", "--------", "------------------------", "--------"
-    row("CPU while showing a code", "cpu", "s/min", "<= 0.09, <= 1.5x ref.", 0.09, 1.5)
-    row("X server CPU meanwhile", "xcpu", "s/min", "(for reference)", 1e9, "")
-    row("PSS of the process tree", "pss", "MiB", "<= 60", 60, "")
-    row("start to first frame", "first", "ms", "<= 240", 240, "")
-    row("start to first frame with a code", "code", "ms", "<= 1000", 1000, "")
-    # The new code on screen 300 ms after the renewal, plus a round trip and a frame
-    # (on loopback: a few ms and at most 50 ms together), in every renewal.
-    row("renewal delay, clocks agree", "delay", "ms", "(median)", 1e9, "")
-    row("renewal delay, worst, clocks agree", "delaymax", "ms", "<= 300 + RTT + frame", 350, "")
-    for (k = 1; k <= 2; ++k) {
-      who = k == 1 ? "ahead" : "behind"
-      worst = median(who SUBSEP "delaymax")
-      printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", "renewal delay, clock 5 min " who " (ms)", median(who SUBSEP "delay"), "", "", "(median)", ""
-      printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", "renewal delay, worst, 5 min " who " (ms)", worst, "", "", "<= 300 + RTT + frame", worst + 0 <= 350 ? "met" : "MISSED"
-    }
-  }' "$results"
+table "$results"

@@ -3,6 +3,15 @@
 # of its own, and binding the point through its own sign-in. Each function that starts
 # a process adds its pid to the array `pids`, for the caller's clean-up.
 
+# The ports of a development server from its first one: cloud, edge (+10), directory and
+# downloads (+20), control (+30).
+set_ports() {
+  cloud_port=$1
+  edge_port=$(($1 + 10))
+  services_port=$(($1 + 20))
+  control_port=$(($1 + 30))
+}
+
 # A Secret Service of our own on the current (private) session bus, whose keyring lives
 # in $1. Its password is made once, so the same keyring unlocks on the next run; the
 # keyring holds only this development point's token.

@@ -23,12 +23,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=devpoint.sh
 . "$root/scripts/devpoint.sh"
 run="${TARVO_RUN_DIR:-$root/.run}"
-port="${TARVO_RUN_PORT:-18480}"
 build="${TARVO_RUN_BUILD:-$root/build-run}"
-cloud_port=$port
-edge_port=$((port + 10))
-services_port=$((port + 20))
-control_port=$((port + 30))
+set_ports "${TARVO_RUN_PORT:-18480}"
 admin_phone="+77001000001"
 branch="br-abaya"
 

@@ -5,6 +5,9 @@
 set -euo pipefail
 reference="$1"
 screenshots="$2"
+# On X, libxkbcommon copies its keymap names with strndup from buffers that end without a
+# NUL; AddressSanitizer's strict string checks take that bounded read for an overflow.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '

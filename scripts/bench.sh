@@ -70,9 +70,9 @@ table() {
   }
   function row(label, metric, unit, target, limit, ratio_limit,    p, r, ratio, met, verdict) {
     p = median("point" SUBSEP metric); r = median("reference" SUBSEP metric)
-    ratio = (r + 0 > 0) ? sprintf("%.2f", p / r) : "-"
+    ratio = (r + 0 > 0 && p != "nan") ? sprintf("%.2f", p / r) : "-"
     met = p + 0 <= limit + 0 && (ratio_limit == "" || ratio == "-" || ratio + 0 <= ratio_limit + 0)
-    verdict = limit + 0 >= 1e9 ? "" : (met ? "met" : "MISSED")
+    verdict = limit + 0 >= 1e9 ? "" : p == "nan" ? "none" : (met ? "met" : "MISSED")
     printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", label " (" unit ")", p, r, ratio, target, verdict
   }
   END {
@@ -92,7 +92,7 @@ table() {
       who = k == 1 ? "ahead" : "behind"
       worst = median(who SUBSEP "delaymax")
       printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", "renewal delay, clock 5 min " who " (ms)", median(who SUBSEP "delay"), "", "", "(median)", ""
-      printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", "renewal delay, worst, 5 min " who " (ms)", worst, "", "", "<= 300 + RTT + frame", worst + 0 <= 350 ? "met" : "MISSED"
+      printf "| %-40s | %10s | %10s | %6s | %-22s | %-6s |\n", "renewal delay, worst, 5 min " who " (ms)", worst, "", "", "<= 300 + RTT + frame", worst == "nan" ? "none" : worst + 0 <= 350 ? "met" : "MISSED"
     }
   }' "$1"
 }

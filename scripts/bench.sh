@@ -104,16 +104,9 @@ fi
 
 if [ -z "$inner" ]; then
   "$root/scripts/install-deps.sh"
-  launcher=()
-  if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
   echo "building the point, the reference and the development server in $build ..."
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAT_BUILD_TESTS=OFF \
-    "${launcher[@]}" \
-    -DCORVAT_DIRECTORY_URL="http://127.0.0.1:$services_port/api/v1" \
-    -DCORVAT_PROBE_URL="http://127.0.0.1:$services_port/generate_204" \
-    -DCORVAT_MANIFEST_URL="http://127.0.0.1:$services_port/manifest.json" >/dev/null
-  cmake --build "$build" --target tarvo_devserver tarvo_checkin tarvo_checkin_data tarvo_devbind \
-    tarvo_screenshots tarvo_bench_reference -- -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" >/dev/null
+  build_point "$root" "$build" tarvo_devserver tarvo_checkin tarvo_checkin_data tarvo_devbind tarvo_screenshots \
+    tarvo_bench_reference
   rm -rf "$work"
   mkdir -p "$work"
   # A session bus of its own with a Secret Service of its own: nothing of the desktop's.

@@ -12,6 +12,20 @@ set_ports() {
   control_port=$(($1 + 30))
 }
 
+# build_point ROOT BUILD TARGET...: the point and the server built into BUILD with release
+# settings, no tests, and the addresses of the server on the ports of set_ports built in.
+build_point() {
+  local root="$1" build="$2" launcher=()
+  shift 2
+  if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAT_BUILD_TESTS=OFF \
+    "${launcher[@]}" \
+    -DCORVAT_DIRECTORY_URL="http://127.0.0.1:$services_port/api/v1" \
+    -DCORVAT_PROBE_URL="http://127.0.0.1:$services_port/generate_204" \
+    -DCORVAT_MANIFEST_URL="http://127.0.0.1:$services_port/manifest.json" >/dev/null
+  cmake --build "$build" --target "$@" -- -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" >/dev/null
+}
+
 # A Secret Service of our own on the current (private) session bus, whose keyring lives
 # in $1. Its password is made once, so the same keyring unlocks on the next run; the
 # keyring holds only this development point's token.

@@ -54,8 +54,7 @@ case "$shots" in /*) ;; *) shots="$PWD/$shots" ;; esac
 
 devserver="$build/devserver/tarvo_devserver"
 point="$build/host/tarvo_checkin"
-# Wherever the sign-in work builds it.
-devbind="$(find "$build" -name tarvo_devbind -type f -perm -u+x 2>/dev/null | head -n 1 || true)"
+devbind="$build/apps/checkin/tools/tarvo_devbind"
 screenshots="$build/apps/checkin/tools/tarvo_screenshots"
 
 secret_service_in_session() {
@@ -77,18 +76,8 @@ if [ -z "$inner" ]; then
 
   "$root/scripts/install-deps.sh"
 
-  launcher=()
-  if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
   echo "building the point and the development server in $build ..."
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAT_BUILD_TESTS=OFF \
-    "${launcher[@]}" \
-    -DCORVAT_DIRECTORY_URL="http://127.0.0.1:$services_port/api/v1" \
-    -DCORVAT_PROBE_URL="http://127.0.0.1:$services_port/generate_204" \
-    -DCORVAT_MANIFEST_URL="http://127.0.0.1:$services_port/manifest.json" >/dev/null
-  targets=(tarvo_devserver tarvo_checkin tarvo_checkin_data tarvo_screenshots)
-  if cmake --build "$build" --target help 2>/dev/null | grep -q '^tarvo_devbind:'; then targets+=(tarvo_devbind); fi
-  cmake --build "$build" --target "${targets[@]}" -- -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" >/dev/null
-
+  build_point "$root" "$build" tarvo_devserver tarvo_checkin tarvo_checkin_data tarvo_screenshots tarvo_devbind
   mkdir -p "$run"
   if [ -n "$fresh" ]; then
     rm -rf "$run/devserver" "$run/config" "$run/keyring"
@@ -138,8 +127,6 @@ bound() {
 }
 if [ -n "$unbound" ]; then
   echo "not binding: sign in on the point as an administrator"
-elif ! bound && [ -z "$devbind" ]; then
-  echo "this tree has no tarvo_devbind yet (the sign-in tool that binds a point): the point opens unbound"
 elif ! bound; then
   bind_point "$devbind" "$data" "$cloud_port" "$admin_phone" "$branch"
 fi

@@ -288,11 +288,16 @@ private slots:
         QQuickItem *qr = scene.find(QStringLiteral("qr"));
         const int paints = qr->property("paints").toInt();
         QVERIFY(paints >= 1);
+        QQuickItem *line = scene.find(QStringLiteral("refreshIn"));
+        const QRectF lineBefore(line->mapToScene(QPointF()), line->size());
         point.now = point.now.addSecs(20); // 14:08:02, 0 seconds left
         QTRY_COMPARE_WITH_TIMEOUT(textOf(scene.find(QStringLiteral("clock"))), QStringLiteral("14:08"), 1500);
-        QCOMPARE(textOf(scene.find(QStringLiteral("refreshIn"))), stringsFor(QStringLiteral("ru")).refreshIn(0));
+        QCOMPARE(textOf(line), stringsFor(QStringLiteral("ru")).refreshIn(0));
         scene.settle(50);
         QCOMPARE(qr->property("paints").toInt(), paints);
+        // The countdown line, now of another length, keeps its place and size: nothing
+        // around it is laid out again (which would cost a second frame each second).
+        QCOMPARE(QRectF(line->mapToScene(QPointF()), line->size()), lineBefore);
     }
 };
 

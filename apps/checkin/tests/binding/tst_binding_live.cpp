@@ -7,6 +7,7 @@
 #include "CoroTest.h"
 #include "DevServer.h"
 #include "MemoryStores.h"
+#include "PointStores.h"
 #include "TestOptions.h"
 #include "Totp.h"
 #include "connect/NetworkDirectory.h"
@@ -50,18 +51,11 @@ CorvatSignInFailed describe(std::exception_ptr error)
 }
 
 // A point as it starts on a new machine, with the server's directory.
-struct Point {
-    MemoryPrefsStore prefs;
-    SharedPreferencesThemeStore store{&prefs};
-    CorvatLanguage language{&store, QStringLiteral("ru")};
-    CorvatThemeChoice themeChoice{&store, std::nullopt};
-    NetworkDirectory directory;
-    NetworkJoin join{&directory, [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
-                     std::nullopt};
+struct Point : PointStores {
     SecureStore *secure = nullptr;
     std::unique_ptr<PointController> controller;
 
-    Point(const QString &directoryBase, const QString &probe) : directory(directoryBase, probe)
+    Point(const QString &directoryBase, const QString &probe) : PointStores(directoryBase, probe)
     {
         PointControllerOptions options;
         if (qEnvironmentVariableIsEmpty("TARVO_REAL_KEYCHAIN"))

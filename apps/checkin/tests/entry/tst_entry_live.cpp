@@ -9,6 +9,7 @@
 #include "CoroTest.h"
 #include "DevServer.h"
 #include "MemoryStores.h"
+#include "PointStores.h"
 #include "QmlScene.h"
 #include "QrRead.h"
 #include "TestOptions.h"
@@ -41,14 +42,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // A point as it starts on a new machine, its window shown.
-struct Point {
-    MemoryPrefsStore prefs;
-    SharedPreferencesThemeStore store{&prefs};
-    CorvatLanguage language{&store, QStringLiteral("ru")};
-    CorvatThemeChoice themeChoice{&store, std::nullopt};
-    NetworkDirectory directory;
-    NetworkJoin join{&directory, [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
-                     std::nullopt};
+struct Point : PointStores {
     std::unique_ptr<PointController> controller;
     std::unique_ptr<PointTexts> texts;
     std::unique_ptr<CheckinFrame> frame;
@@ -56,7 +50,7 @@ struct Point {
     std::unique_ptr<QObject> made;
     QQuickWindow *window = nullptr;
 
-    Point(const QString &directoryBase, const QString &probe) : directory(directoryBase, probe)
+    Point(const QString &directoryBase, const QString &probe) : PointStores(directoryBase, probe)
     {
         PointControllerOptions options;
         options.secure = std::make_unique<MemorySecureStore>();

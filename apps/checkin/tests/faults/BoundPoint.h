@@ -5,6 +5,7 @@
 #include "CoroTest.h"
 #include "DevServer.h"
 #include "MemoryStores.h"
+#include "PointStores.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/NetworkJoin.h"
 #include "i18n/CorvatLanguage.h"
@@ -34,20 +35,13 @@ inline void signInAdministrator(PointController &controller)
 
 // A point bound to br-abaya through the server's sign-in and binding, with its clock
 // `shift` off the real one (read at every look at the clock: a test may move it).
-struct Point {
-    MemoryPrefsStore prefs;
-    SharedPreferencesThemeStore store{&prefs};
-    CorvatLanguage language{&store, QStringLiteral("ru")};
-    CorvatThemeChoice themeChoice{&store, std::nullopt};
-    NetworkDirectory directory;
-    NetworkJoin join{&directory, [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
-                     std::nullopt};
+struct Point : PointStores {
     MemorySecureStore *secure = nullptr;
     std::unique_ptr<PointController> controller;
 
     Point(const devserver::DevServer &server, const std::chrono::milliseconds &shift,
           std::chrono::milliseconds retry = std::chrono::seconds(50))
-        : directory(server.addresses().directoryBase(), server.addresses().probeUrl())
+        : PointStores(server.addresses().directoryBase(), server.addresses().probeUrl())
     {
         PointControllerOptions options;
         options.clock = [&shift] { return QDateTime::currentDateTimeUtc().addMSecs(shift.count()); };

@@ -4,13 +4,15 @@
 #
 #   scripts/update-e2e.sh [DIR]     (default /tmp/tarvo-update-e2e; removed first)
 #
-#   1. the server publishes 0.3.0 with a wrong digest: the point keeps nothing;
-#   2. it publishes 0.3.0 rightly: the point downloads, verifies and keeps it, not tried;
-#   3. with the minimum version 0.4.0 and the environment "staging": at the start the point
-#      marks the kept installer tried and starts it once from a run copy in a new
-#      "tarvo-update" temporary folder with the exact silent switches (the server's
-#      development installer only records how it was started, in DIR/installer-record),
-#      and once bound its checks show the test-server bar and then the required screen.
+#   The Linux program is updated by its package, never by the Windows installer the
+#   server publishes for the Windows program (the controller's installer path runs on
+#   Windows only; tst_corvat_update and tst_updates_with_devserver drive that path):
+#   1. the server publishes 0.3.0 with a wrong digest: the point keeps and runs nothing;
+#   2. it publishes 0.3.0 rightly: still nothing is downloaded, kept or started;
+#   3. with the minimum version 0.4.0 and the environment "staging": nothing is kept or
+#      started (the server's development installer would record how it was started, in
+#      DIR/installer-record), and once bound its checks show the test-server bar and then
+#      the required screen, whose way out names the package.
 #
 # Every run leaves screenshots in DIR/shots-<n> to look at. The point's kept update and
 # run copies live in DIR (LOCALAPPDATA, TMPDIR), the run's server and binding in DIR/run;
@@ -63,25 +65,14 @@ point 1 15
 
 ctl publish 0.3.0 19
 point 2 15
-[ -f "$kept/tarvo-checkin-0.3.0-19.exe" ] || fail "the published release was not kept"
-grep -q '"tried":false' "$kept/update.json" || fail "the kept release is marked tried already"
+[ ! -e "$kept" ] || fail "the Linux program downloaded the Windows installer"
 
 ctl min-version 0.4.0
 ctl environment staging
 point 3 75
-grep -q '"tried":true' "$kept/update.json" || fail "the kept installer was not marked tried at the start"
-copies=("$dir"/tmp/tarvo-update*/tarvo-checkin-0.3.0-19.exe)
-[ "${#copies[@]}" -eq 1 ] && [ -f "${copies[0]}" ] || fail "no single run copy in a tarvo-update folder"
-cmp -s "${copies[0]}" "$kept/tarvo-checkin-0.3.0-19.exe" || fail "the run copy differs from the kept installer"
-[ "$(grep -c '^--$' "$TARVO_INSTALLER_RECORD")" -eq 1 ] || fail "the installer was not started exactly once"
-mapfile -t started < "$TARVO_INSTALLER_RECORD"
-[ "${started[0]}" = "${copies[0]}" ] || fail "the installer ran from ${started[0]}, not from the run copy"
-want=(/SILENT /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS)
-[ "${started[*]:1:4}" = "${want[*]}" ] || fail "the installer's switches were: ${started[*]:1}"
-case "${started[5]}" in
-  /LOG=*/tarvo-checkin-0.3.0-19.log) ;;
-  *) fail "the installer's log switch was: ${started[5]}" ;;
-esac
+[ ! -e "$kept" ] || fail "the Linux program downloaded the Windows installer"
+[ ! -e "$TARVO_INSTALLER_RECORD" ] || fail "the Linux program started an installer"
+if compgen -G "$dir/tmp/tarvo-update*" >/dev/null; then fail "the Linux program made a run copy"; fi
 
 echo "passed; look at the last screenshots of each run:"
 for n in 1 2 3; do ls "$dir/shots-$n"/*.png | tail -n 1; done

@@ -101,6 +101,7 @@ QString CorvatStrings::updateRequiredTitle() const { return u"Нужна нов�
 QString CorvatStrings::updateRequiredText() const { return u"Эта версия приложения устарела и больше не работает. Чтобы продолжить работу, обновите приложение"_s; }
 QString CorvatStrings::updateHowServer() const { return u"Скачайте новую версию и установите её. Потом вернитесь сюда"_s; }
 QString CorvatStrings::updateHowAsk() const { return u"Попросите администратора поставить новую версию"_s; }
+QString CorvatStrings::updateHowPackage() const { return u"Новая версия ставится пакетом tarvo-checkin. Попросите администратора обновить пакет на этом компьютере"_s; }
 QString CorvatStrings::updateHowWeb() const { return u"Обновите страницу в браузере"_s; }
 QString CorvatStrings::updateHowAppStore() const { return u"Обновите приложение в App Store. Потом вернитесь сюда"_s; }
 QString CorvatStrings::updateHowPlay() const { return u"Обновите приложение в Google Play. Потом вернитесь сюда"_s; }
@@ -245,6 +246,7 @@ QString CorvatStringsKk::updateRequiredTitle() const { return u"Жаңа нұс�
 QString CorvatStringsKk::updateRequiredText() const { return u"Қосымшаның бұл нұсқасы ескірді және енді жұмыс істемейді. Жұмысты жалғастыру үшін қосымшаны жаңартыңыз"_s; }
 QString CorvatStringsKk::updateHowServer() const { return u"Жаңа нұсқаны жүктеп алып, орнатыңыз. Содан кейін осында оралыңыз"_s; }
 QString CorvatStringsKk::updateHowAsk() const { return u"Жаңа нұсқаны орнатуды әкімшіден сұраңыз"_s; }
+QString CorvatStringsKk::updateHowPackage() const { return u"Жаңа нұсқа tarvo-checkin пакетімен орнатылады. Осы компьютердегі пакетті жаңартуды әкімшіден сұраңыз"_s; }
 QString CorvatStringsKk::updateHowWeb() const { return u"Браузердегі бетті жаңартыңыз"_s; }
 QString CorvatStringsKk::updateHowAppStore() const { return u"Қосымшаны App Store-да жаңартыңыз. Содан кейін осында оралыңыз"_s; }
 QString CorvatStringsKk::updateHowPlay() const { return u"Қосымшаны Google Play-де жаңартыңыз. Содан кейін осында оралыңыз"_s; }
@@ -387,6 +389,7 @@ const QList<std::pair<QString, CorvatStrings::Text>> &CorvatStrings::fixedTexts(
         {u"updateRequiredText"_s, &CorvatStrings::updateRequiredText},
         {u"updateHowServer"_s, &CorvatStrings::updateHowServer},
         {u"updateHowAsk"_s, &CorvatStrings::updateHowAsk},
+        {u"updateHowPackage"_s, &CorvatStrings::updateHowPackage},
         {u"updateHowWeb"_s, &CorvatStrings::updateHowWeb},
         {u"updateHowAppStore"_s, &CorvatStrings::updateHowAppStore},
         {u"updateHowPlay"_s, &CorvatStrings::updateHowPlay},

@@ -114,6 +114,7 @@ public:
     virtual QString updateRequiredText() const;
     virtual QString updateHowServer() const;
     virtual QString updateHowAsk() const;
+    virtual QString updateHowPackage() const;
     virtual QString updateHowWeb() const;
     virtual QString updateHowAppStore() const;
     virtual QString updateHowPlay() const;
@@ -255,6 +256,7 @@ public:
     QString updateRequiredText() const override;
     QString updateHowServer() const override;
     QString updateHowAsk() const override;
+    QString updateHowPackage() const override;
     QString updateHowWeb() const override;
     QString updateHowAppStore() const override;
     QString updateHowPlay() const override;

@@ -102,7 +102,7 @@ CorvatUpdate::~CorvatUpdate() = default;
 
 bool CorvatUpdate::enabled() const
 {
-    return source != CorvatInstallSource::server && build >= 1;
+    return windowsInstallers && source != CorvatInstallSource::server && build >= 1;
 }
 
 bool CorvatUpdate::downloads() const

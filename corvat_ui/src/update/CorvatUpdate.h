@@ -65,7 +65,7 @@ public:
     ~CorvatUpdate() override;
 
     // Derived values.
-    bool enabled() const;    // the Windows installer path is active
+    bool enabled() const;    // the Windows installer path is active (only where it runs)
     bool downloads() const;  // the mobile download-by-hand path is active
     bool blocked() const;    // the server no longer accepts this version
     bool testServer() const; // the server reported an environment other than "production"
@@ -100,6 +100,15 @@ public:
     const WindowsUpdateInstaller installer{};
 
     // Settings; tests shorten the times and point the addresses at their own servers.
+    // Whether this platform downloads and runs the Windows installer: on Windows only.
+    // Elsewhere the point is updated by the platform's own packages and the controller
+    // only reads the required version and the environment; tests of the installer path
+    // turn it on.
+#ifdef Q_OS_WIN
+    bool windowsInstallers = true;
+#else
+    bool windowsInstallers = false;
+#endif
     QString manifestUrl = QStringLiteral(CORVAT_MANIFEST_URL);
     QString storeLookupUrl = QStringLiteral("https://itunes.apple.com/lookup");
     QString appStoreWeb = QStringLiteral("https://apps.apple.com");

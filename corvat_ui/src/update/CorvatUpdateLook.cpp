@@ -87,7 +87,7 @@ UpdateWay CorvatUpdateLook::_wayOf(const CorvatUpdate &update)
         return UpdateWay::server;
     if (update.source == CorvatInstallSource::server || update.build < 1)
         return UpdateWay::ask;
-    return UpdateWay::install;
+    return update.windowsInstallers ? UpdateWay::install : UpdateWay::package;
 }
 
 std::optional<QString> CorvatUpdateLook::storeName(UpdateWay way)
@@ -128,6 +128,9 @@ QList<CorvatUpdateLook::Part> CorvatUpdateLook::requiredParts(const CorvatUpdate
         break;
     case UpdateWay::ask:
         how = s.updateHowAsk();
+        break;
+    case UpdateWay::package:
+        how = s.updateHowPackage();
         break;
     case UpdateWay::play:
         how = s.updateHowPlay();
@@ -179,6 +182,7 @@ QList<CorvatUpdateLook::Action> CorvatUpdateLook::requiredActions(const CorvatUp
     case UpdateWay::android:
     case UpdateWay::web:
     case UpdateWay::ask:
+    case UpdateWay::package:
         break;
     }
     if (actions.isEmpty())

@@ -14,7 +14,8 @@ class CorvatUpdate;
 class QQuickItem;
 
 // How the user can get the new version.
-enum class UpdateWay { install, server, play, appStore, testFlight, apple, android, web, ask };
+// `package`: the platform's own package of the program, where no installer of ours runs.
+enum class UpdateWay { install, package, server, play, appStore, testFlight, apple, android, web, ask };
 
 // What the update bar, the covers and the about card show, decided from the controller
 // without a window. The QML singleton `CorvatUpdateLook` gives the same to the views;

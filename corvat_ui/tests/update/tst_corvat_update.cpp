@@ -110,6 +110,7 @@ struct World {
                 co_return versionAnswer;
             });
         update->manifestUrl = server.url(manifestPath);
+        update->windowsInstallers = true;
         update->queryTimeout = 400ms;
         update->downloadTimeout = 3s;
         update->launchWatchdog = 200ms;
@@ -579,6 +580,33 @@ private slots:
     }
 
     // --- Start-up --------------------------------------------------------------------------
+
+    // Where the platform's own packages update the program: a published release is
+    // neither downloaded nor run, nor is one kept by an earlier version started; the
+    // required version and the environment still come, and the update button does
+    // nothing.
+    void withoutWindowsInstallersNothingIsDownloadedOrRun()
+    {
+        World world;
+        world.versionAnswer = required("0.2.0");
+        auto update = world.make();
+        update->windowsInstallers = false;
+        await(update->installer.keep("checkin", world.publish(recordingInstaller), recordingInstaller));
+        await(update->prepare());
+        QVERIFY(!update->launching);
+        QCOMPARE(update->state, State::none);
+        await(update->start());
+        QVERIFY(update->blocked());
+        QVERIFY(update->testServer());
+        await(update->install());
+        QCOMPARE(update->state, State::none);
+        QVERIFY(!update->keptUpdate);
+        for (const auto &request : world.server.requests())
+            QVERIFY2(request.path != manifestPath && !request.path.startsWith("/downloads/"), qPrintable(request.path));
+        QVERIFY(waitForRecord(world.record(), 300ms).isEmpty());
+        QCOMPARE(CorvatUpdateLook::_wayOf(*update), UpdateWay::package);
+        World::quiet(*update);
+    }
 
     void keptAndTriedStartsReady()
     {

@@ -12,11 +12,14 @@ Q_DECLARE_METATYPE(UpdateWay)
 
 namespace {
 
+// A controller of the Windows build unless told otherwise.
 std::unique_ptr<CorvatUpdate> controller(qint64 build = 17, CorvatInstallSource source = CorvatInstallSource::unknown,
-                                         const QString &packageId = {})
+                                         const QString &packageId = {}, bool windowsInstallers = true)
 {
-    return std::make_unique<CorvatUpdate>([] { return std::optional<QString>(); }, QStringLiteral("0.1.0"), build,
-                                          source, packageId, nullptr);
+    auto update = std::make_unique<CorvatUpdate>([] { return std::optional<QString>(); }, QStringLiteral("0.1.0"),
+                                                 build, source, packageId, nullptr);
+    update->windowsInstallers = windowsInstallers;
+    return update;
 }
 
 QStringList keysOf(const QList<Look::Part> &parts)
@@ -105,23 +108,32 @@ private slots:
         QTest::addColumn<qint64>("build");
         QTest::addColumn<QString>("packageId");
         QTest::addColumn<UpdateWay>("way");
-        QTest::newRow("the Windows build") << CorvatInstallSource::unknown << qint64(17) << "" << UpdateWay::install;
-        QTest::newRow("build below 1") << CorvatInstallSource::unknown << qint64(0) << "" << UpdateWay::ask;
-        QTest::newRow("Google Play") << CorvatInstallSource::googlePlay << qint64(17) << "kz.tarvo" << UpdateWay::play;
+        QTest::addColumn<bool>("windowsInstallers");
+        QTest::newRow("the Windows build") << CorvatInstallSource::unknown << qint64(17) << "" << UpdateWay::install
+                                           << true;
+        QTest::newRow("the Linux build") << CorvatInstallSource::unknown << qint64(17) << "" << UpdateWay::package
+                                         << false;
+        QTest::newRow("Linux, build below 1") << CorvatInstallSource::unknown << qint64(0) << "" << UpdateWay::ask
+                                              << false;
+        QTest::newRow("build below 1") << CorvatInstallSource::unknown << qint64(0) << "" << UpdateWay::ask << true;
+        QTest::newRow("Google Play") << CorvatInstallSource::googlePlay << qint64(17) << "kz.tarvo" << UpdateWay::play
+                                     << true;
         QTest::newRow("Google Play without a package") << CorvatInstallSource::googlePlay << qint64(17) << ""
-                                                       << UpdateWay::install;
-        QTest::newRow("App Store") << CorvatInstallSource::appStore << qint64(17) << "" << UpdateWay::appStore;
-        QTest::newRow("TestFlight") << CorvatInstallSource::testFlight << qint64(17) << "" << UpdateWay::testFlight;
-        QTest::newRow("App Tester") << CorvatInstallSource::appTester << qint64(17) << "" << UpdateWay::android;
-        QTest::newRow("by hand") << CorvatInstallSource::server << qint64(17) << "" << UpdateWay::server;
-        QTest::newRow("by hand, build 0") << CorvatInstallSource::server << qint64(0) << "" << UpdateWay::ask;
+                                                       << UpdateWay::install << true;
+        QTest::newRow("App Store") << CorvatInstallSource::appStore << qint64(17) << "" << UpdateWay::appStore << true;
+        QTest::newRow("TestFlight") << CorvatInstallSource::testFlight << qint64(17) << "" << UpdateWay::testFlight
+                                    << true;
+        QTest::newRow("App Tester") << CorvatInstallSource::appTester << qint64(17) << "" << UpdateWay::android << true;
+        QTest::newRow("by hand") << CorvatInstallSource::server << qint64(17) << "" << UpdateWay::server << true;
+        QTest::newRow("by hand, build 0") << CorvatInstallSource::server << qint64(0) << "" << UpdateWay::ask << true;
     }
     void wayOf()
     {
         QFETCH(CorvatInstallSource, source);
         QFETCH(qint64, build);
         QFETCH(QString, packageId);
-        auto update = controller(build, source, packageId);
+        QFETCH(bool, windowsInstallers);
+        auto update = controller(build, source, packageId, windowsInstallers);
         QTEST(Look::_wayOf(*update), "way");
     }
 
@@ -176,21 +188,27 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("lastPart");
         QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<bool>("windowsInstallers");
         QTest::newRow("ask") << CorvatInstallSource::unknown << qint64(0) << false
                              << "Попросите администратора поставить новую версию" << "update-how"
-                             << QStringList{"update-check:main"};
+                             << QStringList{"update-check:main"} << true;
+        QTest::newRow("the Linux package")
+            << CorvatInstallSource::unknown << qint64(17) << false
+            << "Новая версия ставится пакетом tarvo-checkin. Попросите администратора обновить пакет на этом компьютере"
+            << "update-how" << QStringList{"update-check:main"} << false;
         QTest::newRow("by hand") << CorvatInstallSource::server << qint64(17) << false
                                  << "Скачайте новую версию и установите её. Потом вернитесь сюда" << "update-how"
-                                 << QStringList{"update-download:main", "update-check:secondary"};
+                                 << QStringList{"update-download:main", "update-check:secondary"} << true;
         QTest::newRow("TestFlight, failed to open") << CorvatInstallSource::testFlight << qint64(17) << true
                                                     << "Откройте приложение TestFlight и обновите это приложение там. "
                                                        "Потом вернитесь сюда"
                                                     << "update-store-failed"
-                                                    << QStringList{"update-store:main", "update-check:secondary"};
+                                                    << QStringList{"update-store:main", "update-check:secondary"}
+                                                    << true;
         QTest::newRow("App Tester") << CorvatInstallSource::appTester << qint64(17) << true
                                     << "Откройте приложение App Tester и обновите это приложение там. Потом "
                                        "вернитесь сюда"
-                                    << "update-how" << QStringList{"update-check:main"};
+                                    << "update-how" << QStringList{"update-check:main"} << true;
     }
     void requiredOtherWays()
     {
@@ -200,7 +218,8 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, lastPart);
         QFETCH(QStringList, actions);
-        auto update = controller(build, source);
+        QFETCH(bool, windowsInstallers);
+        auto update = controller(build, source, {}, windowsInstallers);
         update->storeFailed = storeFailed;
         const QList<Look::Part> parts = Look::requiredParts(*update, ru);
         QCOMPARE(parts.first().key, QStringLiteral("update-required-text"));

@@ -117,6 +117,7 @@ private slots:
     {
         update = std::make_unique<CorvatUpdate>([] { return std::optional<QString>(); }, QStringLiteral("0.1.0"), 17,
                                                 CorvatInstallSource::unknown, QString(), nullptr);
+        update->windowsInstallers = true;
         useTheme(false);
         CorvatTextScale::instance()->setValue(1.0);
     }
@@ -410,6 +411,13 @@ CorvatAboutCard { width: %1; title: "О точке"; rows: [["Филиал", "А
             set(State::downloading);
             scene.settle();
             QVERIFY(scene.savePng(QStringLiteral("update-required-downloading-%1-%2").arg(tag, form)));
+            // The Linux program: the package is the way out.
+            update->windowsInstallers = false;
+            set(State::none);
+            scene.settle();
+            QVERIFY(QmlScene::findIn(scene.window().contentItem(), "update-how"));
+            QVERIFY(scene.savePng(QStringLiteral("update-required-package-%1-%2").arg(tag, form)));
+            update->windowsInstallers = true;
             update->requiredVersion.reset();
             set(State::none);
         }

@@ -13,6 +13,7 @@
 #include "theme/SharedPreferencesThemeStore.h"
 #include "update/CorvatUpdate.h"
 #include "update/CorvatUpdateLook.h"
+#include "i18n/CorvatStrings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -78,8 +79,9 @@ class TestUpdatesWithDevServer : public QObject {
         return reply.json();
     }
 
-    // The controller as the entry builds it, over this bound point.
-    std::unique_ptr<CorvatUpdate> controller()
+    // The controller as the entry builds it, over this bound point: on Windows unless
+    // told otherwise (the installer path), or as this platform builds it.
+    std::unique_ptr<CorvatUpdate> controller(bool asOnWindows = true)
     {
         const PointApi *point = m_point.get();
         auto update = std::unique_ptr<CorvatUpdate>(CorvatUpdate::released(
@@ -91,6 +93,8 @@ class TestUpdatesWithDevServer : public QObject {
             }));
         update->manifestUrl = m_server->addresses().manifestUrl();
         update->onResume = [](std::function<void()>) {};
+        if (asOnWindows)
+            update->windowsInstallers = true;
         return update;
     }
 
@@ -354,6 +358,53 @@ private slots:
         QCOMPARE(kept->release.sha256, sound->release.sha256);
         QVERIFY(!QFile::exists(record));
         quiet(*next);
+    }
+
+    // The Linux program is updated by its package: with a newer release published and a
+    // Windows installer kept and never tried (the folder as the tests above leave it), it
+    // starts nothing, downloads nothing and offers nothing; the server's required version
+    // and environment still reach the cover, whose way out names the package.
+    void theLinuxProgramNeverRunsAnInstaller()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the Windows program runs its installers");
+#endif
+        const QJsonObject published = control("publish", {{"version", "0.6.0"}, {"build", 22}});
+        const std::optional<KeptUpdate> before = await(controller()->installer.kept("checkin"));
+        QVERIFY(before && !before->tried);
+        const QStringList files = QDir(updateFolder()).entryList(QDir::Files, QDir::Name);
+        const QString record = m_local.filePath(QStringLiteral("linux-record"));
+        qputenv("TARVO_INSTALLER_RECORD", QFile::encodeName(record));
+        const auto unset = qScopeGuard([this] {
+            qunsetenv("TARVO_INSTALLER_RECORD");
+            control("min-version", {{"version", ""}});
+            control("environment", {{"word", "development"}});
+        });
+        control("min-version", {{"version", "0.6.0"}});
+        control("environment", {{"word", "staging"}});
+
+        auto update = controller(false);
+        await(update->prepare());
+        QVERIFY(!update->launching);
+        await(update->start());
+        QVERIFY(update->blocked());
+        QVERIFY(update->testServer());
+        QCOMPARE(CorvatUpdateLook::coverOf(update.get()), QStringLiteral("required"));
+        QCOMPARE(CorvatUpdateLook::_wayOf(*update), UpdateWay::package);
+        const CorvatStrings ru;
+        const QList<CorvatUpdateLook::Part> parts = CorvatUpdateLook::requiredParts(*update, ru);
+        QVERIFY(parts.contains(CorvatUpdateLook::Part{"update-how", ru.updateHowPackage()}));
+        QCOMPARE(CorvatUpdateLook::requiredActions(*update, ru).size(), 1);
+        QVERIFY(!CorvatUpdateLook::barShown(*update));
+
+        await(update->install());
+        QCOMPARE(update->state, State::none);
+        QVERIFY(!update->keptUpdate);
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(record));
+        QCOMPARE(QDir(updateFolder()).entryList(QDir::Files, QDir::Name), files);
+        QVERIFY(!files.contains(published.value("file").toString()));
+        quiet(*update);
     }
 };
 

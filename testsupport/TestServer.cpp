@@ -287,6 +287,11 @@ QSslCertificate TestServer::testAuthority()
     return authority().certificate;
 }
 
+TlsCert::Identity TestServer::testAuthorityLeaf(const QStringList &hosts)
+{
+    return TlsCert::makeSigned(authority(), hosts);
+}
+
 void TestServer::trustTestAuthority()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();

@@ -10,6 +10,9 @@
 #include <QPair>
 #include <QSslCertificate>
 #include <QString>
+#include <QStringList>
+
+#include "TlsCert.h"
 
 #include <chrono>
 #include <memory>
@@ -113,6 +116,8 @@ public:
     // process trust it (adds it to QSslConfiguration::defaultConfiguration()).
     static QSslCertificate testAuthority();
     static void trustTestAuthority();
+    // A server leaf for these hosts signed by the test authority.
+    static TlsCert::Identity testAuthorityLeaf(const QStringList &hosts);
 
     // The "Date" header: the current time plus `shift` (negative: the server's clock
     // is behind), in the HTTP date form; or none at all.

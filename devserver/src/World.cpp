@@ -2,9 +2,21 @@
 
 namespace devserver {
 
+namespace {
+
+QString frontRoot(const Addresses &a, quint16 port)
+{
+    return QStringLiteral("%1://%2:%3")
+        .arg(a.frontScheme.isEmpty() ? QStringLiteral("http") : a.frontScheme,
+             a.frontHost.isEmpty() ? a.host : a.frontHost)
+        .arg(port);
+}
+
+} // namespace
+
 QString Addresses::cloudRoot(const QString &serverId) const
 {
-    return QStringLiteral("http://%1:%2").arg(host).arg(cloudPorts.value(serverId));
+    return frontRoot(*this, cloudPorts.value(serverId));
 }
 
 QString Addresses::cloudBase(const QString &serverId) const
@@ -21,7 +33,7 @@ QString Addresses::edgeBase(const QString &branchId) const
 
 QString Addresses::servicesRoot() const
 {
-    return QStringLiteral("http://%1:%2").arg(host).arg(servicesPort);
+    return frontRoot(*this, servicesPort);
 }
 
 QString Addresses::directoryBase() const

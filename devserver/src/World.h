@@ -35,6 +35,11 @@ enum class Outage { none, refuse, silent, gateway, unavailable, limited };
 // Where each service listens, known once the sockets are open.
 struct Addresses {
     QString host = QStringLiteral("127.0.0.1");
+    // How the cloud servers and the services are named to the point when something stands
+    // in front of them (a test's https proxy): scheme and host of their addresses, with the
+    // ports set to the ones in front. Empty: http on the host.
+    QString frontScheme;
+    QString frontHost;
     QHash<QString, quint16> cloudPorts; // server id
     QHash<QString, quint16> edgePorts;  // branch id
     QHash<QString, QString> edgeFingerprints;

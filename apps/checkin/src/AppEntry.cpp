@@ -16,6 +16,7 @@
 #include "widgets/CorvatSharedTexts.h"
 
 #include <QCoreApplication>
+#include <QNetworkProxyFactory>
 #include <QCoroTask>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -59,6 +60,12 @@ QQuickWindow *tarvo_app_start(int argc, char **argv)
     if (running)
         return running->window.get();
     running = new Running;
+
+    // Every request (the point, the directory, the sign-in, the update check) goes
+    // through the proxy the system names (Qt 6 does so by default where it can; said here
+    // so that every platform and build of Qt does); the branch's edge server goes direct
+    // (BranchProxies).
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     // 1. The user-interface engine, with the application's typeface.
     corvatLoadFonts();

@@ -23,6 +23,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QNetworkProxyFactory>
 #include <QCoroTask>
 
 #include <cstdio>
@@ -162,6 +163,8 @@ int main(int argc, char **argv)
     // The point's own preferences (the name the point's entry gives them).
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));
     QCoreApplication::setApplicationName(QStringLiteral("checkin"));
+    // Through the system's proxy, as the point signs in.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

@@ -128,6 +128,13 @@ QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetw
 
     // The head has come once the status is known (metaDataChanged), or the reply
     // ended without one.
+    // A request that failed below HTTP leaves the manager's open connections in doubt:
+    // through a proxy, one that failed in its tunnel is otherwise handed to the next
+    // request again, which then never reaches the proxy. The next request opens a new one.
+    const auto inDoubt = [manager] {
+        if (manager)
+            manager->clearConnectionCache();
+    };
     const bool headCame = co_await waitFor(
         watch,
         [&reply] {
@@ -136,21 +143,27 @@ QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetw
         QDeadlineTimer(headTimeout));
     if (!reply)
         throw dropped();
-    if (!headCame)
+    if (!headCame) {
+        inDoubt();
         throw HttpTimeout("no response head in time");
+    }
     const bool ended =
         co_await waitFor(watch, [&reply] { return !reply || reply->isFinished(); }, QDeadlineTimer(bodyTimeout));
     if (!reply)
         throw dropped();
-    if (!ended)
+    if (!ended) {
+        inDoubt();
         throw HttpTimeout("the response body did not end in time");
+    }
     if (watch.tooLarge)
         throw HttpBodyTooLarge("the response body is larger than " + std::to_string(*bodyLimit) + " bytes");
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
-        if (isBelowHttp(reply->error()))
+        if (isBelowHttp(reply->error())) {
+            inDoubt();
             throw HttpNetworkError(reply->error(), reply->errorString());
+        }
         throw std::runtime_error(reply->errorString().toStdString());
     }
     // A connection that broke in the middle of the body is not a response either.

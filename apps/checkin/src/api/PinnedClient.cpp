@@ -1,5 +1,7 @@
 #include "PinnedClient.h"
 
+#include "api/ServerAddress.h"
+
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -23,6 +25,8 @@ bool pinnedCertificateAccepted(const QSslCertificate &certificate, const Fingerp
 QNetworkAccessManager *pinnedClient(FingerprintOf fingerprintOf, QObject *parent)
 {
     auto *client = new QNetworkAccessManager(parent);
+    // The manager owns the factory.
+    client->setProxyFactory(new BranchProxies);
     // sslErrors comes only after normal validation refused the peer; ignoring the
     // errors inside the handler lets that one handshake go on.
     QObject::connect(client, &QNetworkAccessManager::sslErrors, client,
@@ -31,4 +35,11 @@ QNetworkAccessManager *pinnedClient(FingerprintOf fingerprintOf, QObject *parent
                              reply->ignoreSslErrors(errors);
                      });
     return client;
+}
+
+QList<QNetworkProxy> BranchProxies::queryProxy(const QNetworkProxyQuery &query)
+{
+    if (isLocalHost(query.peerHostName()))
+        return {QNetworkProxy(QNetworkProxy::NoProxy)};
+    return QNetworkProxyFactory::proxyForQuery(query);
 }

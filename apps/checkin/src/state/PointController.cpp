@@ -39,7 +39,10 @@ PointController::PointController(CorvatLanguage *language, NetworkJoin *join, Pr
     , m_clock(options.clock ? std::move(options.clock) : [] { return QDateTime::currentDateTimeUtc(); })
     , m_retry(options.retry)
     , m_apiTimeout(options.apiTimeout)
+    , m_storeRetry(options.storeRetry)
 {
+    m_storeTimer.setSingleShot(true);
+    connect(&m_storeTimer, &QTimer::timeout, this, [this] { runDetached(_readStoreAgain()); });
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -92,7 +95,9 @@ QCoro::Task<> PointController::start()
     m_manualAddress = coreUrl.has_value() && !joined;
     m_serverUrl = joined ? joined->serverUrl : coreUrl.value_or(QString());
 
-    // 4. The device token; an unreadable store starts the point unbound.
+    // 4. The device token; an unreadable store starts the point unbound and says so.
+    //    With an address stored the store is read again until it opens: a kiosk's
+    //    keyring may open after the point starts (_readStoreAgain).
     std::optional<QString> token;
     bool unreadable = false;
     try {
@@ -102,8 +107,12 @@ QCoro::Task<> PointController::start()
     }
     if (!self)
         co_return;
-    if (unreadable)
+    if (unreadable) {
         m_notice = s().secureStore();
+        m_storeAddress = m_serverUrl;
+        if (!m_serverUrl.isEmpty())
+            m_storeTimer.start(m_storeRetry);
+    }
 
     // 5. A stored binding: load the device and the first code.
     if (token && !m_serverUrl.isEmpty()) {
@@ -115,6 +124,37 @@ QCoro::Task<> PointController::start()
 
     // 6.
     m_loading = false;
+    emit changed();
+}
+
+QCoro::Task<> PointController::_readStoreAgain()
+{
+    // Bound meanwhile, or another address chosen: the waiting ends.
+    const auto over = [this] { return m_api || m_serverUrl.isEmpty() || m_serverUrl != m_storeAddress; };
+    if (over())
+        co_return;
+    const QPointer<PointController> self(this);
+    std::optional<QString> token;
+    bool unreadable = false;
+    try {
+        token = co_await m_secure->readToken();
+    } catch (const std::exception &) {
+        unreadable = true;
+    }
+    if (!self || over())
+        co_return;
+    if (unreadable) {
+        m_storeTimer.start(m_storeRetry);
+        co_return;
+    }
+    // Readable: the stored binding, as at start-up, or none.
+    m_notice.reset();
+    if (token) {
+        m_api = _api(m_serverUrl, token, QStringLiteral("CLOUD"));
+        co_await _loadDevice();
+        if (!self)
+            co_return;
+    }
     emit changed();
 }
 

@@ -37,6 +37,8 @@ struct PointControllerOptions {
     std::chrono::milliseconds apiTimeout{std::chrono::seconds(8)};
     // The secure store of "deviceToken"; none: the platform's own.
     std::unique_ptr<SecureStore> secure;
+    // How often a store that could not be read at start-up is read again.
+    std::chrono::milliseconds storeRetry{std::chrono::seconds(5)};
 };
 
 // The point's one state holder: binding, device record, current shift code and
@@ -153,6 +155,7 @@ private:
     const std::function<QDateTime()> m_clock;
     const std::chrono::milliseconds m_retry;
     const std::chrono::milliseconds m_apiTimeout;
+    const std::chrono::milliseconds m_storeRetry;
 
     bool m_loading = true;
     QString m_serverUrl;
@@ -167,6 +170,11 @@ private:
     bool m_manualAddress = false;
 
     QTimer m_timer;
+    // Reads the token again while the store could not be read at start-up, for the
+    // address stored then.
+    QTimer m_storeTimer;
+    QString m_storeAddress;
+    QCoro::Task<> _readStoreAgain();
     QPointer<QNetworkAccessManager> m_client;
     // --- Administrator sign-in, binding and disconnect (PointAdmin.cpp) -------------
     Q_PROPERTY(bool adminSignedIn READ adminSignedIn NOTIFY changed)

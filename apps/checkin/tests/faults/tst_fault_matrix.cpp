@@ -219,7 +219,9 @@ private slots:
 
     // A secure store that cannot be read at start-up (unavailable or locked): the point
     // starts unbound and says why, and nothing of the binding is deleted, so the next
-    // start with the store readable is bound again with the same token.
+    // start with the store readable is bound again with the same token. Nor is it
+    // unbound for good: it reads the store again until it opens (a kiosk's keyring
+    // unlocked after the point started), and is then bound with the same token.
     void secureStoreUnreadableAtStart()
     {
         const std::chrono::milliseconds noShift{0};
@@ -230,6 +232,7 @@ private slots:
 
         const auto restart = [&](bool readable) {
             PointControllerOptions options;
+            options.storeRetry = 100ms;
             auto store = std::make_unique<MemorySecureStore>();
             store->token = token;
             store->failReads = !readable;
@@ -248,6 +251,15 @@ private slots:
             QCOMPARE(store->deletes, 0);
             QCOMPARE(store->token, token);
             QCOMPARE(point.prefs.values.value(QStringLiteral("coreUrl")), server);
+
+            // Still closed at the next reads; then open.
+            QTest::qWait(350);
+            QVERIFY(!controller->bound());
+            store->failReads = false;
+            QTRY_VERIFY_WITH_TIMEOUT(controller->bound() && controller->code(), 10000);
+            QCOMPARE(controller->api()->deviceToken, token);
+            QVERIFY(!controller->notice());
+            QCOMPARE(store->deletes, 0);
         }
         const auto [controller, store] = restart(true);
         QVERIFY(controller->bound());

@@ -24,9 +24,9 @@ packages=(
   xvfb xauth
   # reading the QR codes of renders back
   zbar-tools
-  # the Linux kiosk recipe under test: cage's headless backend, Qt on Wayland, grim's
+  # the Linux kiosk recipe under test: cage (with Xwayland) on its headless backend, Qt on Wayland, grim's
   # screenshots, the Debian package (dpkg-deb) and systemd's unit checks
-  cage qt6-wayland grim dpkg-dev systemd
+  cage xwayland qt6-wayland grim dpkg-dev systemd
   # the Windows host: cross-built with mingw-w64, its tests run under 64-bit wine only
   g++-mingw-w64-x86-64-posix wine64
 )

@@ -98,16 +98,11 @@ QCoro::Task<> PointController::start()
     // 4. The device token; an unreadable store starts the point unbound and says so.
     //    With an address stored the store is read again until it opens: a kiosk's
     //    keyring may open after the point starts (_readStoreAgain).
-    std::optional<QString> token;
-    bool unreadable = false;
-    try {
-        token = co_await m_secure->readToken();
-    } catch (const std::exception &) {
-        unreadable = true;
-    }
+    const StoredToken stored = co_await _readToken();
     if (!self)
         co_return;
-    if (unreadable) {
+    const std::optional<QString> &token = stored.token;
+    if (!stored.readable) {
         m_notice = s().secureStore();
         m_storeAddress = m_serverUrl;
         if (!m_serverUrl.isEmpty())
@@ -134,28 +129,34 @@ QCoro::Task<> PointController::_readStoreAgain()
     if (over())
         co_return;
     const QPointer<PointController> self(this);
-    std::optional<QString> token;
-    bool unreadable = false;
-    try {
-        token = co_await m_secure->readToken();
-    } catch (const std::exception &) {
-        unreadable = true;
-    }
+    const StoredToken stored = co_await _readToken();
     if (!self || over())
         co_return;
-    if (unreadable) {
+    if (!stored.readable) {
         m_storeTimer.start(m_storeRetry);
         co_return;
     }
     // Readable: the stored binding, as at start-up, or none.
     m_notice.reset();
-    if (token) {
-        m_api = _api(m_serverUrl, token, QStringLiteral("CLOUD"));
+    if (stored.token) {
+        m_api = _api(m_serverUrl, stored.token, QStringLiteral("CLOUD"));
         co_await _loadDevice();
         if (!self)
             co_return;
     }
     emit changed();
+}
+
+QCoro::Task<PointController::StoredToken> PointController::_readToken()
+{
+    StoredToken stored;
+    try {
+        stored.token = co_await m_secure->readToken();
+        stored.readable = true;
+    } catch (const std::exception &) {
+        stored.readable = false;
+    }
+    co_return stored;
 }
 
 PointController::Binding PointController::_binding()

@@ -175,6 +175,12 @@ private:
     QTimer m_storeTimer;
     QString m_storeAddress;
     QCoro::Task<> _readStoreAgain();
+    // The device token as the store holds it; not readable when the store failed.
+    struct StoredToken {
+        bool readable = false;
+        std::optional<QString> token;
+    };
+    QCoro::Task<StoredToken> _readToken();
     QPointer<QNetworkAccessManager> m_client;
     // --- Administrator sign-in, binding and disconnect (PointAdmin.cpp) -------------
     Q_PROPERTY(bool adminSignedIn READ adminSignedIn NOTIFY changed)

@@ -65,6 +65,16 @@ as_kiosk() {
   "${kiosk[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
     XDG_RUNTIME_DIR="$run" LANG=C.UTF-8 "${sanitizers[@]}" "$@"
 }
+# A build the kiosk user cannot reach (a tree under /root): it runs a copy instead.
+if [ "${#kiosk[@]}" -gt 0 ] && ! "${kiosk[@]}" sh -c 'test -x "$1" && test -r "$2" && test -x "$3" && test -x "$4"' \
+     reach "$point" "$(dirname "$point")/data/libapp.so" "$devbind" "$here/tarvo-keyring"; then
+  mkdir -p "$work/bin/data" "$work/packaging"
+  cp "$point" "$devbind" "$work/bin/"
+  cp "$(dirname "$point")/data/libapp.so" "$work/bin/data/"
+  cp "$here/tarvo-keyring" "$here/tarvo-kiosk-session" "$here/org.freedesktop.secrets.service" "$work/packaging/"
+  chmod -R a+rX "$work/bin" "$work/packaging"
+  point="$work/bin/tarvo_checkin" devbind="$work/bin/tarvo_devbind" here="$work/packaging"
+fi
 # D-Bus starts the recipe's keyring (or PROGRAM) when the point first asks for its store.
 activation="$home/.local/share/dbus-1/services/org.freedesktop.secrets.service"
 secret_service_by_dbus() { # secret_service_by_dbus PROGRAM
@@ -162,4 +172,4 @@ done
 echo "kiosk-test: killed, the point was started again ($first -> $(point_pid))"
 wait_for_code "after-kill" 30
 failed=0
-echo "kiosk-test: passed (screenshots: $shots)"
+if [ -n "${2:-}" ]; then echo "kiosk-test: passed (screenshots: $shots)"; else echo "kiosk-test: passed"; fi

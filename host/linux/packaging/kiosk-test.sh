@@ -34,15 +34,17 @@ done
 work="$(mktemp -d /tmp/tarvo-kiosk.XXXXXX)"
 chmod 755 "$work"
 shots="${2:-$work/shots}"
-pids=()
+pids=()   # processes of the test's own
+groups=() # process groups of the kiosk user's sessions, each ended whole
 failed=1
 finish() {
+  for group in "${groups[@]}"; do kill -- "-$group" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   if [ "$failed" -ne 0 ]; then
     for log in "$work"/*.log; do [ -f "$log" ] && { echo "--- $log"; tail -n 30 "$log"; }; done >&2
   fi
-  rm -rf "$work"
+  [ -n "${TARVO_KIOSK_KEEP:-}" ] && echo "kept: $work" >&2 || rm -rf "$work"
 }
 trap finish EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
@@ -61,9 +63,15 @@ sanitizers=()
 for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
   [ -n "${!name:-}" ] && sanitizers+=("$name=${!name}")
 done
-as_kiosk() {
-  "${kiosk[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
-    XDG_RUNTIME_DIR="$run" LANG=C.UTF-8 "${sanitizers[@]}" "$@"
+kiosk_env=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
+           XDG_RUNTIME_DIR="$run" LANG=C.UTF-8 "${sanitizers[@]}")
+as_kiosk() { "${kiosk[@]}" "${kiosk_env[@]}" "$@"; }
+# A session of the kiosk user in a process group of its own, in the background: its
+# process id (the group's) in $session.
+session() {
+  setsid "${kiosk[@]}" "${kiosk_env[@]}" "$@" <&0 &
+  session=$!
+  groups+=("$session")
 }
 # A build the kiosk user cannot reach (a tree under /root): it runs a copy instead.
 if [ "${#kiosk[@]}" -gt 0 ] && ! "${kiosk[@]}" sh -c 'test -x "$1" && test -r "$2" && test -x "$3" && test -x "$4"' \
@@ -96,8 +104,11 @@ password="$(awk -v phone='"+77001000001"' 'BEGIN { RS = "}" }
 # 1. Bound by the kiosk user; the token goes to the recipe's keyring.
 echo "kiosk-test: binding the point as the kiosk user"
 secret_service_by_dbus "$here/tarvo-keyring"
-printf '%s\n' "$password" | as_kiosk dbus-run-session -- "$devbind" --server "$cloud" \
-  --login +77001000001 --branch br-abaya >"$work/bind.log" 2>&1 || fail "the point was not bound"
+(umask 077; printf '%s\n' "$password" >"$work/password")
+session dbus-run-session -- "$devbind" --server "$cloud" --login +77001000001 --branch br-abaya \
+  <"$work/password" >"$work/bind.log" 2>&1
+wait "$session" || fail "the point was not bound"
+kill -- "-$session" 2>/dev/null || true # its keyring with it
 keyring="$home/.local/share/tarvo-checkin/keyring"
 [ -s "$keyring/password" ] || fail "the keyring has no password file"
 owner="$(id -u)"
@@ -118,9 +129,8 @@ chmod 755 "$work/slow-keyring.sh"
 secret_service_by_dbus "$work/slow-keyring.sh"
 # The compositor's output is turned half round (-r -r) so that cage composes the frame
 # instead of showing the point's buffer directly, which its screen copy cannot read back.
-as_kiosk WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman TARVO_CHECKIN="$point" \
-  TARVO_KIOSK_NO_SYSTEMD=1 dbus-run-session -- cage -d -r -r -- "$here/tarvo-kiosk-session" >"$work/kiosk.log" 2>&1 &
-pids+=($!)
+session WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman TARVO_CHECKIN="$point" \
+  TARVO_KIOSK_NO_SYSTEMD=1 dbus-run-session -- cage -d -r -r -- "$here/tarvo-kiosk-session" >"$work/kiosk.log" 2>&1
 
 screen() { # screen NAME: a screenshot of the compositor; prints what zbar reads in it
   local file="$shots/$(printf '%03d' "$SECONDS")-$1.png"

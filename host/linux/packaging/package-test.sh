@@ -9,7 +9,8 @@
 set -euo pipefail
 build="$(cd "${1:?usage: package-test.sh BUILD_DIR}" && pwd)"
 work="$(mktemp -d /tmp/tarvo-package.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack"; }
@@ -45,13 +46,14 @@ done
 
 # The installed program starts from its link and loads its application (offscreen, the
 # settings in a folder of its own), and stays up until it is ended.
-(cd "$work" && XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
-  "$root/usr/bin/tarvo-checkin" >"$work/run.log" 2>&1) &
+(cd "$work" && exec env XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen \
+  DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "$root/usr/bin/tarvo-checkin" >"$work/run.log" 2>&1) &
 pid=$!
 sleep 3
 kill -0 "$pid" 2>/dev/null || { cat "$work/run.log" >&2; fail "the installed program did not stay up"; }
 kill "$pid"
 wait "$pid" 2>/dev/null || true
+pid=
 ! grep -q "cannot load the application" "$work/run.log" || fail "the installed program did not load data/libapp.so"
 
 # systemd's own check of the units (the programs of this package are not installed here:

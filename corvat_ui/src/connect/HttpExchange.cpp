@@ -126,8 +126,6 @@ QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetw
                                 QStringLiteral("the request was dropped before it ended"));
     };
 
-    // The head has come once the status is known (metaDataChanged), or the reply
-    // ended without one.
     // A request that failed below HTTP leaves the manager's open connections in doubt:
     // through a proxy, one that failed in its tunnel is otherwise handed to the next
     // request again, which then never reaches the proxy. The next request opens a new one.
@@ -135,6 +133,9 @@ QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetw
         if (manager)
             manager->clearConnectionCache();
     };
+
+    // The head has come once the status is known (metaDataChanged), or the reply
+    // ended without one.
     const bool headCame = co_await waitFor(
         watch,
         [&reply] {

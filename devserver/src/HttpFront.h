@@ -20,7 +20,8 @@ namespace devserver {
 
 // Bounds of one listening front. Every connection ends: a TLS handshake, a request and
 // the quiet time between requests each have a time-out, and a held request is closed
-// after a while.
+// after a while. What one connection keeps in memory is bounded too: the request being
+// read, what the client sends meanwhile, and the answers the client has not taken yet.
 struct FrontLimits {
     int handshakeMs = 5000;     // TLS handshake from accept to done
     int requestMs = 10000;      // from the first byte of a request to its last
@@ -30,6 +31,12 @@ struct FrontLimits {
     qsizetype bodyBytes = 1024 * 1024; // more gets 413
     int headerCount = 100;             // more gets 431
     int connections = 2000;            // open at once; a further one is closed at once
+    // What may wait unread in the connection (its socket and TLS session) while a request
+    // is handled or held; a client that sends this much meanwhile is closed.
+    qsizetype waitingBytes = 64 * 1024;
+    // Answers not yet taken by the client: past this, the connection reads no further
+    // request until the client takes them.
+    qsizetype unsentBytes = 256 * 1024;
 };
 
 class HttpConnection;

@@ -106,25 +106,32 @@ private:
         });
     }
 
+    // The answers taken are passed over, and dropped from the front only now and then, so
+    // that many pipelined answers take linear time.
     std::optional<RawResponse> take()
     {
-        const qsizetype end = m_received.indexOf("\r\n\r\n");
+        const qsizetype end = m_received.indexOf("\r\n\r\n", m_taken);
         if (end < 0)
             return std::nullopt;
         RawResponse r;
-        r.head = m_received.left(end);
+        r.head = m_received.mid(m_taken, end - m_taken);
         const QList<QByteArray> first = r.head.left(r.head.indexOf('\r')).split(' ');
         r.status = first.value(1).toInt();
         const qsizetype length = r.header("Content-Length").toLongLong();
         if (m_received.size() < end + 4 + length)
             return std::nullopt;
         r.body = m_received.mid(end + 4, length);
-        m_received.remove(0, end + 4 + length);
+        m_taken = end + 4 + length;
+        if (m_taken > 1024 * 1024 || m_taken == m_received.size()) {
+            m_received.remove(0, m_taken);
+            m_taken = 0;
+        }
         return r;
     }
 
     std::unique_ptr<QTcpSocket> m_socket;
     QByteArray m_received;
+    qsizetype m_taken = 0; // of m_received: the answers taken so far
     bool m_closed = false;
 };
 

@@ -9,11 +9,15 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
+
+#include <QDir>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <sys/resource.h>
 
 namespace devserver {
 
@@ -130,6 +134,8 @@ public:
     ~HttpConnection() override
     {
         endHandshake();
+        if (m_front->m_budget)
+            m_front->m_budget->give();
         if (--m_front->m_open == 0)
             m_front->idleSoon();
         m_front->m_connections.remove(this);
@@ -545,6 +551,22 @@ private:
     bool m_finished = false;
 };
 
+int raiseOpenFilesLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    const qint64 soft = limit.rlim_cur == RLIM_INFINITY ? std::numeric_limits<int>::max() : qint64(limit.rlim_cur);
+    const qint64 open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    return int(std::clamp<qint64>(soft - open, 0, std::numeric_limits<int>::max()));
+}
+
 HttpFront::HttpFront(QString name, Handler handler, std::function<QDateTime()> now, QObject *parent)
     : QTcpServer(parent), m_name(std::move(name)), m_handler(std::move(handler)), m_now(std::move(now))
 {
@@ -603,6 +625,7 @@ QJsonObject HttpFront::statusJson() const
             {"port", serverPort()},
             {"tls", isTls()},
             {"connections", m_open},
+            {"maxConnections", m_budget ? std::min(m_limits.connections, m_budget->total()) : m_limits.connections},
             {"handshaking", m_handshaking}};
 }
 
@@ -621,10 +644,13 @@ void HttpFront::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    const bool room = m_open < m_limits.connections && (!m_budget || m_budget->take());
     std::unique_ptr<TlsSession> tls;
-    if (m_open < m_limits.connections && isTls())
+    if (room && isTls())
         tls = std::make_unique<TlsSession>(*m_tlsContext);
-    if (m_open >= m_limits.connections || (tls && tls->state() == TlsSession::State::failed)) {
+    if (!room || (tls && tls->state() == TlsSession::State::failed)) {
+        if (room && m_budget)
+            m_budget->give();
         socket->abort();
         delete socket;
         return;

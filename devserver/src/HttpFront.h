@@ -42,6 +42,31 @@ struct FrontLimits {
 class HttpConnection;
 class TlsContext;
 
+// The connections of every front of one process together, kept below what the open-files
+// limit leaves: past it a connection is closed at once, rather than left unaccepted in
+// the system's queue while the accepting fails for want of a descriptor.
+class ConnectionBudget {
+public:
+    explicit ConnectionBudget(int total) : m_total(total) {}
+    int total() const { return m_total; }
+    bool take()
+    {
+        if (m_used >= m_total)
+            return false;
+        ++m_used;
+        return true;
+    }
+    void give() { --m_used; }
+
+private:
+    int m_total;
+    int m_used = 0;
+};
+
+// Raises the soft open-files limit of the process to the hard one, and returns how many
+// descriptors are left under it now.
+int raiseOpenFilesLimit();
+
 // A small HTTP/1.1 server on one port (over TLS when given an identity): reads each
 // request within the limits, hands it as a DevRequest to one handler and writes back its
 // DevReply with a "date" header of the server's clock (or drops the connection, or never
@@ -64,6 +89,8 @@ public:
     // Where the request log goes (standard output unless set).
     void setLogSink(std::function<void(const QString &)> sink) { m_logSink = std::move(sink); }
     void setLimits(const FrontLimits &limits) { m_limits = limits; }
+    // Shared with the process's other fronts; none: the front's own cap only.
+    void setBudget(ConnectionBudget *budget) { m_budget = budget; }
     const FrontLimits &limits() const { return m_limits; }
     // TLS with this identity from now on (connections already open keep theirs).
     void setTlsIdentity(const QSslCertificate &certificate, const QSslKey &key);
@@ -95,6 +122,7 @@ private:
     bool m_logging = true;
     std::function<void(const QString &)> m_logSink;
     FrontLimits m_limits;
+    ConnectionBudget *m_budget = nullptr;
     QSslCertificate m_certificate;
     QSslKey m_key;
     std::unique_ptr<TlsContext> m_tlsContext; // made once per identity, shared by its connections

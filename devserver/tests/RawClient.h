@@ -54,7 +54,8 @@ struct RawResponse {
 
 class RawClient {
 public:
-    // Connected (and for TLS, encrypted) within the time, or false.
+    // Connected (and for TLS, encrypted) within the time, or false (then closed() tells
+    // whether the server closed it).
     bool open(quint16 port, bool tls, int ms = 5000)
     {
         if (tls) {
@@ -68,7 +69,9 @@ public:
         m_socket = std::make_unique<QTcpSocket>();
         hook();
         m_socket->connectToHost(QStringLiteral("127.0.0.1"), port);
-        return waitUntil([this] { return m_socket->state() == QAbstractSocket::ConnectedState; }, ms);
+        // A connection the server closes at once ends the wait too.
+        (void)waitUntil([this] { return m_socket->state() == QAbstractSocket::ConnectedState || m_closed; }, ms);
+        return m_socket->state() == QAbstractSocket::ConnectedState;
     }
 
     void send(const QByteArray &bytes) { m_socket->write(bytes); }

@@ -35,6 +35,13 @@ qint64 memoryKb(qint64 pid, const QByteArray &field = "VmRSS")
     return -1;
 }
 
+// Starts the peak ("VmHWM") again from the resident memory now.
+bool resetPeak(qint64 pid)
+{
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 } // namespace
 
 class TestDevServerMemory : public QObject {
@@ -144,6 +151,7 @@ private slots:
     void peakUnderPipeliningAndSendingWhileHeld()
     {
         const qint64 pid = m_server.processId();
+        QVERIFY(resetPeak(pid));
         const qint64 start = memoryKb(pid, "VmHWM");
 
         RawClient pipelining;
@@ -155,6 +163,8 @@ private slots:
         for (int i = 0; i < 20000; ++i)
             QCOMPARE(pipelining.response(10000).value_or(RawResponse()).status, 401);
         const qint64 afterPipelining = memoryKb(pid, "VmHWM");
+        QVERIFY(resetPeak(pid));
+        const qint64 beforeSending = memoryKb(pid, "VmHWM");
 
         QCOMPARE(control("outage", {{"service", "main"}, {"mode", "silent"}}).value("mode").toString(),
                  QStringLiteral("silent"));
@@ -173,15 +183,15 @@ private slots:
         QVERIFY2(sending.closed(), "closed while it sent");
         const qint64 afterSending = memoryKb(pid, "VmHWM");
         control("outage", {{"service", "main"}, {"mode", "up"}});
-        qInfo("server peak memory: %lld kB at start, %lld kB after 20,000 pipelined requests, %lld kB after a "
-              "client sent %lld kB while its request was held",
-              start, afterPipelining, afterSending, sent / 1024);
+        qInfo("server peak memory: %lld kB from %lld kB under 20,000 pipelined requests; %lld kB from %lld kB while "
+              "a client sent %lld kB during its held request",
+              afterPipelining, start, afterSending, beforeSending, sent / 1024);
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer keeps freed memory in quarantine; the figures are those of the normal tree");
 #else
         QVERIFY2(afterPipelining - start < 16 * 1024, qPrintable(QStringLiteral("%1 kB more").arg(afterPipelining - start)));
-        QVERIFY2(afterSending - afterPipelining < 16 * 1024,
-                 qPrintable(QStringLiteral("%1 kB more").arg(afterSending - afterPipelining)));
+        QVERIFY2(afterSending - beforeSending < 16 * 1024,
+                 qPrintable(QStringLiteral("%1 kB more").arg(afterSending - beforeSending)));
 #endif
     }
 };

@@ -310,17 +310,22 @@ private:
     }
 
     // More bytes into the buffer, up to one request of the largest size; false when none
-    // came. What was parsed already goes first.
+    // came. What was parsed already goes first (all of it with its memory, so that an idle
+    // connection keeps no large buffer), and only what is there is read.
     bool fill()
     {
-        m_buffer.remove(0, m_parsed);
+        if (m_parsed == m_buffer.size())
+            m_buffer.clear();
+        else
+            m_buffer.remove(0, m_parsed);
         m_parsed = 0;
         const qsizetype room = m_front->m_limits.headerBytes + m_front->m_limits.bodyBytes + 1 - m_buffer.size();
         if (room <= 0)
             return false;
         if (m_tls && !pullRecords(room))
             return false;
-        const QByteArray more = m_tls ? m_tls->read(room) : m_socket->read(room);
+        const QByteArray more =
+            m_tls ? m_tls->read(room) : m_socket->read(std::min<qint64>(room, m_socket->bytesAvailable()));
         m_buffer += more;
         return !more.isEmpty();
     }

@@ -76,6 +76,21 @@ public:
 
     void send(const QByteArray &bytes) { m_socket->write(bytes); }
 
+    // `chunk` again and again, as fast as the connection takes it, until `most` bytes are
+    // sent, the server closes the connection or the time is up; the bytes sent.
+    qint64 sendUntilClosed(const QByteArray &chunk, qint64 most, int ms)
+    {
+        qint64 sent = 0;
+        (void)waitUntil([&] {
+            while (!m_closed && sent < most && m_socket->bytesToWrite() < 1024 * 1024) {
+                send(chunk);
+                sent += chunk.size();
+            }
+            return m_closed || sent >= most;
+        }, ms);
+        return sent;
+    }
+
     // One whole response (by its Content-Length), or none in time.
     std::optional<RawResponse> response(int ms = 5000)
     {

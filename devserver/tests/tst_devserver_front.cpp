@@ -342,17 +342,9 @@ private slots:
         QVERIFY(client.open(port, tls));
         client.send(getRequest("/api/v1/shift-qr/current"));
         QVERIFY(!client.closedWithin(300)); // held
-        // 16 MB more, as fast as the connection takes it.
-        const QByteArray chunk(64 * 1024, 'x');
-        qint64 sent = 0;
-        QVERIFY(waitUntil([&] {
-                    while (!client.closed() && sent < 16 * 1024 * 1024 && client.socket()->bytesToWrite() < 1024 * 1024) {
-                        client.send(chunk);
-                        sent += chunk.size();
-                    }
-                    return client.closed();
-                },
-                5000));
+        // Up to 16 MB more, as fast as the connection takes it.
+        const qint64 sent = client.sendUntilClosed(QByteArray(64 * 1024, 'x'), 16 * 1024 * 1024, 5000);
+        QVERIFY(client.closed());
         QVERIFY2(sent < 16 * 1024 * 1024, "closed before it had sent everything");
         QVERIFY(waitUntil([&] { return m_server->front(tls ? QStringLiteral("edge:br-abaya")
                                                                  : QStringLiteral("cloud:main"))->connectionCount()

@@ -171,15 +171,7 @@ private slots:
         RawClient sending;
         QVERIFY(sending.open(m_cloudPort, false));
         sending.send("GET /api/v1/shift-qr/current HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        const QByteArray chunk(64 * 1024, 'x');
-        qint64 sent = 0;
-        (void)waitUntil([&] {
-            while (!sending.closed() && sent < 256 * 1024 * 1024 && sending.socket()->bytesToWrite() < 1024 * 1024) {
-                sending.send(chunk);
-                sent += chunk.size();
-            }
-            return sending.closed() || sent >= 256 * 1024 * 1024;
-        }, 20000);
+        const qint64 sent = sending.sendUntilClosed(QByteArray(64 * 1024, 'x'), 256 * 1024 * 1024, 20000);
         QVERIFY2(sending.closed(), "closed while it sent");
         const qint64 afterSending = memoryKb(pid, "VmHWM");
         control("outage", {{"service", "main"}, {"mode", "up"}});

@@ -143,6 +143,10 @@ private slots:
             client->closeNicely();
         for (const auto &client : clients)
             QVERIFY(client->closedWithin(5000));
+        // The server lets each one go a moment after its end.
+        QVERIFY(waitUntil([&] {
+            return listener(program.status(), QStringLiteral("cloud:main")).value("connections").toInt(-1) == 0;
+        }, 5000));
 
         RawClient after;
         QVERIFY(after.open(program.cloudPort(), false));

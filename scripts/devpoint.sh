@@ -49,9 +49,13 @@ start_own_keyring() {
 }
 
 # start_devserver PROGRAM DATA LOG CLOUD EDGE SERVICES CONTROL: the development server
-# with its data folder and ports, waited for until its control interface answers.
+# with its data folder and ports, quiet (no request log, no secrets in its banner) into
+# LOG, waited for until its control interface answers.
 start_devserver() {
   local program="$1" data="$2" log="$3"
+  # The log is its owner's only, as the data folder is.
+  : >"$log"
+  chmod 600 "$log"
   "$program" --data-dir "$data" --cloud-port "$4" --edge-port "$5" \
     --services-port "$6" --control-port "$7" --quiet >"$log" 2>&1 &
   pids+=($!)

@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace devserver {
@@ -115,6 +116,11 @@ void DevServer::start()
         throw std::runtime_error("cannot create the data folder " + folder.toStdString());
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     loadOrSeed();
+
+    // As many connections as the open-files limit allows, with room kept for the
+    // listening sockets and the files the server writes and serves.
+    constexpr int reservedDescriptors = 64;
+    m_budget = std::make_unique<ConnectionBudget>(std::max(0, raiseOpenFilesLimit() - reservedDescriptors));
 
     // The edge servers' certificates are made once and kept, so a bound point's pin holds.
     Addresses &addresses = m_world->addresses;
@@ -226,6 +232,7 @@ void DevServer::listen(HttpFront *front, quint16 port, const QString &what)
     front->setParent(nullptr);
     front->setLogging(m_options.logging);
     front->setLimits(m_options.limits);
+    front->setBudget(m_budget.get());
     m_fronts.push_back(front);
     const QHostAddress address(m_options.host);
     if (address.isNull() || !address.isLoopback())
@@ -259,7 +266,7 @@ void DevServer::writeRuntimeFiles()
                                             .toJson());
 }
 
-QString DevServer::banner()
+QString DevServer::banner(bool secrets)
 {
     const Addresses &a = m_world->addresses;
     const DevState &s = m_world->state;
@@ -273,7 +280,8 @@ QString DevServer::banner()
     out += QStringLiteral("  directory        %1\n").arg(a.directoryBase());
     out += QStringLiteral("  probe            %1\n").arg(a.probeUrl());
     out += QStringLiteral("  manifest         %1\n").arg(a.manifestUrl());
-    out += QStringLiteral("  control          %1  token %2\n\n").arg(a.controlRoot(), m_controlToken);
+    out += QStringLiteral("  control          %1  token %2\n\n")
+               .arg(a.controlRoot(), secrets ? m_controlToken : QStringLiteral("in ") + tokenPath(m_options.dataFolder));
 
     out += QStringLiteral("Build the point against it:\n  cmake -DCORVAT_DIRECTORY_URL=%1 -DCORVAT_PROBE_URL=%2 "
                           "-DCORVAT_MANIFEST_URL=%3 ...\n")
@@ -293,8 +301,12 @@ QString DevServer::banner()
             note = QStringLiteral("  printed (static) code");
         out += QStringLiteral("  %1  %2%3\n").arg(b.id.leftJustified(15), b.name, note);
     }
-    out += QStringLiteral("\nDemo accounts (as they are now; devserver/run.sh accounts prints this again):\n")
-        + sheetTable(m_sheet, m_world->state, m_world->clock.now());
+    if (secrets)
+        out += QStringLiteral("\nDemo accounts (as they are now; devserver/run.sh accounts prints this again):\n")
+            + sheetTable(m_sheet, m_world->state, m_world->clock.now());
+    else
+        out += QStringLiteral("\nDemo accounts: devserver/run.sh accounts (their passwords are in %1)\n")
+                   .arg(sheetPath(m_options.dataFolder));
     out += QStringLiteral("\nAuthenticator codes: devserver/run.sh totp +77001000002\n");
     out += QStringLiteral("Control: devserver/run.sh ctl status | revoke <device> | cut <branch> | restore <branch> | "
                           "cloud down|up | clock <seconds> | ... (see devserver/README.md)\n");

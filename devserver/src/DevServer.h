@@ -59,7 +59,10 @@ public:
     HttpFront *front(const QString &name) const;
 
     // What the console shows at start: addresses, build settings, demo accounts, control.
-    QString banner();
+    // Without `secrets`, the control token and the demo passwords are left out and the
+    // banner says where they are (the data folder's files, readable by the owner only),
+    // so that it can go to a log others may read.
+    QString banner(bool secrets = true);
 
     // The data folder's files.
     static QString statePath(const QString &folder);
@@ -83,6 +86,7 @@ private:
     std::unique_ptr<ServicesApi> m_services;
     std::unique_ptr<ControlApi> m_control;
     std::vector<HttpFront *> m_fronts;
+    std::unique_ptr<ConnectionBudget> m_budget; // shared by the fronts; outlives them
     QHash<QString, TlsCert::Identity> m_otherEdgeIdentities; // by branch: shown by edge-cert wrong
 };
 

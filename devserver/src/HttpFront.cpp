@@ -8,9 +8,16 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include <QDir>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <sys/resource.h>
 
 namespace devserver {
 
@@ -90,9 +97,18 @@ public:
         ++m_front->m_open;
         m_front->m_connections.insert(this);
         socket->setParent(this);
+        // The socket takes no more from the system than may wait; the rest stays with the
+        // sender, held back by TCP.
+        socket->setReadBufferSize(m_front->m_limits.waitingBytes);
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] { timedOut(); });
         connect(socket, &QAbstractSocket::readyRead, this, [this] { received(); });
+        connect(socket, &QAbstractSocket::bytesWritten, this, [this] {
+            if (m_outputFull && !outputFull()) {
+                m_outputFull = false;
+                serve();
+            }
+        });
         connect(socket, &QAbstractSocket::disconnected, this, [this] { finish(); });
         // A peer that closes ends the connection: it is closed in turn and released; one
         // that fails is dropped.
@@ -118,6 +134,8 @@ public:
     ~HttpConnection() override
     {
         endHandshake();
+        if (m_front->m_budget)
+            m_front->m_budget->give();
         if (--m_front->m_open == 0)
             m_front->idleSoon();
         m_front->m_connections.remove(this);
@@ -158,81 +176,158 @@ private:
         deleteLater();
     }
 
-    // Bytes from the socket: the plaintext itself, or records for the TLS session, whose
-    // handshake goes on with them, whose plaintext is read, and whose close_notify from
-    // the peer is answered with the server's own before the connection closes.
+    bool reading() const
+    {
+        return !m_finished && !m_ending && !m_handshaking && (m_stage == Stage::head || m_stage == Stage::body);
+    }
+
+    bool outputFull() const { return m_socket->bytesToWrite() >= m_front->m_limits.unsentBytes; }
+
+    // What the client sent that is not read yet: in the socket, and decrypted in the TLS
+    // session.
+    qint64 waiting() const { return m_socket->bytesAvailable() + (m_tls ? m_tls->pending() : 0); }
+
+    // Bytes from the socket. While requests are read, they are read as far as they go;
+    // otherwise they wait, within their bound: a client that sends past it while a request
+    // is handled or held is closed. After the last answer, nothing more is read and what
+    // comes is let go. A TLS session takes records during its handshake, and also while a
+    // request is handled, so that the peer's close_notify is seen.
     void received()
     {
         if (m_finished)
             return;
-        if (m_tls) {
-            m_tls->receive(m_socket->readAll());
+        if (m_ending) {
+            if (!m_tls)
+                m_socket->readAll();
+            else if (pullRecords(m_front->m_limits.waitingBytes))
+                m_tls->read(m_tls->pending());
+            return;
+        }
+        if (m_tls && !reading() && !pullRecords(m_front->m_limits.waitingBytes))
+            return;
+        if (reading())
+            return serve();
+        if (!m_handshaking && waiting() >= m_front->m_limits.waitingBytes)
+            close();
+    }
+
+    // Records from the socket into the TLS session, until `plain` bytes of plaintext wait
+    // or the socket has no more: the handshake goes on with them, and a close_notify from
+    // the peer is answered with the server's own before the connection closes. False when
+    // the connection ends.
+    bool pullRecords(qint64 plain)
+    {
+        while (m_socket->bytesAvailable() > 0 && (m_handshaking || m_tls->pending() < plain)) {
+            m_tls->receive(m_socket->read(m_handshaking ? m_socket->bytesAvailable() : plain - m_tls->pending()));
             sendRecords();
             const TlsSession::State state = m_tls->state();
             if (state == TlsSession::State::failed) {
                 m_socket->flush(); // the alert, as far as it goes
-                return close();
+                close();
+                return false;
             }
             if (state == TlsSession::State::handshaking)
-                return;
+                continue;
             if (m_handshaking) {
                 endHandshake();
                 arm(m_front->m_limits.idleMs);
             }
             if (state == TlsSession::State::peerClosed) {
+                if (m_ending)
+                    return false;
                 arm(1000); // a peer that never takes the answer cannot keep it
-                return endGracefully();
+                endGracefully();
+                return false;
             }
         }
-        readMore();
+        return true;
     }
 
-    void readMore()
+    // Reads and answers the requests that are there, one after another, for as long as each
+    // is answered at once: a loop, so that any number of pipelined requests takes the stack
+    // of one. A request answered later comes back here through answer(); an answer given
+    // while the loop runs only writes, and the loop goes on. Once the client leaves enough
+    // answers untaken, the loop stops until it takes them.
+    void serve()
     {
-        if (m_finished || m_ending || m_handshaking)
+        if (m_serving)
             return;
-        if (m_stage == Stage::head || m_stage == Stage::body) {
-            const qsizetype room = m_front->m_limits.headerBytes + m_front->m_limits.bodyBytes + 1 - m_buffer.size();
-            if (room > 0)
-                m_buffer += m_tls ? m_tls->read(room) : m_socket->read(room);
-        } else {
-            return; // the next request waits until this one is answered
+        m_serving = true;
+        while (reading()) {
+            if (outputFull()) {
+                m_outputFull = true;
+                break;
+            }
+            if (!takeRequest())
+                break;
+            dispatch();
         }
-        parse();
+        m_serving = false;
     }
 
-    void parse()
+    // The next whole request from the bytes read so far and those waiting; false when it
+    // is not all there yet or was refused.
+    bool takeRequest()
     {
-        while (!m_finished && (m_stage == Stage::head || m_stage == Stage::body)) {
+        const FrontLimits &limits = m_front->m_limits;
+        for (;;) {
+            const qsizetype unread = m_buffer.size() - m_parsed;
             if (m_stage == Stage::head) {
-                if (m_buffer.isEmpty())
-                    return;
-                if (!m_requestStarted) {
+                if (unread > 0 && !m_requestStarted) {
                     m_requestStarted = true;
-                    arm(m_front->m_limits.requestMs);
+                    arm(limits.requestMs);
                 }
-                const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+                const qsizetype end = m_buffer.indexOf("\r\n\r\n", m_parsed);
                 if (end < 0) {
-                    if (m_buffer.size() > m_front->m_limits.headerBytes)
-                        return refuse(431, "the request's headers are too large");
-                    return;
+                    if (unread > limits.headerBytes) {
+                        refuse(431, "the request's headers are too large");
+                        return false;
+                    }
+                    if (!fill())
+                        return false;
+                    continue;
                 }
-                if (end + 4 > m_front->m_limits.headerBytes)
-                    return refuse(431, "the request's headers are too large");
-                const QByteArray head = m_buffer.left(end);
-                m_buffer.remove(0, end + 4);
+                if (end + 4 - m_parsed > limits.headerBytes) {
+                    refuse(431, "the request's headers are too large");
+                    return false;
+                }
+                const QByteArray head = m_buffer.mid(m_parsed, end - m_parsed);
+                m_parsed = end + 4;
                 if (!readHead(head))
-                    return;
+                    return false;
                 m_stage = Stage::body;
+                continue;
             }
-            if (m_stage == Stage::body) {
-                if (m_buffer.size() < m_bodyLength)
-                    return;
-                m_request.body = m_buffer.left(m_bodyLength);
-                m_buffer.remove(0, m_bodyLength);
-                dispatch();
+            if (unread < m_bodyLength) {
+                if (!fill())
+                    return false;
+                continue;
             }
+            m_request.body = m_buffer.mid(m_parsed, m_bodyLength);
+            m_parsed += m_bodyLength;
+            return true;
         }
+    }
+
+    // More bytes into the buffer, up to one request of the largest size; false when none
+    // came. What was parsed already goes first (all of it with its memory, so that an idle
+    // connection keeps no large buffer), and only what is there is read.
+    bool fill()
+    {
+        if (m_parsed == m_buffer.size())
+            m_buffer.clear();
+        else
+            m_buffer.remove(0, m_parsed);
+        m_parsed = 0;
+        const qsizetype room = m_front->m_limits.headerBytes + m_front->m_limits.bodyBytes + 1 - m_buffer.size();
+        if (room <= 0)
+            return false;
+        if (m_tls && !pullRecords(room))
+            return false;
+        const QByteArray more =
+            m_tls ? m_tls->read(room) : m_socket->read(std::min<qint64>(room, m_socket->bytesAvailable()));
+        m_buffer += more;
+        return !more.isEmpty();
     }
 
     // The request line and headers; false when the request was refused.
@@ -280,15 +375,25 @@ private:
             return false;
         }
         m_bodyLength = 0;
-        const QByteArray length = m_request.header("Content-Length");
-        if (!length.isEmpty()) {
-            bool ok = false;
-            const qlonglong value = length.toLongLong(&ok);
-            if (!ok || value < 0) {
+        // Digits only, and every Content-Length the same: a length that two readers could
+        // take differently would let one request hide another.
+        std::optional<QByteArray> length;
+        for (const auto &[name, value] : m_request.headers) {
+            if (name.compare("Content-Length", Qt::CaseInsensitive) != 0)
+                continue;
+            const bool digits = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            });
+            if (!digits || (length && *length != value)) {
                 refuse(400, "malformed Content-Length");
                 return false;
             }
-            if (value > m_front->m_limits.bodyBytes) {
+            length = value;
+        }
+        if (length) {
+            bool ok = false;
+            const qlonglong value = length->toLongLong(&ok);
+            if (!ok || value > m_front->m_limits.bodyBytes) {
                 refuse(413, "the request's body is too large");
                 return false;
             }
@@ -345,7 +450,7 @@ private:
             m_stage = Stage::head;
             m_requestStarted = false;
             arm(m_front->m_limits.idleMs);
-            readMore(); // what came meanwhile waits in the socket or the TLS session
+            serve(); // what came meanwhile waits in the buffer, the socket or the TLS session
         }
     }
 
@@ -437,16 +542,35 @@ private:
     QTimer m_timer;
     Stage m_stage = Stage::head;
     QByteArray m_buffer;
+    qsizetype m_parsed = 0; // of m_buffer: the requests taken from it so far
     DevRequest m_request;
     qsizetype m_bodyLength = 0;
     bool m_keepAlive = true;
     bool m_http10 = false;
     bool m_requestStarted = false;
     bool m_handshaking = false;
+    bool m_serving = false;    // serve() runs: an answer given meanwhile leaves the rest to it
+    bool m_outputFull = false; // serving waits until the client takes its answers
     bool m_ending = false; // closing after its last answer: nothing more is read or answered
     bool m_closing = false;
     bool m_finished = false;
 };
+
+int raiseOpenFilesLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    const qint64 soft = limit.rlim_cur == RLIM_INFINITY ? std::numeric_limits<int>::max() : qint64(limit.rlim_cur);
+    const qint64 open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    return int(std::clamp<qint64>(soft - open, 0, std::numeric_limits<int>::max()));
+}
 
 HttpFront::HttpFront(QString name, Handler handler, std::function<QDateTime()> now, QObject *parent)
     : QTcpServer(parent), m_name(std::move(name)), m_handler(std::move(handler)), m_now(std::move(now))
@@ -506,6 +630,7 @@ QJsonObject HttpFront::statusJson() const
             {"port", serverPort()},
             {"tls", isTls()},
             {"connections", m_open},
+            {"maxConnections", m_budget ? std::min(m_limits.connections, m_budget->total()) : m_limits.connections},
             {"handshaking", m_handshaking}};
 }
 
@@ -524,10 +649,13 @@ void HttpFront::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    const bool room = m_open < m_limits.connections && (!m_budget || m_budget->take());
     std::unique_ptr<TlsSession> tls;
-    if (m_open < m_limits.connections && isTls())
+    if (room && isTls())
         tls = std::make_unique<TlsSession>(*m_tlsContext);
-    if (m_open >= m_limits.connections || (tls && tls->state() == TlsSession::State::failed)) {
+    if (!room || (tls && tls->state() == TlsSession::State::failed)) {
+        if (room && m_budget)
+            m_budget->give();
         socket->abort();
         delete socket;
         return;

@@ -20,7 +20,8 @@ namespace devserver {
 
 // Bounds of one listening front. Every connection ends: a TLS handshake, a request and
 // the quiet time between requests each have a time-out, and a held request is closed
-// after a while.
+// after a while. What one connection keeps in memory is bounded too: the request being
+// read, what the client sends meanwhile, and the answers the client has not taken yet.
 struct FrontLimits {
     int handshakeMs = 5000;     // TLS handshake from accept to done
     int requestMs = 10000;      // from the first byte of a request to its last
@@ -30,10 +31,41 @@ struct FrontLimits {
     qsizetype bodyBytes = 1024 * 1024; // more gets 413
     int headerCount = 100;             // more gets 431
     int connections = 2000;            // open at once; a further one is closed at once
+    // What may wait unread in the connection (its socket and TLS session) while a request
+    // is handled or held; a client that sends this much meanwhile is closed.
+    qsizetype waitingBytes = 64 * 1024;
+    // Answers not yet taken by the client: past this, the connection reads no further
+    // request until the client takes them.
+    qsizetype unsentBytes = 256 * 1024;
 };
 
 class HttpConnection;
 class TlsContext;
+
+// The connections of every front of one process together, kept below what the open-files
+// limit leaves: past it a connection is closed at once, rather than left unaccepted in
+// the system's queue while the accepting fails for want of a descriptor.
+class ConnectionBudget {
+public:
+    explicit ConnectionBudget(int total) : m_total(total) {}
+    int total() const { return m_total; }
+    bool take()
+    {
+        if (m_used >= m_total)
+            return false;
+        ++m_used;
+        return true;
+    }
+    void give() { --m_used; }
+
+private:
+    int m_total;
+    int m_used = 0;
+};
+
+// Raises the soft open-files limit of the process to the hard one, and returns how many
+// descriptors are left under it now.
+int raiseOpenFilesLimit();
 
 // A small HTTP/1.1 server on one port (over TLS when given an identity): reads each
 // request within the limits, hands it as a DevRequest to one handler and writes back its
@@ -57,6 +89,8 @@ public:
     // Where the request log goes (standard output unless set).
     void setLogSink(std::function<void(const QString &)> sink) { m_logSink = std::move(sink); }
     void setLimits(const FrontLimits &limits) { m_limits = limits; }
+    // Shared with the process's other fronts; none: the front's own cap only.
+    void setBudget(ConnectionBudget *budget) { m_budget = budget; }
     const FrontLimits &limits() const { return m_limits; }
     // TLS with this identity from now on (connections already open keep theirs).
     void setTlsIdentity(const QSslCertificate &certificate, const QSslKey &key);
@@ -88,6 +122,7 @@ private:
     bool m_logging = true;
     std::function<void(const QString &)> m_logSink;
     FrontLimits m_limits;
+    ConnectionBudget *m_budget = nullptr;
     QSslCertificate m_certificate;
     QSslKey m_key;
     std::unique_ptr<TlsContext> m_tlsContext; // made once per identity, shared by its connections

@@ -54,6 +54,8 @@ public:
     void receive(const QByteArray &records);
     // Up to `max` bytes of the plaintext received so far.
     QByteArray read(qsizetype max);
+    // The plaintext received and not read yet.
+    qsizetype pending() const { return m_plain.size(); }
     // Plaintext for the peer (dropped once this side has sent its close_notify).
     void write(const QByteArray &plain);
     // This side's close_notify, once; nothing is written after it.

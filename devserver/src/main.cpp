@@ -63,7 +63,8 @@ int serve(const QCommandLineParser &parser, const QString &folder)
 
     DevServer server(options);
     server.start();
-    out() << server.banner() << Qt::endl;
+    // Quiet, as under the run command whose output goes to a log: no secrets in it.
+    out() << server.banner(options.logging) << Qt::endl;
     // Every change is on disk as it happens, so Ctrl+C (or any end) loses nothing.
     out() << "Serving; Ctrl+C stops." << Qt::endl;
     return QCoreApplication::exec();
@@ -239,7 +240,9 @@ int main(int argc, char *argv[])
                       QStringLiteral("Port of the directory, probe and downloads (8490)."), QStringLiteral("port")});
     parser.addOption({QStringLiteral("control-port"), QStringLiteral("Port of the control interface (8499)."),
                       QStringLiteral("port")});
-    parser.addOption({QStringLiteral("quiet"), QStringLiteral("Do not log requests.")});
+    parser.addOption({QStringLiteral("quiet"),
+                      QStringLiteral("Do not log requests, and leave the control token and the demo passwords out "
+                                     "of the start banner.")});
     parser.addOption({QStringLiteral("fresh"),
                       QStringLiteral("Forget the kept state and start again with new demo data.")});
     parser.addOption({QStringLiteral("wrong-digest"), QStringLiteral("ctl publish: name a digest that does not match.")});

@@ -54,7 +54,8 @@ struct RawResponse {
 
 class RawClient {
 public:
-    // Connected (and for TLS, encrypted) within the time, or false.
+    // Connected (and for TLS, encrypted) within the time, or false (then closed() tells
+    // whether the server closed it).
     bool open(quint16 port, bool tls, int ms = 5000)
     {
         if (tls) {
@@ -68,10 +69,27 @@ public:
         m_socket = std::make_unique<QTcpSocket>();
         hook();
         m_socket->connectToHost(QStringLiteral("127.0.0.1"), port);
-        return waitUntil([this] { return m_socket->state() == QAbstractSocket::ConnectedState; }, ms);
+        // A connection the server closes at once ends the wait too.
+        (void)waitUntil([this] { return m_socket->state() == QAbstractSocket::ConnectedState || m_closed; }, ms);
+        return m_socket->state() == QAbstractSocket::ConnectedState;
     }
 
     void send(const QByteArray &bytes) { m_socket->write(bytes); }
+
+    // `chunk` again and again, as fast as the connection takes it, until `most` bytes are
+    // sent, the server closes the connection or the time is up; the bytes sent.
+    qint64 sendUntilClosed(const QByteArray &chunk, qint64 most, int ms)
+    {
+        qint64 sent = 0;
+        (void)waitUntil([&] {
+            while (!m_closed && sent < most && m_socket->bytesToWrite() < 1024 * 1024) {
+                send(chunk);
+                sent += chunk.size();
+            }
+            return m_closed || sent >= most;
+        }, ms);
+        return sent;
+    }
 
     // One whole response (by its Content-Length), or none in time.
     std::optional<RawResponse> response(int ms = 5000)
@@ -106,25 +124,32 @@ private:
         });
     }
 
+    // The answers taken are passed over, and dropped from the front only now and then, so
+    // that many pipelined answers take linear time.
     std::optional<RawResponse> take()
     {
-        const qsizetype end = m_received.indexOf("\r\n\r\n");
+        const qsizetype end = m_received.indexOf("\r\n\r\n", m_taken);
         if (end < 0)
             return std::nullopt;
         RawResponse r;
-        r.head = m_received.left(end);
+        r.head = m_received.mid(m_taken, end - m_taken);
         const QList<QByteArray> first = r.head.left(r.head.indexOf('\r')).split(' ');
         r.status = first.value(1).toInt();
         const qsizetype length = r.header("Content-Length").toLongLong();
         if (m_received.size() < end + 4 + length)
             return std::nullopt;
         r.body = m_received.mid(end + 4, length);
-        m_received.remove(0, end + 4 + length);
+        m_taken = end + 4 + length;
+        if (m_taken > 1024 * 1024 || m_taken == m_received.size()) {
+            m_received.remove(0, m_taken);
+            m_taken = 0;
+        }
         return r;
     }
 
     std::unique_ptr<QTcpSocket> m_socket;
     QByteArray m_received;
+    qsizetype m_taken = 0; // of m_received: the answers taken so far
     bool m_closed = false;
 };
 

@@ -287,6 +287,87 @@ private slots:
         QVERIFY2(median < 50, qPrintable(QStringLiteral("median %1 ms").arg(median)));
     }
 
+    // One write of 20,000 requests, on each kind of port: every one is answered in turn
+    // and the connection stays open, however many a handler answers at once.
+    void pipelinedRequestsAreAnsweredInTurn_data()
+    {
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("cloud") << "cloud:main" << QByteArray("/api/v1/shift-qr/current");
+        QTest::newRow("control") << "control" << QByteArray("/control/status");
+        QTest::newRow("edge") << "edge:br-abaya" << QByteArray("/api/v1/shift-qr/current");
+    }
+
+    void pipelinedRequestsAreAnsweredInTurn()
+    {
+        QFETCH(QString, front);
+        QFETCH(QByteArray, path);
+        if (!m_server)
+            startServer();
+        const bool tls = m_server->front(front)->isTls();
+        const int count = 20000;
+        QByteArray requests;
+        for (int i = 0; i < count; ++i)
+            requests += getRequest(path);
+        RawClient client;
+        QVERIFY(client.open(m_server->front(front)->serverPort(), tls));
+        client.send(requests);
+        for (int i = 0; i < count; ++i) {
+            const auto answer = client.response(10000);
+            QVERIFY2(answer, qPrintable(QStringLiteral("answer %1 of %2").arg(i + 1).arg(count)));
+            QCOMPARE(answer->status, 401);
+        }
+        QVERIFY(!client.closed());
+    }
+
+    // A request the server holds (a silent outage), while the client goes on sending:
+    // what waits is bounded, and the client is closed once it sends past the bound.
+    void sendingWhileHeldIsClosed_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("cloud") << "main" << false;
+        QTest::newRow("edge") << "edge:br-abaya" << true;
+    }
+
+    void sendingWhileHeldIsClosed()
+    {
+        QFETCH(QString, service);
+        QFETCH(bool, tls);
+        startServer();
+        QCOMPARE(controlCommand(*m_server, QStringLiteral("outage"), {{"service", service}, {"mode", "silent"}}).status,
+                 200);
+        const quint16 port = tls ? edgePort() : cloudPort();
+        RawClient client;
+        QVERIFY(client.open(port, tls));
+        client.send(getRequest("/api/v1/shift-qr/current"));
+        QVERIFY(!client.closedWithin(300)); // held
+        // Up to 16 MB more, as fast as the connection takes it.
+        const qint64 sent = client.sendUntilClosed(QByteArray(64 * 1024, 'x'), 16 * 1024 * 1024, 5000);
+        QVERIFY(client.closed());
+        QVERIFY2(sent < 16 * 1024 * 1024, "closed before it had sent everything");
+        QVERIFY(waitUntil([&] { return m_server->front(tls ? QStringLiteral("edge:br-abaya")
+                                                                 : QStringLiteral("cloud:main"))->connectionCount()
+                                                 == 0; },
+                          2000));
+    }
+
+    // A request that waits for its answer (a sign-in hashes on another thread), with the
+    // next one sent behind it: the next waits within the bound and is answered after it.
+    void nextRequestWaitsForTheAnswer()
+    {
+        startServer();
+        const QByteArray body = "{\"login\":\"+77001000001\",\"password\":\"wrong-password\"}";
+        RawClient client;
+        QVERIFY(client.open(cloudPort(), false));
+        client.send("POST /api/v1/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                    "Content-Length: "
+                    + QByteArray::number(body.size()) + "\r\n\r\n" + body + getRequest("/api/v1/shift-qr/current"));
+        QCOMPARE(client.response().value_or(RawResponse()).status, 401);
+        QCOMPARE(client.response().value_or(RawResponse()).status, 401);
+        QVERIFY(!client.closed());
+    }
+
     void requestBounds_data()
     {
         QTest::addColumn<QByteArray>("request");
@@ -307,6 +388,13 @@ private slots:
             << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n{\r\n0\r\n\r\n") << 501;
         QTest::newRow("negative length")
             << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: -5\r\n\r\n") << 400;
+        QTest::newRow("length with a sign")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: +2\r\n\r\n{}") << 400;
+        QTest::newRow("two lengths that differ")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 40\r\n\r\n{}")
+            << 400;
+        QTest::newRow("a list of lengths")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 2, 40\r\n\r\n{}") << 400;
         QTest::newRow("not HTTP") << QByteArray("HELLO\r\n\r\n") << 400;
     }
 

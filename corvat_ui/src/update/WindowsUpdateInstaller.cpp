@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kDescription = QStringLiteral("update.json");
+const QString kDescription = QString::fromUtf16(keptDescriptionName);
 
 // Written and flushed through to the disk.
 void writeFlushed(const QString &path, const QByteArray &bytes)

@@ -73,9 +73,10 @@ struct World {
 
     // Publishes a release in the manifest and serves its installer.
     AppVersion publish(const QByteArray &bytes, const QString &version = "0.2.0", qint64 build = 18,
-                       bool wrongDigest = false, const QString &list = "checkin")
+                       bool wrongDigest = false, const QString &list = "checkin", const QString &name = {})
     {
-        const QString file = QStringLiteral("/downloads/tarvo-checkin-%1-%2.exe").arg(version).arg(build);
+        const QString file = QStringLiteral("/downloads/")
+            + (name.isEmpty() ? QStringLiteral("tarvo-checkin-%1-%2.exe").arg(version).arg(build) : name);
         QString digest = sha256Of(bytes);
         if (wrongDigest)
             digest[63] = digest[63] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
@@ -340,6 +341,25 @@ private slots:
         await(update->check());
         QCOMPARE(world.downloads(), 1);
         QCOMPARE(changed.count(), 0);
+    }
+
+    // An installer named like the folder's own description is kept under the default
+    // name, so the description stays and the next start finds the update.
+    void installerNamedLikeTheDescriptionSticks()
+    {
+        World world;
+        const QByteArray bytes = "MZ installer 0.2.0";
+        world.publish(bytes, "0.2.0", 18, false, "checkin", "update.json");
+        auto update = world.make();
+        await(update->check());
+        QCOMPARE(update->state, State::ready);
+
+        auto next = world.make();
+        await(next->prepare());
+        QVERIFY(next->keptUpdate);
+        QCOMPARE(next->keptUpdate->bytes, bytes);
+        QCOMPARE(next->state, State::installing);
+        QVERIFY(QFile::exists(QDir(world.folder()).filePath("setup.exe")));
     }
 
     void failedDownloadKeepsNothing_data()

@@ -1,6 +1,7 @@
 #include "PointModel.h"
 
 #include "connect/JsonText.h"
+#include "widgets/CorvatQrCode.h"
 
 #include <algorithm>
 
@@ -31,6 +32,9 @@ std::optional<PointCode> PointCode::fromJson(const QJsonObject &json, std::chron
         return std::nullopt;
     const QDateTime at = QDateTime::fromString(refreshAt.toString(), Qt::ISODateWithMs);
     if (!at.isValid())
+        return std::nullopt;
+    // A text no QR code holds would show as an empty square: not a code.
+    if (!encodeQr(qr.toString()))
         return std::nullopt;
     PointCode code;
     code.qr = qr.toString();

@@ -641,6 +641,38 @@ private slots:
         QCOMPARE(point.controller.link(), PointLink::online);
     }
 
+    // A code no QR symbol can hold is a malformed answer: the route counts as failed
+    // (the code shown before stays through its grace), not as a blank code "online".
+    void codeNoSymbolHoldsIsMalformed_data()
+    {
+        QTest::addColumn<QString>("qr");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("2953 bytes, the most a symbol holds") << QString(2953, u'a') << true;
+        QTest::newRow("2954 bytes") << QString(2954, u'a') << false;
+        QTest::newRow("7089 digits") << QString(7089, u'7') << true;
+        QTest::newRow("7090 digits") << QString(7090, u'7') << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void codeNoSymbolHoldsIsMalformed()
+    {
+        QFETCH(QString, qr);
+        QFETCH(bool, accepted);
+        TestServer cloud;
+        const QDateTime refreshAt = QDateTime::currentDateTimeUtc().addSecs(20);
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("first", refreshAt)));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        await(point.controller.start());
+        QCOMPARE(point.controller.code()->qr, QStringLiteral("first"));
+
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode(qr, refreshAt)));
+        await(point.controller.refresh());
+        QCOMPARE(point.controller.code()->qr, accepted ? qr : QStringLiteral("first"));
+        QCOMPARE(point.controller.link(), accepted ? PointLink::online : PointLink::offline);
+        if (!accepted)
+            QCOMPARE(point.controller.timerDelay(), 5000ms);
+    }
+
     void languageChangeNotifiesAndRefreshesOnce()
     {
         TestServer cloud;

@@ -62,5 +62,7 @@ std::chrono::milliseconds nextRefreshDelay(const PointCode &code, const QDateTim
     if (code.isStatic)
         return 60s;
     const std::chrono::milliseconds delay{now.addMSecs(code.offset.count()).msecsTo(code.refreshAt) + 300};
-    return delay < 0ms ? 1000ms : delay;
+    // Never sooner than a second, whatever a server's times give: a "refreshAt" just
+    // before its own date would otherwise be asked for again every 0.3 s.
+    return std::max(delay, shortestRefreshDelay);
 }

@@ -60,6 +60,7 @@ struct PointCode {
 };
 
 // When the next refresh should run: a static code every 60 s; a rotating one
-// 300 ms after the server renews it (on the server's clock), or after 1 s when
-// that moment has already passed.
+// 300 ms after the server renews it (on the server's clock), and never sooner
+// than shortestRefreshDelay.
+inline constexpr std::chrono::milliseconds shortestRefreshDelay{1000};
 std::chrono::milliseconds nextRefreshDelay(const PointCode &code, const QDateTime &now);

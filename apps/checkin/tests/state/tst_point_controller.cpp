@@ -225,6 +225,10 @@ private slots:
         QTest::newRow("20 s ahead, server 5 min behind") << 20'000LL << -300'000LL << false << 20'300LL;
         QTest::newRow("20 s ahead, server 5 min ahead") << 20'000LL << 300'000LL << false << 20'300LL;
         QTest::newRow("already passed") << -5'000LL << 0LL << false << 1'000LL;
+        QTest::newRow("just before the server's now") << -10LL << 0LL << false << 1'000LL;
+        QTest::newRow("half a second ahead") << 500LL << 0LL << false << 1'000LL;
+        QTest::newRow("0.7 s ahead") << 700LL << 0LL << false << 1'000LL;
+        QTest::newRow("0.8 s ahead, server 5 min behind") << 800LL << -300'000LL << false << 1'100LL;
         QTest::newRow("static") << 20'000LL << 0LL << true << 60'000LL;
     }
     void nextRefreshDelay()

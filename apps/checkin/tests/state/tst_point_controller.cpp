@@ -606,14 +606,23 @@ private slots:
         }
     }
 
+    // A server that is gone, or an address the client cannot make a request to at
+    // all: the route failed, the point is offline.
+    void startOfflineStaysBoundAndRetries_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("server gone") << "http";
+        QTest::newRow("a request the client cannot make") << "gopher";
+    }
     void startOfflineStaysBoundAndRetries()
     {
+        QFETCH(QString, scheme);
         quint16 port;
         {
             TestServer gone;
             port = gone.port();
         }
-        Point point(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
+        Point point(QStringLiteral("%1://127.0.0.1:%2/api/v1").arg(scheme).arg(port));
         await(point.controller.start());
         QVERIFY(!point.controller.loading());
         QVERIFY(point.controller.api());

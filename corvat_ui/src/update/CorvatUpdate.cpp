@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -62,6 +63,20 @@ QCoro::Task<std::optional<QJsonValue>> versionWithin(const CorvatUpdate::ServerV
 QString sha256Hex(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// Where the manifest and the installers may come from: https, or plain http to this
+// machine only (the development server).
+bool isUpdateAddress(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    return url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || QHostAddress(url.host()).isLoopback();
 }
 
 bool isEnvironmentWord(const QString &text)
@@ -391,12 +406,21 @@ QCoro::Task<> CorvatUpdate::_download(bool loud)
     const State prior = state;
     const Life life = m_life;
     try {
-        // 3. The manifest's latest release.
-        const HttpResponse manifest = co_await _get(QUrl(manifestUrl), queryTimeout);
+        // 3. The manifest's latest release, only from an address updates may come from.
+        const QUrl manifestAddress(manifestUrl);
+        if (!isUpdateAddress(manifestAddress)) {
+            if (loud)
+                setState(State::failed);
+            co_return;
+        }
+        const HttpResponse manifest = co_await _get(manifestAddress, queryTimeout);
         if (life.expired())
             co_return;
-        const std::optional<AppVersion> release =
+        std::optional<AppVersion> release =
             manifest.status == 200 ? AppVersion::latestOf(manifest.body, appKey) : std::nullopt;
+        // An installer from anywhere else is no release to take.
+        if (release && !isUpdateAddress(release->url))
+            release.reset();
         if (release && release->isNewerThan(version, build)) {
             // 4a. Already kept.
             if (keptUpdate && keptUpdate->release.sha256 == release->sha256)
@@ -515,7 +539,10 @@ QCoro::Task<> CorvatUpdate::_findFile(bool loud)
 {
     const Life life = m_life;
     try {
-        const HttpResponse manifest = co_await _get(QUrl(manifestUrl), queryTimeout);
+        const QUrl manifestAddress(manifestUrl);
+        if (!isUpdateAddress(manifestAddress))
+            throw std::runtime_error("the manifest's address is not one updates come from");
+        const HttpResponse manifest = co_await _get(manifestAddress, queryTimeout);
         if (life.expired())
             co_return;
         const std::optional<AppVersion> release =
@@ -678,8 +705,11 @@ QNetworkAccessManager *CorvatUpdate::_client()
 
 QCoro::Task<HttpResponse> CorvatUpdate::_get(QUrl url, std::chrono::milliseconds timeout, std::optional<qint64> limit)
 {
-    // A plain GET; the time-out holds for the answer's head and again for its body.
-    co_return co_await sendWithTimeouts(_client(), QNetworkRequest(url), "GET", std::nullopt, timeout, timeout, limit);
+    // A plain GET; the time-out holds for the answer's head and again for its body. A
+    // redirect is followed only within the same scheme, host and port.
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    co_return co_await sendWithTimeouts(_client(), request, "GET", std::nullopt, timeout, timeout, limit);
 }
 
 #include "CorvatUpdate.moc"

@@ -8,6 +8,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -131,6 +133,27 @@ struct World {
         if (update.checkPending())
             await(update.check());
     }
+};
+
+// Sends the requests to one host name through a proxy on this machine, every other
+// request directly.
+class ProxyFor : public QNetworkProxyFactory {
+public:
+    ProxyFor(QString host, quint16 port)
+        : m_host(std::move(host))
+        , m_port(port)
+    {
+    }
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        if (query.peerHostName() == m_host)
+            return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_port)};
+        return {QNetworkProxy(QNetworkProxy::NoProxy)};
+    }
+
+private:
+    QString m_host;
+    quint16 m_port;
 };
 
 // Runs a task without waiting and sets `done` when it has ended.
@@ -390,6 +413,64 @@ private slots:
         QCOMPARE(seen.seen, states);
         QVERIFY(!update->keptUpdate);
         QVERIFY(!QDir(world.folder()).exists());
+    }
+
+    // Updates come over https, or plain http to this machine only, and no redirect
+    // leads to another host. A plain-http host elsewhere is played by a proxy, so that
+    // nothing leaves this machine: it answers for "updates.example.kz" as that host would.
+    void updatesOnlyFromWhereTheyShouldCome_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("manifest over plain http elsewhere") << "manifest elsewhere" << false;
+        QTest::newRow("installer over plain http elsewhere") << "installer elsewhere" << false;
+        QTest::newRow("manifest redirected to another host") << "manifest redirected" << false;
+        QTest::newRow("installer redirected to another host") << "installer redirected" << false;
+        QTest::newRow("installer redirected on the same host") << "installer moved" << true;
+    }
+    void updatesOnlyFromWhereTheyShouldCome()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, kept);
+        World world;
+        TestServer elsewhere; // as a proxy, and as another host
+        const QString named = QStringLiteral("http://updates.example.kz");
+        const QByteArray bytes = "MZ installer 0.2.0";
+        const AppVersion release = world.publish(bytes);
+        const QString file = release.url.path();
+        const auto manifestWith = [&](const QString &installerUrl) {
+            QJsonObject latest = release.toJson();
+            latest.insert("url", installerUrl);
+            return TestServer::Reply::json(200, QJsonObject{{"apps", QJsonObject{{"checkin", QJsonObject{{"latest", latest}}}}}});
+        };
+        auto update = world.make();
+        QNetworkAccessManager proxied;
+        proxied.setProxyFactory(new ProxyFor(QStringLiteral("updates.example.kz"), elsewhere.port()));
+        update->client = &proxied;
+        if (how == "manifest elsewhere") {
+            elsewhere.on("GET", manifestPath, manifestWith(named + file));
+            elsewhere.on("GET", file, TestServer::Reply::text(200, bytes, "application/octet-stream"));
+            update->manifestUrl = named + manifestPath;
+        } else if (how == "installer elsewhere") {
+            world.server.on("GET", manifestPath, manifestWith(named + file));
+            elsewhere.on("GET", file, TestServer::Reply::text(200, bytes, "application/octet-stream"));
+        } else if (how == "manifest redirected") {
+            world.server.on("GET", manifestPath,
+                            TestServer::Reply::empty(302).withHeader("Location", elsewhere.url(manifestPath).toUtf8()));
+            elsewhere.on("GET", manifestPath, manifestWith(elsewhere.url(file)));
+            elsewhere.on("GET", file, TestServer::Reply::text(200, bytes, "application/octet-stream"));
+        } else if (how == "installer redirected") {
+            world.server.on("GET", file, TestServer::Reply::empty(302).withHeader("Location", elsewhere.url(file).toUtf8()));
+            elsewhere.on("GET", file, TestServer::Reply::text(200, bytes, "application/octet-stream"));
+        } else {
+            world.server.on("GET", file, TestServer::Reply::empty(302).withHeader("Location", "/moved.exe"));
+            world.server.on("GET", "/moved.exe", TestServer::Reply::text(200, bytes, "application/octet-stream"));
+        }
+        await(update->_download(true));
+        QCOMPARE(update->keptUpdate.has_value(), kept);
+        QCOMPARE(update->state, kept ? State::ready : State::failed);
+        QCOMPARE(elsewhere.requests().size(), 0);
+        World::quiet(*update);
     }
 
     void failedDownloadReturnsToTheKeptRelease()

@@ -400,11 +400,18 @@ QCoro::Task<> CorvatUpdate::_download(bool loud)
         co_await _findFile(loud);
         co_return;
     }
-    // 2. One download at a time, and none while installing.
-    if (!enabled() || state == State::downloading || state == State::installing)
+    // 2. One download at a time, from the manifest on (two checks that start together,
+    // at start and on the window's first activation, fetch it once), and none while
+    // installing.
+    if (!enabled() || m_fetching || state == State::downloading || state == State::installing)
         co_return;
     const State prior = state;
     const Life life = m_life;
+    m_fetching = true;
+    auto fetched = qScopeGuard([this, life] {
+        if (!life.expired())
+            m_fetching = false;
+    });
     try {
         // 3. The manifest's latest release, only from an address updates may come from.
         const QUrl manifestAddress(manifestUrl);

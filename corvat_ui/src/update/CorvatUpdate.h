@@ -177,6 +177,7 @@ private:
     int m_checksRunning = 0;
     int m_revision = 0;
     bool m_away = false;
+    bool m_fetching = false; // a download step is under way, manifest included
     QNetworkAccessManager *m_ownClient = nullptr;
 };
 

@@ -538,6 +538,24 @@ private slots:
         World::quiet(*update);
     }
 
+    // The check at start and the one of the window's first activation run together:
+    // the manifest and the installer are fetched once.
+    void checksTogetherDownloadOnce()
+    {
+        World world;
+        world.publish("MZ installer 0.2.0");
+        auto update = world.make();
+        bool started = false;
+        auto starting = markWhenDone(update->start(), &started);
+        QCOMPARE(world.resumeCallbacks.size(), 1);
+        world.resumeCallbacks.first()();
+        runEventLoopUntil([&] { return started && update->checksRunning() == 0; }, 5s);
+        QCOMPARE(update->state, State::ready);
+        QCOMPARE(world.server.requestsTo("GET", manifestPath).size(), 1);
+        QCOMPARE(world.downloads(), 1);
+        World::quiet(*update);
+    }
+
     void installWhileDownloadingDoesNothing()
     {
         World world;

@@ -3,3 +3,4 @@ target_link_libraries(corvat_testsupport PUBLIC corvat_tlscert)
 # The in-memory preferences and secure stores that tests give the code under test.
 target_sources(corvat_testsupport PRIVATE MemoryStores.h MemoryStores.cpp PointStores.h)
 target_link_libraries(corvat_testsupport PUBLIC corvat_ui)
+target_sources(corvat_testsupport PRIVATE FloodServer.h FloodServer.cpp)

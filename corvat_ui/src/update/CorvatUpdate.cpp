@@ -3,6 +3,7 @@
 #include "connect/HttpExchange.h"
 #include "connect/JsonText.h"
 #include "platform/Detached.h"
+#include "update/InstallerFetch.h"
 
 #include <QCoroSignal>
 #include <QCryptographicHash>
@@ -113,7 +114,12 @@ CorvatUpdate::CorvatUpdate(ServerAddress address, QString runningVersion, qint64
     connect(&m_watchdog, &QTimer::timeout, this, &CorvatUpdate::_launchDidNotHappen);
 }
 
-CorvatUpdate::~CorvatUpdate() = default;
+CorvatUpdate::~CorvatUpdate()
+{
+    // A fetch under way ends at once, and its step with it, without touching this.
+    if (m_fetch)
+        m_fetch->cancel();
+}
 
 bool CorvatUpdate::enabled() const
 {
@@ -432,15 +438,16 @@ QCoro::Task<> CorvatUpdate::_download(bool loud)
             // 4a. Already kept.
             if (keptUpdate && keptUpdate->release.sha256 == release->sha256)
                 co_return;
-            // 4b. Downloaded whole.
+            // 4b. Downloaded whole, off the screens' thread, never past its size.
             setState(State::downloading);
-            const HttpResponse download = co_await _get(release->url, downloadTimeout, std::nullopt);
+            const AppVersion wanted = *release;
+            const InstallerDownload download = co_await _fetchInstaller(wanted);
             if (life.expired())
                 co_return;
             // 4c. Kept only when complete and its digest matches.
-            if (download.status == 200 && sha256Hex(download.body) == release->sha256) {
-                co_await installer.keep(appKey, *release, download.body);
-                keptUpdate = KeptUpdate{*release, download.body, false};
+            if (download.outcome == InstallerDownload::Outcome::verified) {
+                co_await installer.keep(appKey, *release, download.bytes);
+                keptUpdate = KeptUpdate{*release, download.bytes, false};
                 setState(State::ready);
             } else {
                 // 4d.
@@ -708,6 +715,29 @@ QNetworkAccessManager *CorvatUpdate::_client()
     if (!m_ownClient)
         m_ownClient = new QNetworkAccessManager(this);
     return m_ownClient;
+}
+
+QCoro::Task<InstallerDownload> CorvatUpdate::_fetchInstaller(AppVersion release)
+{
+    // No more than the manifest announces, and never more than any installer may be.
+    InstallerDownload refused;
+    if (release.size > maxInstallerBytes)
+        co_return refused;
+    InstallerRequest request;
+    request.url = release.url;
+    request.partPath = WindowsUpdateInstaller::join(
+        {WindowsUpdateInstaller::downloadFolder(appKey), release.fileName() + QStringLiteral(".part")});
+    request.sha256 = release.sha256;
+    request.limit = release.size;
+    request.timeout = downloadTimeout;
+    const Life life = m_life;
+    const auto fetch = std::make_unique<InstallerFetch>(request);
+    m_fetch = fetch.get();
+    if (!fetch->done())
+        co_await qCoro(fetch.get(), &InstallerFetch::ended);
+    if (!life.expired())
+        m_fetch = nullptr;
+    co_return fetch->result();
 }
 
 QCoro::Task<HttpResponse> CorvatUpdate::_get(QUrl url, std::chrono::milliseconds timeout, std::optional<qint64> limit)

@@ -2,6 +2,7 @@
 
 #include "connect/HttpExchange.h"
 #include "update/AppVersion.h"
+#include "update/InstallerFetch.h"
 #include "update/WindowsUpdateInstaller.h"
 
 #include <QCoroTask>
@@ -9,6 +10,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -107,7 +109,7 @@ public:
     QString testFlightWeb = QStringLiteral("https://testflight.apple.com");
     std::optional<QString> countryCode; // the device's country; none: the system locale's
     std::chrono::milliseconds queryTimeout{std::chrono::seconds(5)};
-    std::chrono::milliseconds downloadTimeout{std::chrono::seconds(600)};
+    std::chrono::milliseconds downloadTimeout{std::chrono::seconds(600)}; // the installer's head, then its body
     std::chrono::milliseconds checkEvery{std::chrono::seconds(1800)};
     std::chrono::milliseconds retryEvery{std::chrono::seconds(60)};
     std::chrono::milliseconds launchWatchdog{std::chrono::seconds(120)};
@@ -163,6 +165,8 @@ private:
     void setState(State next);
     void _registerResume();
     QNetworkAccessManager *_client();
+    // The release's installer, streamed and verified on a thread of its own.
+    QCoro::Task<InstallerDownload> _fetchInstaller(AppVersion release);
     // Answers other than the installer are small: larger ones are not read.
     QCoro::Task<HttpResponse> _get(QUrl url, std::chrono::milliseconds timeout,
                                    std::optional<qint64> limit = maxAnswerBytes);
@@ -178,6 +182,7 @@ private:
     int m_revision = 0;
     bool m_away = false;
     bool m_fetching = false; // a download step is under way, manifest included
+    QPointer<InstallerFetch> m_fetch;
     QNetworkAccessManager *m_ownClient = nullptr;
 };
 

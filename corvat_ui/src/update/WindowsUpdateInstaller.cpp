@@ -99,6 +99,11 @@ QString WindowsUpdateInstaller::updateFolder(const QString &key)
     return join({baseFolder(), QStringLiteral("Tarvo"), QStringLiteral("updates"), key});
 }
 
+QString WindowsUpdateInstaller::downloadFolder(const QString &key)
+{
+    return join({baseFolder(), QStringLiteral("Tarvo"), QStringLiteral("downloads"), key});
+}
+
 QString WindowsUpdateInstaller::logFolder()
 {
     return join({baseFolder(), QStringLiteral("Tarvo"), QStringLiteral("logs")});

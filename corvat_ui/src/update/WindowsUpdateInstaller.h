@@ -54,6 +54,8 @@ public:
     // The folders and names above.
     static QString baseFolder();
     static QString updateFolder(const QString &key);
+    // Where an installer is written while it downloads: <base>\Tarvo\downloads\<key>.
+    static QString downloadFolder(const QString &key);
     static QString logFolder();
     static QString logFileName(const QString &fileName);
     static QStringList silentSwitches(const QString &logFile);

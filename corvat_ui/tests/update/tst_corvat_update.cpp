@@ -1,8 +1,10 @@
 #include "CoroTest.h"
+#include "FloodServer.h"
 #include "RecordingInstaller.h"
 #include "TestServer.h"
 #include "update/CorvatUpdate.h"
 #include "update/CorvatUpdateLook.h"
+#include "update/InstallerFetch.h"
 
 #include <QCoroTimer>
 #include <QCryptographicHash>
@@ -471,6 +473,47 @@ private slots:
         QCOMPARE(update->state, kept ? State::ready : State::failed);
         QCOMPARE(elsewhere.requests().size(), 0);
         World::quiet(*update);
+    }
+
+    // A server that sends far more than the manifest announces, with or without saying
+    // so in its head: the transfer stops at the announced size, memory stays flat and
+    // the screens' thread keeps turning while it lasts. A release announced larger than
+    // any installer may be is not fetched at all.
+    void installerPastItsSize_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<bool>("toldInTheHead");
+        QTest::newRow("256 MiB sent for 4 MiB, no length") << qint64(4) * 1024 * 1024 << false;
+        QTest::newRow("256 MiB sent for 4 MiB, length told") << qint64(4) * 1024 * 1024 << true;
+        QTest::newRow("announced past the bound") << maxInstallerBytes + 1 << false;
+    }
+    void installerPastItsSize()
+    {
+        QFETCH(qint64, announced);
+        QFETCH(bool, toldInTheHead);
+        constexpr qint64 sent = 256 * 1024 * 1024;
+        World world;
+        FloodServer flood(sent, "MZ", toldInTheHead);
+        QJsonObject latest{{"version", "0.2.0"}, {"build", 18}, {"url", flood.url("/setup.exe")},
+                           {"size", double(announced)}, {"sha256", QString(64, u'a')},
+                           {"date", "2026-12-20T08:00:00Z"}};
+        world.server.on("GET", manifestPath,
+                        Reply::json(200, QJsonObject{{"apps", QJsonObject{{"checkin", QJsonObject{{"latest", latest}}}}}}));
+        auto update = world.make();
+        update->downloadTimeout = 20s;
+        const LoopWatch watch;
+        await(update->_download(true));
+        const qint64 growth = watch.peakGrowthBytes();
+        qInfo("memory growth %.1f MiB, longest turn of the loop %lld ms, sent %.1f MiB", double(growth) / 1048576,
+              qlonglong(watch.longestGap().count()), double(flood.sent()) / 1048576);
+        QCOMPARE(update->state, State::failed);
+        QVERIFY(!update->keptUpdate);
+        QVERIFY(growth < 48 * 1024 * 1024);
+        QVERIFY2(watch.longestGap() < 250ms, qPrintable(QString::number(watch.longestGap().count())));
+        QVERIFY(flood.sent() < sent / 2);
+        QCOMPARE(flood.connections(), announced > maxInstallerBytes ? 0 : 1);
+        QVERIFY(QDir(WindowsUpdateInstaller::downloadFolder("checkin")).isEmpty());
+        QVERIFY(!QDir(world.folder()).exists());
     }
 
     void failedDownloadReturnsToTheKeptRelease()

@@ -1,0 +1,134 @@
+#include "FloodServer.h"
+
+#include <QFile>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 chunkBytes = 64 * 1024;
+constexpr qint64 pendingBytes = 1024 * 1024;
+
+// One connection: the request head read, then the answer pumped while the client takes it.
+void serve(QTcpSocket *socket, qint64 bytes, QByteArray prefix, bool announce, QByteArray contentType,
+           std::shared_ptr<std::atomic<qint64>> sent)
+{
+    auto head = std::make_shared<QByteArray>();
+    auto left = std::make_shared<qint64>(bytes);
+    auto answering = std::make_shared<bool>(false);
+    const QByteArray filler(chunkBytes, 'a');
+    const auto pump = [=] {
+        while (*answering && *left > 0 && socket->bytesToWrite() < pendingBytes
+               && socket->state() == QAbstractSocket::ConnectedState) {
+            QByteArray chunk;
+            if (!prefix.isEmpty() && *left == bytes)
+                chunk = prefix.left(*left);
+            else
+                chunk = filler.left(std::min<qint64>(*left, chunkBytes));
+            socket->write(chunk);
+            *left -= chunk.size();
+            *sent += chunk.size();
+        }
+        if (*answering && *left <= 0)
+            socket->disconnectFromHost();
+    };
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [=] {
+        const QByteArray more = socket->readAll();
+        if (*answering)
+            return;
+        head->append(more);
+        if (!head->contains("\r\n\r\n"))
+            return;
+        *answering = true;
+        QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nConnection: close\r\n";
+        if (announce)
+            answer += "Content-Length: " + QByteArray::number(bytes) + "\r\n";
+        socket->write(answer + "\r\n");
+        pump();
+    });
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+} // namespace
+
+FloodServer::FloodServer(qint64 bytes, QByteArray prefix, bool announce, QByteArray contentType)
+{
+    m_thread.setObjectName(QStringLiteral("flood server"));
+    m_thread.start();
+    QSemaphore listening;
+    auto *server = new QTcpServer;
+    server->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, server, &QObject::deleteLater);
+    QMetaObject::invokeMethod(server, [=, this, &listening, sent = m_sent, connections = m_connections] {
+        server->listen(QHostAddress::LocalHost, 0);
+        m_port = server->serverPort();
+        QObject::connect(server, &QTcpServer::newConnection, server, [=] {
+            while (QTcpSocket *socket = server->nextPendingConnection()) {
+                ++*connections;
+                serve(socket, bytes, prefix, announce, contentType, sent);
+            }
+        });
+        listening.release();
+    });
+    listening.acquire();
+}
+
+FloodServer::~FloodServer()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+QString FloodServer::origin() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+LoopWatch::LoopWatch()
+    : m_timer(std::make_unique<QTimer>())
+    , m_startResident(residentBytes())
+    , m_peakResident(m_startResident)
+{
+    m_timer->setInterval(5);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { turn(); });
+    m_lastTurn = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch()).count();
+    m_timer->start();
+}
+
+LoopWatch::~LoopWatch() = default;
+
+void LoopWatch::turn()
+{
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch()).count();
+    m_longestGap = std::max(m_longestGap, now - m_lastTurn);
+    m_lastTurn = now;
+    m_peakResident = std::max(m_peakResident, residentBytes());
+}
+
+std::chrono::milliseconds LoopWatch::longestGap() const
+{
+    return std::chrono::milliseconds(m_longestGap);
+}
+
+qint64 LoopWatch::peakGrowthBytes() const
+{
+    m_peakResident = std::max(m_peakResident, residentBytes());
+    return m_peakResident - m_startResident;
+}
+
+qint64 LoopWatch::residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+class QTimer;
+
+// A hostile server on a thread of its own, so that what it does costs the thread under
+// test nothing: to every request it answers 200 with `prefix` and then filler bytes up
+// to `bytes` in all, without a Content-Length (the body ends when it closes the
+// connection), as fast as the client takes them. With `announce`, the head announces
+// the true length instead.
+class FloodServer {
+public:
+    explicit FloodServer(qint64 bytes, QByteArray prefix = {}, bool announce = false,
+                         QByteArray contentType = "application/octet-stream");
+    ~FloodServer();
+    FloodServer(const FloodServer &) = delete;
+    FloodServer &operator=(const FloodServer &) = delete;
+
+    QString origin() const; // "http://127.0.0.1:PORT"
+    QString url(const QString &path) const { return origin() + path; }
+    qint64 sent() const { return m_sent->load(); }
+    int connections() const { return m_connections->load(); }
+
+private:
+    QThread m_thread;
+    quint16 m_port = 0;
+    std::shared_ptr<std::atomic<qint64>> m_sent = std::make_shared<std::atomic<qint64>>(0);
+    std::shared_ptr<std::atomic<int>> m_connections = std::make_shared<std::atomic<int>>(0);
+};
+
+// Watches this thread's event loop while it lives, as a window drawing on it would feel
+// it: the longest gap between two turns of a 5 ms timer, and the most resident memory
+// the process had at those turns, above what it had at the start.
+class LoopWatch {
+public:
+    LoopWatch();
+    ~LoopWatch();
+    LoopWatch(const LoopWatch &) = delete;
+    LoopWatch &operator=(const LoopWatch &) = delete;
+
+    std::chrono::milliseconds longestGap() const;
+    qint64 peakGrowthBytes() const; // also looks once more now
+    static qint64 residentBytes();
+
+private:
+    void turn();
+
+    std::unique_ptr<QTimer> m_timer;
+    qint64 m_startResident = 0;
+    mutable qint64 m_peakResident = 0;
+    qint64 m_lastTurn = 0;
+    qint64 m_longestGap = 0;
+};

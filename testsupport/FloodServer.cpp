@@ -115,7 +115,10 @@ void LoopWatch::turn()
 
 std::chrono::milliseconds LoopWatch::longestGap() const
 {
-    return std::chrono::milliseconds(m_longestGap);
+    // Up to now: a loop that has not turned since is in a gap still.
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::milliseconds(std::max(m_longestGap, now - m_lastTurn));
 }
 
 qint64 LoopWatch::peakGrowthBytes() const

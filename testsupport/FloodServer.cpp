@@ -14,8 +14,8 @@ constexpr qint64 chunkBytes = 64 * 1024;
 constexpr qint64 pendingBytes = 1024 * 1024;
 
 // One connection: the request head read, then the answer pumped while the client takes it.
-void serve(QTcpSocket *socket, qint64 bytes, QByteArray prefix, bool announce, QByteArray contentType,
-           std::shared_ptr<std::atomic<qint64>> sent)
+void serve(QTcpSocket *socket, qint64 bytes, QByteArray prefix, QByteArray suffix, bool announce,
+           QByteArray contentType, std::shared_ptr<std::atomic<qint64>> sent)
 {
     auto head = std::make_shared<QByteArray>();
     auto left = std::make_shared<qint64>(bytes);
@@ -27,8 +27,10 @@ void serve(QTcpSocket *socket, qint64 bytes, QByteArray prefix, bool announce, Q
             QByteArray chunk;
             if (!prefix.isEmpty() && *left == bytes)
                 chunk = prefix.left(*left);
+            else if (*left <= suffix.size())
+                chunk = suffix.right(*left);
             else
-                chunk = filler.left(std::min<qint64>(*left, chunkBytes));
+                chunk = filler.left(std::min<qint64>(*left - suffix.size(), chunkBytes));
             socket->write(chunk);
             *left -= chunk.size();
             *sent += chunk.size();
@@ -56,7 +58,7 @@ void serve(QTcpSocket *socket, qint64 bytes, QByteArray prefix, bool announce, Q
 
 } // namespace
 
-FloodServer::FloodServer(qint64 bytes, QByteArray prefix, bool announce, QByteArray contentType)
+FloodServer::FloodServer(qint64 bytes, QByteArray prefix, bool announce, QByteArray contentType, QByteArray suffix)
 {
     m_thread.setObjectName(QStringLiteral("flood server"));
     m_thread.start();
@@ -70,7 +72,7 @@ FloodServer::FloodServer(qint64 bytes, QByteArray prefix, bool announce, QByteAr
         QObject::connect(server, &QTcpServer::newConnection, server, [=] {
             while (QTcpSocket *socket = server->nextPendingConnection()) {
                 ++*connections;
-                serve(socket, bytes, prefix, announce, contentType, sent);
+                serve(socket, bytes, prefix, suffix, announce, contentType, sent);
             }
         });
         listening.release();

@@ -11,14 +11,14 @@
 class QTimer;
 
 // A hostile server on a thread of its own, so that what it does costs the thread under
-// test nothing: to every request it answers 200 with `prefix` and then filler bytes up
-// to `bytes` in all, without a Content-Length (the body ends when it closes the
+// test nothing: to every request it answers 200 with `prefix`, filler bytes and
+// `suffix`, `bytes` in all, without a Content-Length (the body ends when it closes the
 // connection), as fast as the client takes them. With `announce`, the head announces
 // the true length instead.
 class FloodServer {
 public:
     explicit FloodServer(qint64 bytes, QByteArray prefix = {}, bool announce = false,
-                         QByteArray contentType = "application/octet-stream");
+                         QByteArray contentType = "application/octet-stream", QByteArray suffix = {});
     ~FloodServer();
     FloodServer(const FloodServer &) = delete;
     FloodServer &operator=(const FloodServer &) = delete;

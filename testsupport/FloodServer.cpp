@@ -15,7 +15,7 @@ constexpr qint64 pendingBytes = 1024 * 1024;
 
 // One connection: the request head read, then the answer pumped while the client takes it.
 void serve(QTcpSocket *socket, qint64 bytes, QByteArray prefix, QByteArray suffix, bool announce,
-           QByteArray contentType, std::shared_ptr<std::atomic<qint64>> sent)
+           QByteArray contentType, std::shared_ptr<std::atomic<qint64>> sent, std::shared_ptr<std::atomic<int>> answered)
 {
     auto head = std::make_shared<QByteArray>();
     auto left = std::make_shared<qint64>(bytes);
@@ -42,10 +42,21 @@ void serve(QTcpSocket *socket, qint64 bytes, QByteArray prefix, QByteArray suffi
         const QByteArray more = socket->readAll();
         if (*answering)
             return;
+        // The whole request first, body included: a client still sending when the
+        // answer ends would send it again on a new connection.
         head->append(more);
-        if (!head->contains("\r\n\r\n"))
+        const qsizetype end = head->indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        qint64 length = 0;
+        for (const QByteArray &line : head->left(end).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        if (head->size() < end + 4 + length)
             return;
         *answering = true;
+        ++*answered;
         QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nConnection: close\r\n";
         if (announce)
             answer += "Content-Length: " + QByteArray::number(bytes) + "\r\n";
@@ -66,14 +77,12 @@ FloodServer::FloodServer(qint64 bytes, QByteArray prefix, bool announce, QByteAr
     auto *server = new QTcpServer;
     server->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, server, &QObject::deleteLater);
-    QMetaObject::invokeMethod(server, [=, this, &listening, sent = m_sent, connections = m_connections] {
+    QMetaObject::invokeMethod(server, [=, this, &listening, sent = m_sent, answered = m_requests] {
         server->listen(QHostAddress::LocalHost, 0);
         m_port = server->serverPort();
         QObject::connect(server, &QTcpServer::newConnection, server, [=] {
-            while (QTcpSocket *socket = server->nextPendingConnection()) {
-                ++*connections;
-                serve(socket, bytes, prefix, suffix, announce, contentType, sent);
-            }
+            while (QTcpSocket *socket = server->nextPendingConnection())
+                serve(socket, bytes, prefix, suffix, announce, contentType, sent, answered);
         });
         listening.release();
     });

@@ -26,13 +26,13 @@ public:
     QString origin() const; // "http://127.0.0.1:PORT"
     QString url(const QString &path) const { return origin() + path; }
     qint64 sent() const { return m_sent->load(); }
-    int connections() const { return m_connections->load(); }
+    int requests() const { return m_requests->load(); } // the requests answered
 
 private:
     QThread m_thread;
     quint16 m_port = 0;
     std::shared_ptr<std::atomic<qint64>> m_sent = std::make_shared<std::atomic<qint64>>(0);
-    std::shared_ptr<std::atomic<int>> m_connections = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> m_requests = std::make_shared<std::atomic<int>>(0);
 };
 
 // Watches this thread's event loop while it lives, as a window drawing on it would feel

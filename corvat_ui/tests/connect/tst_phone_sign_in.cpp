@@ -285,7 +285,7 @@ private slots:
               qlonglong(watch.longestGap().count()), double(flood.sent()) / 1048576);
         QVERIFY(std::holds_alternative<CorvatPhoneSigned>(step));
         QCOMPARE(std::get<CorvatPhoneSigned>(step).serverUrl, base(good));
-        QCOMPARE(flood.connections(), 1);
+        QCOMPARE(flood.requests(), 1);
         QVERIFY(growth < 32 * 1024 * 1024);
         QVERIFY2(watch.longestGap() < 250ms, qPrintable(QString::number(watch.longestGap().count())));
         QVERIFY(flood.sent() < 64 * 1024 * 1024);

@@ -511,7 +511,7 @@ private slots:
         QVERIFY(growth < 48 * 1024 * 1024);
         QVERIFY2(watch.longestGap() < 250ms, qPrintable(QString::number(watch.longestGap().count())));
         QVERIFY(flood.sent() < sent / 2);
-        QCOMPARE(flood.connections(), announced > maxInstallerBytes ? 0 : 1);
+        QCOMPARE(flood.requests(), announced > maxInstallerBytes ? 0 : 1);
         QVERIFY(QDir(WindowsUpdateInstaller::downloadFolder("checkin")).isEmpty());
         QVERIFY(!QDir(world.folder()).exists());
     }

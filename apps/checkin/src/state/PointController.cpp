@@ -64,7 +64,13 @@ int PointController::secondsLeft() const
 QNetworkAccessManager *PointController::_client()
 {
     if (!m_client)
-        m_client = pinnedClient([this] { return m_edgeFingerprint; }, this);
+        m_client = pinnedClient(
+            [this]() -> std::optional<EdgePin> {
+                if (!m_device || !m_device->branchEdgeUrl || !m_edgeFingerprint)
+                    return std::nullopt;
+                return EdgePin{*m_device->branchEdgeUrl, *m_edgeFingerprint};
+            },
+            this);
     return m_client;
 }
 

@@ -83,6 +83,8 @@ struct Point {
     MemorySecureStore *secure = new MemorySecureStore;
     // The controller's clock; none: the current time.
     std::function<QDateTime()> clock;
+    // The time the monotonic clock is moved on by.
+    std::chrono::milliseconds elapsed{0};
     std::unique_ptr<PointController> owned;
     PointController &controller;
 
@@ -100,6 +102,10 @@ struct Point {
     {
         PointControllerOptions made;
         made.clock = [this] { return clock ? clock() : QDateTime::currentDateTimeUtc(); };
+        made.monotonic = [this] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch()) + elapsed;
+        };
         made.retry = retry;
         made.apiTimeout = 2s;
         made.secure.reset(secure);
@@ -428,12 +434,11 @@ private slots:
         QCOMPARE(count(cloud, devicesMe), 1);
 
         // Before five minutes no re-check; after, the record is read again first.
-        const QDateTime start = QDateTime::currentDateTimeUtc();
-        point.clock = [&] { return start.addSecs(299); };
+        point.elapsed = 299s;
         await(point.controller.refresh());
         QCOMPARE(count(cloud, devicesMe), 1);
         cloud.on("GET", devicesMe, error(401, "UNAUTHORIZED"));
-        point.clock = [&] { return start.addSecs(301); };
+        point.elapsed = 301s;
         const int codesBefore = count(cloud, shiftQr);
         await(point.controller.refresh());
         QCOMPARE(count(cloud, devicesMe), 2);
@@ -441,6 +446,34 @@ private slots:
         QVERIFY(point.controller.revoked());
         QVERIFY(!point.controller.api());
         QCOMPARE(point.secure->token, std::nullopt);
+    }
+
+    // The re-check counts five minutes on the monotonic clock: the local clock set back
+    // an hour does not hold it off, and set forward an hour does not bring it sooner.
+    void recheckWhateverTheLocalClockDoes_data()
+    {
+        QTest::addColumn<int>("localShiftMinutes");
+        QTest::addColumn<int>("elapsedSeconds");
+        QTest::addColumn<int>("rechecks");
+        QTest::newRow("local clock back an hour, 5 min pass") << -60 << 301 << 1;
+        QTest::newRow("local clock ahead an hour, 1 min passes") << 60 << 60 << 0;
+    }
+    void recheckWhateverTheLocalClockDoes()
+    {
+        QFETCH(int, localShiftMinutes);
+        QFETCH(int, elapsedSeconds);
+        QFETCH(int, rechecks);
+        TestServer cloud;
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("c", QDateTime::currentDateTimeUtc().addSecs(20))));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        await(point.controller.start());
+        QCOMPARE(count(cloud, devicesMe), 1);
+        const QDateTime start = QDateTime::currentDateTimeUtc();
+        point.clock = [&] { return start.addSecs(localShiftMinutes * 60 + elapsedSeconds); };
+        point.elapsed = std::chrono::seconds(elapsedSeconds);
+        await(point.controller.refresh());
+        QCOMPARE(count(cloud, devicesMe), 1 + rechecks);
     }
 
     void recheckPicksUpANewEdge()
@@ -455,7 +488,7 @@ private slots:
         Point point(cloud.url(QStringLiteral("/api/v1")));
         await(point.controller.start());
         QCOMPARE(point.controller.code()->qr, QStringLiteral("cloud"));
-        point.clock = [] { return QDateTime::currentDateTimeUtc().addSecs(301); };
+        point.elapsed = 301s;
         await(point.controller.refresh());
         QCOMPARE(point.controller.code()->qr, QStringLiteral("edge"));
     }
@@ -525,7 +558,7 @@ private slots:
         QVERIFY2(timer.remainingTime() > 0 && timer.remainingTime() <= 60'000, qPrintable(QString::number(timer.remainingTime())));
 
         cloud.on("GET", devicesMe, error(401, "UNAUTHORIZED"));
-        point.clock = [] { return QDateTime::currentDateTimeUtc().addSecs(301); };
+        point.elapsed = 301s;
         QVERIFY(QMetaObject::invokeMethod(&timer, "timeout"));
         QTRY_VERIFY(point.controller.revoked());
         QVERIFY(!point.controller.bound());
@@ -562,7 +595,7 @@ private slots:
             await(point.controller.start());
             QVERIFY(point.controller.code());
             if (operation == u"device re-check")
-                point.clock = [] { return QDateTime::currentDateTimeUtc().addSecs(301); };
+                point.elapsed = 301s;
         }
         cloud.queue("GET", path, late.withDelay(400ms));
         const int before = count(cloud, path);

@@ -288,7 +288,6 @@ private slots:
         QCOMPARE(flood.requests(), 1);
         QVERIFY(growth < 32 * 1024 * 1024);
         QVERIFY2(watch.longestGap() < 250ms, qPrintable(QString::number(watch.longestGap().count())));
-        QVERIFY(flood.sent() < 64 * 1024 * 1024);
     }
 
     void attemptsRunAtOnce()

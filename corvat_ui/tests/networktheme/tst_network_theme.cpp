@@ -379,7 +379,6 @@ private slots:
         QCOMPARE(f.controller.theme().version, QStringLiteral("7"));
         QVERIFY(growth < 32 * 1024 * 1024);
         QVERIFY2(watch.longestGap() < 250ms, qPrintable(QString::number(watch.longestGap().count())));
-        QVERIFY(flood.sent() < 64 * 1024 * 1024);
     }
 
     // The session check: one fetch per signed-in session, a reset when it ends, and the

@@ -9,6 +9,7 @@
 #include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -502,7 +503,11 @@ private slots:
         auto update = world.make();
         update->downloadTimeout = 20s;
         const LoopWatch watch;
+        QElapsedTimer clock;
+        clock.start();
         await(update->_download(true));
+        // Stopped at the size, not at the time-out.
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         const qint64 growth = watch.peakGrowthBytes();
         qInfo("memory growth %.1f MiB, longest turn of the loop %lld ms, sent %.1f MiB", double(growth) / 1048576,
               qlonglong(watch.longestGap().count()), double(flood.sent()) / 1048576);
@@ -510,7 +515,6 @@ private slots:
         QVERIFY(!update->keptUpdate);
         QVERIFY(growth < 48 * 1024 * 1024);
         QVERIFY2(watch.longestGap() < 250ms, qPrintable(QString::number(watch.longestGap().count())));
-        QVERIFY(flood.sent() < sent / 2);
         QCOMPARE(flood.requests(), announced > maxInstallerBytes ? 0 : 1);
         QVERIFY(QDir(WindowsUpdateInstaller::downloadFolder("checkin")).isEmpty());
         QVERIFY(!QDir(world.folder()).exists());

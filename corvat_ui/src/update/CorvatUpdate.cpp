@@ -195,6 +195,8 @@ QCoro::Task<> CorvatUpdate::prepare()
     // 1. Only on the installer path.
     if (!enabled())
         co_return;
+    // What earlier runs left behind: the installers' run copies, a cut-short download.
+    co_await installer.removeLeftovers(appKey);
     try {
         // 2. What is kept.
         std::optional<KeptUpdate> kept = co_await installer.kept(appKey);

@@ -50,6 +50,10 @@ public:
     // the installer's silent switches. The process is detached: it outlives this
     // application, which it closes. Throws UpdateInstallerError.
     QCoro::Task<Started> run(QByteArray bytes, QString fileName) const;
+    // Removes the run copies earlier runs left in the temporary folder (one still
+    // running stays until a later start) and what a download cut short left of its
+    // partial file. Never throws.
+    QCoro::Task<> removeLeftovers(QString key) const;
 
     // The folders and names above.
     static QString baseFolder();

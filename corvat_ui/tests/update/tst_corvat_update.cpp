@@ -659,6 +659,32 @@ private slots:
         QCOMPARE(update->state, State::installing);
     }
 
+    // The run copy an earlier run left in the temporary folder goes at the next start,
+    // and so does what a download cut short left; nothing else there is touched.
+    void leftoversGoAtTheNextStart()
+    {
+        World world;
+        world.publish(recordingInstaller);
+        auto update = world.make();
+        await(update->check());
+        await(update->install());
+        QVERIFY(!waitForRecord(world.record()).isEmpty());
+        QDir temporary(QDir::tempPath());
+        QCOMPARE(temporary.entryList({"tarvo-update*"}, QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        QVERIFY(temporary.mkdir("someone-else"));
+        QVERIFY(QDir().mkpath(WindowsUpdateInstaller::downloadFolder("checkin")));
+        QFile cut(QDir(WindowsUpdateInstaller::downloadFolder("checkin")).filePath("old.exe.part"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.close();
+
+        auto next = world.make();
+        await(next->prepare());
+        QCOMPARE(temporary.entryList({"tarvo-update*"}, QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(temporary.exists("someone-else"));
+        QVERIFY(!QFile::exists(cut.fileName()));
+        QVERIFY(next->keptUpdate); // the kept update stays
+    }
+
     void installDownloadsFirst()
     {
         World world;

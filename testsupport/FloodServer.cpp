@@ -1,14 +1,26 @@
 #include "FloodServer.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
 #include <unistd.h>
 
 namespace {
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 constexpr qint64 chunkBytes = 64 * 1024;
 constexpr qint64 pendingBytes = 1024 * 1024;
@@ -111,9 +123,53 @@ LoopWatch::LoopWatch()
     m_lastTurn = std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::steady_clock::now().time_since_epoch()).count();
     m_timer->start();
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    // A square turning all the time: every frame is drawn on this thread.
+    static const bool software = [] {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }();
+    Q_UNUSED(software);
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(200, 200);
+    m_engine = std::make_unique<QQmlEngine>();
+    QQmlComponent component(m_engine.get());
+    component.setData("import QtQuick\nRectangle { width: 100; height: 100; color: \"teal\";"
+                      " RotationAnimation on rotation { from: 0; to: 360; duration: 1000;"
+                      " loops: Animation.Infinite } }",
+                      QUrl());
+    auto *square = qobject_cast<QQuickItem *>(component.create());
+    if (!square)
+        qWarning() << component.errors();
+    else {
+        square->setParent(m_window.get());
+        square->setParentItem(m_window->contentItem());
+    }
+    QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, [this] {
+        const qint64 now = steadyMs();
+        if (m_frames++ > 0)
+            m_longestFrameGap = std::max(m_longestFrameGap, now - m_lastFrame);
+        m_lastFrame = now;
+    });
+    m_window->show();
+    QTest::qWaitFor([this] { return m_frames >= 3; }, 2000);
+    // From here on: the window's own memory and its first frames are not the attack's.
+    m_longestFrameGap = 0;
+    m_longestGap = 0;
+    m_startResident = m_peakResident = residentBytes();
 }
 
 LoopWatch::~LoopWatch() = default;
+
+std::optional<std::chrono::milliseconds> LoopWatch::longestFrameGap()
+{
+    if (m_frames < 3)
+        return std::nullopt;
+    const int before = m_frames;
+    QTest::qWaitFor([this, before] { return m_frames > before; }, 1000);
+    return std::chrono::milliseconds(std::max(m_longestFrameGap, steadyMs() - m_lastFrame));
+}
 
 void LoopWatch::turn()
 {

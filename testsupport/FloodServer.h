@@ -7,7 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 
+class QQmlEngine;
+class QQuickWindow;
 class QTimer;
 
 // A hostile server on a thread of its own, so that what it does costs the thread under
@@ -35,9 +38,11 @@ private:
     std::shared_ptr<std::atomic<int>> m_requests = std::make_shared<std::atomic<int>>(0);
 };
 
-// Watches this thread's event loop while it lives, as a window drawing on it would feel
-// it: the longest gap between two turns of a 5 ms timer, and the most resident memory
-// the process had at those turns, above what it had at the start.
+// Watches this thread's event loop while it lives: the longest gap between two turns of
+// a 5 ms timer, and the most resident memory the process had at those turns, above
+// what it had at the start. In a program with a screen it also shows a window that
+// turns a square all the time (and waits until it draws), and measures the longest
+// gap between its frames.
 class LoopWatch {
 public:
     LoopWatch();
@@ -46,6 +51,11 @@ public:
     LoopWatch &operator=(const LoopWatch &) = delete;
 
     std::chrono::milliseconds longestGap() const;
+    // Once the window has drawn one more frame (it waits up to a second for it): the
+    // longest gap between two frames since the watch began. None without a screen, or
+    // when the window does not draw.
+    std::optional<std::chrono::milliseconds> longestFrameGap();
+    int frames() const { return m_frames; }
     qint64 peakGrowthBytes() const; // also looks once more now
     static qint64 residentBytes();
 
@@ -53,6 +63,11 @@ private:
     void turn();
 
     std::unique_ptr<QTimer> m_timer;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    int m_frames = 0;
+    qint64 m_lastFrame = 0;
+    qint64 m_longestFrameGap = 0;
     qint64 m_startResident = 0;
     mutable qint64 m_peakResident = 0;
     qint64 m_lastTurn = 0;

@@ -363,15 +363,18 @@ private slots:
         Fixture f;
         f.controller.downloadTimeout = 20s;
         const FloodServer flood(sent, "\x89PNG", toldInTheHead, "image/png");
-        const LoopWatch watch;
+        LoopWatch watch;
         QElapsedTimer clock;
         clock.start();
         f.applyJson(theme("c-1", "7", flood.url("/logo.png")));
         // Stopped at the limit, not at the time-out.
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         const qint64 growth = watch.peakGrowthBytes();
-        qInfo("memory growth %.1f MiB, longest turn of the loop %lld ms, sent %.1f MiB", double(growth) / 1048576,
-              qlonglong(watch.longestGap().count()), double(flood.sent()) / 1048576);
+        const std::optional<std::chrono::milliseconds> frameGap = watch.longestFrameGap();
+        qInfo("memory growth %.1f MiB, longest turn of the loop %lld ms, %d frames drawn, longest between two %lld ms, "
+              "sent %.1f MiB",
+              double(growth) / 1048576, qlonglong(watch.longestGap().count()), watch.frames(),
+              qlonglong(frameGap.value_or(-1ms).count()), double(flood.sent()) / 1048576);
         const bool fits = sent <= maxLogoBytes;
         QCOMPARE(f.controller.hasLogo(), fits);
         QCOMPARE(f.controller.logoBytes().size(), fits ? sent : 0);
@@ -379,6 +382,8 @@ private slots:
         QCOMPARE(f.controller.theme().version, QStringLiteral("7"));
         QVERIFY(growth < 32 * 1024 * 1024);
         QVERIFY2(watch.longestGap() < 250ms, qPrintable(QString::number(watch.longestGap().count())));
+        QVERIFY(frameGap);
+        QVERIFY2(*frameGap < 250ms, qPrintable(QString::number(frameGap->count())));
     }
 
     // The session check: one fetch per signed-in session, a reset when it ends, and the

@@ -502,19 +502,24 @@ private slots:
                         Reply::json(200, QJsonObject{{"apps", QJsonObject{{"checkin", QJsonObject{{"latest", latest}}}}}}));
         auto update = world.make();
         update->downloadTimeout = 20s;
-        const LoopWatch watch;
+        LoopWatch watch;
         QElapsedTimer clock;
         clock.start();
         await(update->_download(true));
         // Stopped at the size, not at the time-out.
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         const qint64 growth = watch.peakGrowthBytes();
-        qInfo("memory growth %.1f MiB, longest turn of the loop %lld ms, sent %.1f MiB", double(growth) / 1048576,
-              qlonglong(watch.longestGap().count()), double(flood.sent()) / 1048576);
+        const std::optional<std::chrono::milliseconds> frameGap = watch.longestFrameGap();
+        qInfo("memory growth %.1f MiB, longest turn of the loop %lld ms, %d frames drawn, longest between two %lld ms, "
+              "sent %.1f MiB",
+              double(growth) / 1048576, qlonglong(watch.longestGap().count()), watch.frames(),
+              qlonglong(frameGap.value_or(-1ms).count()), double(flood.sent()) / 1048576);
         QCOMPARE(update->state, State::failed);
         QVERIFY(!update->keptUpdate);
         QVERIFY(growth < 48 * 1024 * 1024);
         QVERIFY2(watch.longestGap() < 250ms, qPrintable(QString::number(watch.longestGap().count())));
+        QVERIFY(frameGap);
+        QVERIFY2(*frameGap < 250ms, qPrintable(QString::number(frameGap->count())));
         QCOMPARE(flood.requests(), announced > maxInstallerBytes ? 0 : 1);
         QVERIFY(QDir(WindowsUpdateInstaller::downloadFolder("checkin")).isEmpty());
         QVERIFY(!QDir(world.folder()).exists());
@@ -1053,5 +1058,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCorvatUpdate)
+QTEST_MAIN(TestCorvatUpdate)
 #include "tst_corvat_update.moc"

@@ -128,8 +128,9 @@ QCoro::Task<DevBindOutcome> devBind(DevBindRequest request, QString password, st
             co_return fail(controller.notice().value_or(QStringLiteral("the binding did not hold")));
         bool kept = true;
         try {
-            const QString server = controller.serverUrl();
-            co_await objects->prefs()->write(QStringLiteral("coreUrl"), server);
+            const QString key = QStringLiteral("coreUrl");
+            const std::optional<QString> server = controller.serverUrl();
+            co_await objects->prefs()->write(key, server);
         } catch (const PrefsStoreError &) {
             kept = false;
         }

@@ -116,7 +116,9 @@ public:
     Clock clock = [] { return QDateTime::currentDateTimeUtc(); };
     ResumeHook onResume;  // none: the application's windows becoming active again
     UrlOpener openUrl;    // none: the desktop's opener
-    QNetworkAccessManager *client = nullptr; // none: one of its own
+    // For the manifest and the small answers (an installer comes through a client on its
+    // fetch's own thread); none: one of its own.
+    QNetworkAccessManager *client = nullptr;
 
     // State.
     State state = State::none;

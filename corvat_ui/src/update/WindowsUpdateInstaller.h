@@ -30,6 +30,8 @@ public:
 //   <base>\Tarvo\updates\<key>\<fileName>        the installer (".part" while written)
 //   <base>\Tarvo\updates\<key>\update.json       the release and "tried"
 //   <base>\Tarvo\logs\<fileName without .exe>.log the installer's own log
+//   <base>\Tarvo\downloads\<key>\<fileName>.part an installer while it downloads
+//   <temporary folder>\tarvo-update.XXXXXX\<fileName> a run copy, removed at the next start
 //
 // <base> is %LOCALAPPDATA%; without it, the temporary folder on Windows and the user's
 // data folder elsewhere. Paths are joined with the platform's separator.

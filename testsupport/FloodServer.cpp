@@ -123,6 +123,7 @@ LoopWatch::LoopWatch()
     m_lastTurn = std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::steady_clock::now().time_since_epoch()).count();
     m_timer->start();
+    resetPeak();
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     // A square turning all the time: every frame is drawn on this thread.
@@ -158,6 +159,7 @@ LoopWatch::LoopWatch()
     m_longestFrameGap = 0;
     m_longestGap = 0;
     m_startResident = m_peakResident = residentBytes();
+    resetPeak();
 }
 
 LoopWatch::~LoopWatch() = default;
@@ -190,8 +192,28 @@ std::chrono::milliseconds LoopWatch::longestGap() const
 
 qint64 LoopWatch::peakGrowthBytes() const
 {
-    m_peakResident = std::max(m_peakResident, residentBytes());
+    m_peakResident = std::max({m_peakResident, residentBytes(), peakBytes()});
     return m_peakResident - m_startResident;
+}
+
+void LoopWatch::resetPeak()
+{
+    // The kernel's peak of the resident set starts again from now (Linux 4.0 on).
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+qint64 LoopWatch::peakBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
 }
 
 qint64 LoopWatch::residentBytes()

@@ -38,6 +38,15 @@ private:
     std::shared_ptr<std::atomic<int>> m_requests = std::make_shared<std::atomic<int>>(0);
 };
 
+// Under AddressSanitizer freed memory stays in quarantine (what passed through counts
+// as held) and every step is several times slower: the memory and timing bounds of an
+// attack hold in the normal tree, and only there are they checked.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool attackBoundsChecked = false;
+#else
+inline constexpr bool attackBoundsChecked = true;
+#endif
+
 // Watches this thread's event loop while it lives: the longest gap between two turns of
 // a 5 ms timer, and the most resident memory the process had at those turns, above
 // what it had at the start. In a program with a screen it also shows a window that
@@ -56,8 +65,12 @@ public:
     // when the window does not draw.
     std::optional<std::chrono::milliseconds> longestFrameGap();
     int frames() const { return m_frames; }
-    qint64 peakGrowthBytes() const; // also looks once more now
+    // The most above the start, as the turns saw it and as the kernel's peak of the
+    // resident set (reset when the watch began) has it.
+    qint64 peakGrowthBytes() const;
     static qint64 residentBytes();
+    static qint64 peakBytes();
+    static void resetPeak();
 
 private:
     void turn();

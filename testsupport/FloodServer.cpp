@@ -154,12 +154,40 @@ LoopWatch::LoopWatch()
         m_lastFrame = now;
     });
     m_window->show();
-    QTest::qWaitFor([this] { return m_frames >= 3; }, 2000);
+    if (!QTest::qWaitFor([this] { return m_frames >= 3; }, 2000))
+        qWarning("the watch's window does not draw");
     // From here on: the window's own memory and its first frames are not the attack's.
     m_longestFrameGap = 0;
     m_longestGap = 0;
     m_startResident = m_peakResident = residentBytes();
     resetPeak();
+    m_ready = steadyMs();
+}
+
+QString LoopWatch::afterAttack(const FloodServer &flood, qint64 memoryBound)
+{
+    const qint64 took = steadyMs() - m_ready;
+    const qint64 growth = peakGrowthBytes();
+    const std::optional<std::chrono::milliseconds> frameGap = longestFrameGap();
+    const qint64 loopGap = longestGap().count();
+    qInfo("over in %lld ms; memory growth %.1f MiB, longest turn of the loop %lld ms, %d frames drawn, longest "
+          "between two %lld ms; sent %.1f MiB",
+          qlonglong(took), double(growth) / 1048576, qlonglong(loopGap), m_frames,
+          qlonglong(frameGap ? frameGap->count() : -1), double(flood.sent()) / 1048576);
+    QStringList problems;
+    if (took >= 5000)
+        problems << QStringLiteral("over only after %1 ms").arg(took);
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && !frameGap)
+        problems << QStringLiteral("no frame drawn");
+    if (attackBoundsChecked) {
+        if (growth >= memoryBound)
+            problems << QStringLiteral("memory grew by %1 bytes").arg(growth);
+        if (loopGap >= 250)
+            problems << QStringLiteral("the loop did not turn for %1 ms").arg(loopGap);
+        if (frameGap && frameGap->count() >= 250)
+            problems << QStringLiteral("no frame for %1 ms").arg(frameGap->count());
+    }
+    return problems.join(QStringLiteral("; "));
 }
 
 LoopWatch::~LoopWatch() = default;
@@ -169,7 +197,8 @@ std::optional<std::chrono::milliseconds> LoopWatch::longestFrameGap()
     if (m_frames < 3)
         return std::nullopt;
     const int before = m_frames;
-    QTest::qWaitFor([this, before] { return m_frames > before; }, 1000);
+    if (!QTest::qWaitFor([this, before] { return m_frames > before; }, 1000))
+        return std::nullopt;
     return std::chrono::milliseconds(std::max(m_longestFrameGap, steadyMs() - m_lastFrame));
 }
 

@@ -59,6 +59,13 @@ public:
     LoopWatch(const LoopWatch &) = delete;
     LoopWatch &operator=(const LoopWatch &) = delete;
 
+    // Right after an attack of `flood`: prints its figures, and says what went past its
+    // bounds (empty when nothing did): the attack not over within 5 s of the watch's
+    // start (it ran into a time-out instead of stopping at its limit), no frame drawn,
+    // and where they are checked (attackBoundsChecked), memory growth of `memoryBound`
+    // or more, a turn of the loop or a gap between two frames of 250 ms or more.
+    QString afterAttack(const FloodServer &flood, qint64 memoryBound);
+
     std::chrono::milliseconds longestGap() const;
     // Once the window has drawn one more frame (it waits up to a second for it): the
     // longest gap between two frames since the watch began. None without a screen, or
@@ -82,6 +89,7 @@ private:
     qint64 m_lastFrame = 0;
     qint64 m_longestFrameGap = 0;
     qint64 m_startResident = 0;
+    qint64 m_ready = 0; // when the watch began, on the monotonic clock
     mutable qint64 m_peakResident = 0;
     qint64 m_lastTurn = 0;
     qint64 m_longestGap = 0;

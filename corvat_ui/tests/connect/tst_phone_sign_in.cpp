@@ -276,25 +276,12 @@ private slots:
         good.on("POST", login, answer(Says::signedIn));
         client.directory.namesAt({flood.url("/api/v1"), base(good)});
         LoopWatch watch;
-        QElapsedTimer clock;
-        clock.start();
         const CorvatPhoneStep step = await(client.phone.signIn(phone, "pw", std::nullopt, std::nullopt));
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-        const qint64 growth = watch.peakGrowthBytes();
-        const std::optional<std::chrono::milliseconds> frameGap = watch.longestFrameGap();
-        qInfo("memory growth %.1f MiB, longest turn of the loop %lld ms, %d frames drawn, longest between two %lld ms, "
-              "sent %.1f MiB",
-              double(growth) / 1048576, qlonglong(watch.longestGap().count()), watch.frames(),
-              qlonglong(frameGap.value_or(-1ms).count()), double(flood.sent()) / 1048576);
+        const QString problems = watch.afterAttack(flood, 32 * 1024 * 1024);
         QVERIFY(std::holds_alternative<CorvatPhoneSigned>(step));
         QCOMPARE(std::get<CorvatPhoneSigned>(step).serverUrl, base(good));
         QCOMPARE(flood.requests(), 1);
-        QVERIFY(frameGap);
-        if (attackBoundsChecked) {
-            QVERIFY(growth < 32 * 1024 * 1024);
-            QVERIFY2(watch.longestGap() < 250ms, qPrintable(QString::number(watch.longestGap().count())));
-            QVERIFY2(*frameGap < 250ms, qPrintable(QString::number(frameGap->count())));
-        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void attemptsRunAtOnce()

@@ -364,28 +364,14 @@ private slots:
         f.controller.downloadTimeout = 20s;
         const FloodServer flood(sent, "\x89PNG", toldInTheHead, "image/png");
         LoopWatch watch;
-        QElapsedTimer clock;
-        clock.start();
         f.applyJson(theme("c-1", "7", flood.url("/logo.png")));
-        // Stopped at the limit, not at the time-out.
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-        const qint64 growth = watch.peakGrowthBytes();
-        const std::optional<std::chrono::milliseconds> frameGap = watch.longestFrameGap();
-        qInfo("memory growth %.1f MiB, longest turn of the loop %lld ms, %d frames drawn, longest between two %lld ms, "
-              "sent %.1f MiB",
-              double(growth) / 1048576, qlonglong(watch.longestGap().count()), watch.frames(),
-              qlonglong(frameGap.value_or(-1ms).count()), double(flood.sent()) / 1048576);
+        const QString problems = watch.afterAttack(flood, 32 * 1024 * 1024);
         const bool fits = sent <= maxLogoBytes;
         QCOMPARE(f.controller.hasLogo(), fits);
         QCOMPARE(f.controller.logoBytes().size(), fits ? sent : 0);
         QCOMPARE(f.prefs.values.contains(logoKey), fits);
         QCOMPARE(f.controller.theme().version, QStringLiteral("7"));
-        QVERIFY(frameGap);
-        if (attackBoundsChecked) {
-            QVERIFY(growth < 32 * 1024 * 1024);
-            QVERIFY2(watch.longestGap() < 250ms, qPrintable(QString::number(watch.longestGap().count())));
-            QVERIFY2(*frameGap < 250ms, qPrintable(QString::number(frameGap->count())));
-        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     // The session check: one fetch per signed-in session, a reset when it ends, and the

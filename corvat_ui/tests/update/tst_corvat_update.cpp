@@ -9,7 +9,6 @@
 #include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -503,25 +502,11 @@ private slots:
         auto update = world.make();
         update->downloadTimeout = 20s;
         LoopWatch watch;
-        QElapsedTimer clock;
-        clock.start();
         await(update->_download(true));
-        // Stopped at the size, not at the time-out.
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-        const qint64 growth = watch.peakGrowthBytes();
-        const std::optional<std::chrono::milliseconds> frameGap = watch.longestFrameGap();
-        qInfo("memory growth %.1f MiB, longest turn of the loop %lld ms, %d frames drawn, longest between two %lld ms, "
-              "sent %.1f MiB",
-              double(growth) / 1048576, qlonglong(watch.longestGap().count()), watch.frames(),
-              qlonglong(frameGap.value_or(-1ms).count()), double(flood.sent()) / 1048576);
+        const QString problems = watch.afterAttack(flood, 48 * 1024 * 1024);
         QCOMPARE(update->state, State::failed);
         QVERIFY(!update->keptUpdate);
-        QVERIFY(frameGap);
-        if (attackBoundsChecked) {
-            QVERIFY(growth < 48 * 1024 * 1024);
-            QVERIFY2(watch.longestGap() < 250ms, qPrintable(QString::number(watch.longestGap().count())));
-            QVERIFY2(*frameGap < 250ms, qPrintable(QString::number(frameGap->count())));
-        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QCOMPARE(flood.requests(), announced > maxInstallerBytes ? 0 : 1);
         QVERIFY(QDir(WindowsUpdateInstaller::downloadFolder("checkin")).isEmpty());
         QVERIFY(!QDir(world.folder()).exists());

@@ -5,3 +5,4 @@ target_sources(corvat_testsupport PRIVATE MemoryStores.h MemoryStores.cpp PointS
 target_link_libraries(corvat_testsupport PUBLIC corvat_ui)
 # A loopback HTTP proxy (CONNECT and absolute-form requests) and a route that drops.
 target_sources(corvat_testsupport PRIVATE TestProxy.h TestProxy.cpp)
+target_sources(corvat_testsupport PRIVATE FloodServer.h FloodServer.cpp)

@@ -108,7 +108,9 @@ private slots:
         std::optional<QString> pin = device.value("branchEdgeFingerprint").toString();
 
         // The edge over TLS, through the pinned client.
-        QScopedPointer<QNetworkAccessManager> pinned(pinnedClient([&] { return pin; }));
+        QScopedPointer<QNetworkAccessManager> pinned(pinnedClient([&]() -> std::optional<EdgePin> {
+            return EdgePin{device.value("branchEdgeUrl").toString(), pin.value_or(QString())};
+        }));
         const PointApi edge(device.value("branchEdgeUrl").toString(), token, QStringLiteral("EDGE"), &m_ru, pinned.get());
         const Answer code = await(edge.get(QStringLiteral("/shift-qr/current")));
         QVERIFY(code.date.has_value());

@@ -10,152 +10,15 @@
 // lands in the point's secure store and the server address and network link in its
 // preferences, exactly as a binding on the point puts them there.
 
-#include "app/Startup.h"
-#include "connect/ServerErrors.h"
-#include "connect/SignInFlow.h"
-#include "api/ServerAddress.h"
-#include "i18n/CorvatStrings.h"
-#include "i18n/Strings.h"
-#include "platform/PrefsStore.h"
-#include "platform/SecureStore.h"
-#include "state/PointController.h"
-#include "ui/BindScreen.h"
+#include "DevBind.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QNetworkProxyFactory>
 #include <QCoroTask>
 
-#include <cstdio>
 #include <iostream>
 #include <string>
-
-namespace {
-
-struct Request {
-    std::optional<QString> server;    // a typed server address; none: the joined network or the directory
-    std::optional<QString> directory; // the directory's base address; none: the build's
-    std::optional<QString> network;   // the network to choose (name or id), when asked
-    QString login;
-    QString branch;
-    QString name;
-};
-
-void say(const QString &text)
-{
-    std::cout << text.toStdString() << std::endl;
-}
-
-int fail(const QString &text)
-{
-    std::cerr << "tarvo_devbind: " << text.toStdString() << std::endl;
-    return 1;
-}
-
-QString problemText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &api) {
-        return api.message;
-    } catch (const SecureStoreUnavailable &) {
-        return QStringLiteral("the secure store cannot keep the device token");
-    } catch (const ServerAddressError &) {
-        return QStringLiteral("the server address is refused");
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    }
-}
-
-QCoro::Task<int> bindPoint(Request request, QString password, std::optional<QString> code)
-{
-    StartupPlatform platform;
-    platform.directoryUrl = request.directory;
-    std::unique_ptr<CheckinObjects> objects = co_await CheckinObjects::build(std::move(platform));
-    PointController &controller = *objects->controller();
-
-    co_await controller.start();
-    if (controller.bound()) {
-        say(QStringLiteral("already bound (server %1%2)")
-                .arg(controller.serverUrl(),
-                     controller.device() ? QStringLiteral(", point ") + controller.device()->name : QString()));
-        co_return 0;
-    }
-
-    std::exception_ptr error;
-    try {
-        if (request.server) {
-            const QString typed = *request.server;
-            co_await controller.connectByAddress(typed);
-        }
-        const Strings &s = controller.s();
-        const CorvatDescribe describe = [&s](std::exception_ptr raised) { return _failure(raised, s); };
-        CorvatSignInNext reply = co_await controller.signInAdmin(request.login, password, describe);
-        // Each answer is followed the way an administrator follows the screens.
-        for (int round = 0; reply && round < 8; ++round) {
-            switch (reply->kind()) {
-            case CorvatSignInReply::Kind::choose: {
-                const auto &choose = static_cast<const CorvatSignInChoose &>(*reply);
-                QStringList names;
-                qsizetype picked = -1;
-                for (qsizetype i = 0; i < choose.networks.size(); ++i) {
-                    const CorvatLoginNetwork &network = choose.networks[i];
-                    names.append(network.name + QStringLiteral(" (") + network.id + u')');
-                    if (request.network && (network.name == *request.network || network.id == *request.network))
-                        picked = i;
-                }
-                if (picked < 0 && choose.networks.size() == 1)
-                    picked = 0;
-                if (picked < 0)
-                    co_return fail(QStringLiteral("the login fits several networks; choose one with --network: ")
-                                   + names.join(QStringLiteral(", ")));
-                reply = co_await choose.pick(picked);
-                break;
-            }
-            case CorvatSignInReply::Kind::code: {
-                if (!code)
-                    co_return fail(QStringLiteral("the account asks for a second-factor code: give it on the "
-                                                  "second line of standard input"));
-                const QString given = *code;
-                code.reset(); // a code serves once
-                reply = co_await static_cast<const CorvatSignInCode &>(*reply).submit(given);
-                break;
-            }
-            case CorvatSignInReply::Kind::backupCodes:
-                reply = co_await static_cast<const CorvatSignInBackupCodes &>(*reply).done();
-                break;
-            case CorvatSignInReply::Kind::enrol:
-                co_return fail(QStringLiteral("the account must set up an authenticator first (sign in on the point)"));
-            case CorvatSignInReply::Kind::newPassword:
-                co_return fail(QStringLiteral("the server demands a new password first (sign in on the point)"));
-            case CorvatSignInReply::Kind::failed:
-                co_return fail(static_cast<const CorvatSignInFailed &>(*reply).message);
-            }
-        }
-        if (reply || !controller.admin())
-            co_return fail(QStringLiteral("the sign-in did not end"));
-
-        bool known = false;
-        QStringList branches;
-        for (const CorvatBindBranch &branch : controller.admin()->branches) {
-            known = known || branch.id == request.branch;
-            branches.append(branch.id);
-        }
-        if (!known) {
-            co_await controller.otherAdmin();
-            co_return fail(QStringLiteral("no branch %1 for this administrator; there are: %2")
-                               .arg(request.branch, branches.join(QStringLiteral(", "))));
-        }
-        co_await controller.bind(request.branch, request.name);
-        say(QStringLiteral("bound to %1 as \"%2\" (server %3)").arg(request.branch, request.name, controller.serverUrl()));
-        co_return 0;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return fail(problemText(error));
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -202,7 +65,7 @@ int main(int argc, char **argv)
     if (std::string codeLine; std::getline(std::cin, codeLine) && !QString::fromStdString(codeLine).trimmed().isEmpty())
         code = QString::fromStdString(codeLine).trimmed();
 
-    Request request;
+    DevBindRequest request;
     if (parser.isSet(server))
         request.server = parser.value(server);
     if (parser.isSet(directory))
@@ -213,11 +76,15 @@ int main(int argc, char **argv)
     request.branch = parser.value(branch);
     request.name = parser.value(name);
 
-    int status = 1;
+    DevBindOutcome outcome;
     try {
-        status = QCoro::waitFor(bindPoint(request, QString::fromStdString(passwordLine), code));
+        outcome = QCoro::waitFor(devBind(request, QString::fromStdString(passwordLine), code));
     } catch (const std::exception &error) {
-        status = fail(QString::fromUtf8(error.what()));
+        outcome = DevBindOutcome{1, QString::fromUtf8(error.what())};
     }
-    return status;
+    if (outcome.status == 0)
+        std::cout << outcome.text.toStdString() << std::endl;
+    else
+        std::cerr << "tarvo_devbind: " << outcome.text.toStdString() << std::endl;
+    return outcome.status;
 }

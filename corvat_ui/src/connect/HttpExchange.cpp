@@ -112,14 +112,27 @@ QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetw
     ReplyWatch watch(reply);
 
     // Stop a body that is announced or grows past the limit instead of holding it all.
+    // The client holds a little more than the limit before it stops reading from the
+    // connection (it stops a little short of its buffer's size, so the buffer leaves
+    // room to pass the limit), and every arrival is looked at (the progress signal
+    // comes only now and then, and a fast server sends a lot meanwhile).
     if (bodyLimit) {
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &watch,
-                         [&watch, limit = *bodyLimit, raw = reply.data()](qint64 received, qint64 total) {
-                             if (!watch.tooLarge && (received > limit || total > limit)) {
-                                 watch.tooLarge = true;
-                                 raw->abort();
-                             }
-                         });
+        constexpr qint64 slack = 256 * 1024;
+        QNetworkReply *const raw = reply.data();
+        raw->setReadBufferSize(*bodyLimit + slack);
+        const auto past = [&watch, limit = *bodyLimit, raw](qint64 received, qint64 total) {
+            if (!watch.tooLarge && (received > limit || total > limit)) {
+                watch.tooLarge = true;
+                raw->abort();
+            }
+        };
+        QObject::connect(raw, &QNetworkReply::downloadProgress, &watch, past);
+        QObject::connect(raw, &QNetworkReply::readyRead, &watch, [raw, past] { past(raw->bytesAvailable(), -1); });
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, &watch, [raw, past] {
+            const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid())
+                past(0, length.toLongLong());
+        });
     }
     const auto dropped = [] {
         return HttpNetworkError(QNetworkReply::OperationCanceledError,

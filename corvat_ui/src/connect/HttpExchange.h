@@ -18,6 +18,10 @@ class QNetworkAccessManager;
 // body counts as not reaching that server.
 inline constexpr qint64 maxAnswerBytes = 1024 * 1024;
 
+// The most a network's logo may be, from the directory or the network's theme, and as
+// it is kept; a larger one counts as no logo.
+inline constexpr qint64 maxLogoBytes = 1024 * 1024;
+
 // What came back from a server: the status line, the headers and the whole body.
 struct HttpResponse {
     int status = 0;

@@ -53,7 +53,7 @@ public:
 // `headTimeout` for the response head, then `bodyTimeout` more for the body.
 class NetworkDirectory {
 public:
-    static constexpr qint64 maxLogoBytes = 1024 * 1024;
+    static constexpr qint64 maxLogoBytes = ::maxLogoBytes;
 
     // `url`: the directory's base address; none for the build's default. Trailing
     // slashes are removed. Empty, "https", or "http" to localhost / 127.0.0.1 only;

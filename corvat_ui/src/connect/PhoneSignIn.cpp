@@ -91,7 +91,8 @@ namespace {
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 // One POST with a client of its own, gone with the request: nothing is shared with
-// another request, and a redirect is an answer, not followed.
+// another request, a redirect is an answer, not followed, and an answer larger than
+// any of the server's is not read on (that server counts as not answering).
 QCoro::Task<HttpResponse> post(QString url, QJsonObject body, HeaderList extra, std::optional<QString> bearer,
                                std::chrono::milliseconds timeout)
 {
@@ -108,7 +109,7 @@ QCoro::Task<HttpResponse> post(QString url, QJsonObject body, HeaderList extra, 
     // inside a co_await expression.)
     const std::optional<QByteArray> bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
     const QByteArray verb = "POST";
-    co_return co_await sendWithTimeouts(&client, request, verb, bytes, timeout, timeout);
+    co_return co_await sendWithTimeouts(&client, request, verb, bytes, timeout, timeout, maxAnswerBytes);
 }
 
 QCoro::Task<> logoutAt(QString serverUrl, QString token, HeaderList extra, std::chrono::milliseconds timeout)

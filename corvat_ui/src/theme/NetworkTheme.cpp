@@ -101,7 +101,9 @@ QCoro::Task<> NetworkThemeController::restore()
                                                                                  | QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 co_return;
-            m_logo = std::make_shared<const QByteArray>(*decoded);
+            // One larger than a logo may be is not used; the next refresh fetches it again.
+            if (decoded.decoded.size() <= maxLogoBytes)
+                m_logo = std::make_shared<const QByteArray>(*decoded);
         } else {
             m_logo = nullptr;
         }
@@ -205,8 +207,9 @@ QCoro::Task<NetworkThemeController::Logo> NetworkThemeController::_download(QStr
     // 3.
     Logo bytes;
     try {
-        const HttpResponse response = co_await sendWithTimeouts(&client, QNetworkRequest(address), "GET",
-                                                                std::nullopt, downloadTimeout, downloadTimeout);
+        // No larger than the directory's logos: a larger answer is stopped there.
+        const HttpResponse response = co_await sendWithTimeouts(&client, QNetworkRequest(address), "GET", std::nullopt,
+                                                                downloadTimeout, downloadTimeout, maxLogoBytes);
         if (!late && response.status == 200 && !response.body.isEmpty())
             bytes = std::make_shared<const QByteArray>(response.body);
     } catch (...) {

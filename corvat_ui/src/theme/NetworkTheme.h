@@ -66,8 +66,8 @@ public:
     QCoro::Task<> apply(NetworkTheme theme);
     // Back to the built-in theme; the stored values are removed.
     QCoro::Task<> reset();
-    // The logo bytes of a plain GET answered 200 with a body within the time-out; none
-    // for anything else.
+    // The logo bytes of a plain GET answered 200 with a body of 1 to maxLogoBytes bytes
+    // within the time-out; none for anything else (a larger body is not read on).
     QCoro::Task<Logo> _download(QString url);
 
     const NetworkTheme &theme() const { return m_theme; }

@@ -81,6 +81,14 @@ bool isPlainFileName(const QString &name)
     return true;
 }
 
+bool isKeptFolderName(const QString &name)
+{
+    QString windowsName = name;
+    while (windowsName.endsWith(QLatin1Char('.')) || windowsName.endsWith(QLatin1Char(' ')))
+        windowsName.chop(1);
+    return windowsName.compare(QStringView(keptDescriptionName), Qt::CaseInsensitive) == 0;
+}
+
 namespace {
 
 std::optional<qint64> wholeNumber(const QJsonValue &value)
@@ -197,7 +205,7 @@ QString AppVersion::fileName() const
     if (path.isEmpty())
         return fallback;
     const QString segment = QUrl::fromPercentEncoding(path.section(QLatin1Char('/'), -1).toUtf8());
-    return isPlainFileName(segment) ? segment : fallback;
+    return isPlainFileName(segment) && !isKeptFolderName(segment) ? segment : fallback;
 }
 
 bool AppVersion::isNewerThan(const QString &runningVersion, qint64 runningBuild) const

@@ -45,6 +45,14 @@ bool isAppVersionText(const QString &text);
 // that Windows reserves (CON, NUL, COM1, ... also with an extension).
 bool isPlainFileName(const QString &name);
 
+// The description the kept-update folder holds beside its installer.
+inline constexpr char16_t keptDescriptionName[] = u"update.json";
+
+// A name the kept-update folder keeps for its own files: written there, an installer
+// of that name would take the place of one of them. Compared as Windows compares
+// names (any case, trailing dots and blanks ignored).
+bool isKeptFolderName(const QString &name);
+
 // One published release, as the download manifest and the kept-update file carry it.
 struct AppVersion {
     QString version;
@@ -65,7 +73,8 @@ struct AppVersion {
     static std::optional<AppVersion> latestOf(const QByteArray &manifest, const QString &listKey);
 
     // The name the installer is written under: the last segment of the address's path
-    // (percent-decoded), or "setup.exe" when that is missing or not a plain file name.
+    // (percent-decoded), or "setup.exe" when that is missing, not a plain file name,
+    // or a name the kept-update folder keeps for its own files.
     QString fileName() const;
 
     // Newer than the running version and build: a higher version, or the same version

@@ -3,11 +3,13 @@
 #include "connect/HttpExchange.h"
 #include "connect/JsonText.h"
 #include "platform/Detached.h"
+#include "update/InstallerFetch.h"
 
 #include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -64,6 +66,20 @@ QString sha256Hex(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
+// Where the manifest and the installers may come from: https, or plain http to this
+// machine only (the development server).
+bool isUpdateAddress(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    return url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || QHostAddress(url.host()).isLoopback();
+}
+
 bool isEnvironmentWord(const QString &text)
 {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9_-]{0,31}")));
@@ -98,7 +114,12 @@ CorvatUpdate::CorvatUpdate(ServerAddress address, QString runningVersion, qint64
     connect(&m_watchdog, &QTimer::timeout, this, &CorvatUpdate::_launchDidNotHappen);
 }
 
-CorvatUpdate::~CorvatUpdate() = default;
+CorvatUpdate::~CorvatUpdate()
+{
+    // A fetch under way ends at once, and its step with it, without touching this.
+    if (m_fetch)
+        m_fetch->cancel();
+}
 
 bool CorvatUpdate::enabled() const
 {
@@ -174,6 +195,8 @@ QCoro::Task<> CorvatUpdate::prepare()
     // 1. Only on the installer path.
     if (!enabled())
         co_return;
+    // What earlier runs left behind: the installers' run copies, a cut-short download.
+    co_await installer.removeLeftovers(appKey);
     try {
         // 2. What is kept.
         std::optional<KeptUpdate> kept = co_await installer.kept(appKey);
@@ -385,31 +408,48 @@ QCoro::Task<> CorvatUpdate::_download(bool loud)
         co_await _findFile(loud);
         co_return;
     }
-    // 2. One download at a time, and none while installing.
-    if (!enabled() || state == State::downloading || state == State::installing)
+    // 2. One download at a time, from the manifest on (two checks that start together,
+    // at start and on the window's first activation, fetch it once), and none while
+    // installing.
+    if (!enabled() || m_fetching || state == State::downloading || state == State::installing)
         co_return;
     const State prior = state;
     const Life life = m_life;
+    m_fetching = true;
+    auto fetched = qScopeGuard([this, life] {
+        if (!life.expired())
+            m_fetching = false;
+    });
     try {
-        // 3. The manifest's latest release.
-        const HttpResponse manifest = co_await _get(QUrl(manifestUrl), queryTimeout);
+        // 3. The manifest's latest release, only from an address updates may come from.
+        const QUrl manifestAddress(manifestUrl);
+        if (!isUpdateAddress(manifestAddress)) {
+            if (loud)
+                setState(State::failed);
+            co_return;
+        }
+        const HttpResponse manifest = co_await _get(manifestAddress, queryTimeout);
         if (life.expired())
             co_return;
-        const std::optional<AppVersion> release =
+        std::optional<AppVersion> release =
             manifest.status == 200 ? AppVersion::latestOf(manifest.body, appKey) : std::nullopt;
+        // An installer from anywhere else is no release to take.
+        if (release && !isUpdateAddress(release->url))
+            release.reset();
         if (release && release->isNewerThan(version, build)) {
             // 4a. Already kept.
             if (keptUpdate && keptUpdate->release.sha256 == release->sha256)
                 co_return;
-            // 4b. Downloaded whole.
+            // 4b. Downloaded whole, off the screens' thread, never past its size.
             setState(State::downloading);
-            const HttpResponse download = co_await _get(release->url, downloadTimeout, std::nullopt);
+            const AppVersion wanted = *release;
+            const InstallerDownload download = co_await _fetchInstaller(wanted);
             if (life.expired())
                 co_return;
             // 4c. Kept only when complete and its digest matches.
-            if (download.status == 200 && sha256Hex(download.body) == release->sha256) {
-                co_await installer.keep(appKey, *release, download.body);
-                keptUpdate = KeptUpdate{*release, download.body, false};
+            if (download.outcome == InstallerDownload::Outcome::verified) {
+                co_await installer.keep(appKey, *release, download.bytes);
+                keptUpdate = KeptUpdate{*release, download.bytes, false};
                 setState(State::ready);
             } else {
                 // 4d.
@@ -515,7 +555,10 @@ QCoro::Task<> CorvatUpdate::_findFile(bool loud)
 {
     const Life life = m_life;
     try {
-        const HttpResponse manifest = co_await _get(QUrl(manifestUrl), queryTimeout);
+        const QUrl manifestAddress(manifestUrl);
+        if (!isUpdateAddress(manifestAddress))
+            throw std::runtime_error("the manifest's address is not one updates come from");
+        const HttpResponse manifest = co_await _get(manifestAddress, queryTimeout);
         if (life.expired())
             co_return;
         const std::optional<AppVersion> release =
@@ -676,10 +719,36 @@ QNetworkAccessManager *CorvatUpdate::_client()
     return m_ownClient;
 }
 
+QCoro::Task<InstallerDownload> CorvatUpdate::_fetchInstaller(AppVersion release)
+{
+    // No more than the manifest announces, and never more than any installer may be.
+    InstallerDownload refused;
+    if (release.size > maxInstallerBytes)
+        co_return refused;
+    InstallerRequest request;
+    request.url = release.url;
+    request.partPath = WindowsUpdateInstaller::join(
+        {WindowsUpdateInstaller::downloadFolder(appKey), release.fileName() + QStringLiteral(".part")});
+    request.sha256 = release.sha256;
+    request.limit = release.size;
+    request.timeout = downloadTimeout;
+    const Life life = m_life;
+    const auto fetch = std::make_unique<InstallerFetch>(request);
+    m_fetch = fetch.get();
+    if (!fetch->done())
+        co_await qCoro(fetch.get(), &InstallerFetch::ended);
+    if (!life.expired())
+        m_fetch = nullptr;
+    co_return fetch->result();
+}
+
 QCoro::Task<HttpResponse> CorvatUpdate::_get(QUrl url, std::chrono::milliseconds timeout, std::optional<qint64> limit)
 {
-    // A plain GET; the time-out holds for the answer's head and again for its body.
-    co_return co_await sendWithTimeouts(_client(), QNetworkRequest(url), "GET", std::nullopt, timeout, timeout, limit);
+    // A plain GET; the time-out holds for the answer's head and again for its body. A
+    // redirect is followed only within the same scheme, host and port.
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    co_return co_await sendWithTimeouts(_client(), request, "GET", std::nullopt, timeout, timeout, limit);
 }
 
 #include "CorvatUpdate.moc"

@@ -2,6 +2,7 @@
 
 #include "connect/HttpExchange.h"
 #include "update/AppVersion.h"
+#include "update/InstallerFetch.h"
 #include "update/WindowsUpdateInstaller.h"
 
 #include <QCoroTask>
@@ -9,6 +10,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -116,14 +118,16 @@ public:
     QString testFlightWeb = QStringLiteral("https://testflight.apple.com");
     std::optional<QString> countryCode; // the device's country; none: the system locale's
     std::chrono::milliseconds queryTimeout{std::chrono::seconds(5)};
-    std::chrono::milliseconds downloadTimeout{std::chrono::seconds(600)};
+    std::chrono::milliseconds downloadTimeout{std::chrono::seconds(600)}; // the installer's head, then its body
     std::chrono::milliseconds checkEvery{std::chrono::seconds(1800)};
     std::chrono::milliseconds retryEvery{std::chrono::seconds(60)};
     std::chrono::milliseconds launchWatchdog{std::chrono::seconds(120)};
     Clock clock = [] { return QDateTime::currentDateTimeUtc(); };
     ResumeHook onResume;  // none: the application's windows becoming active again
     UrlOpener openUrl;    // none: the desktop's opener
-    QNetworkAccessManager *client = nullptr; // none: one of its own
+    // For the manifest and the small answers (an installer comes through a client on its
+    // fetch's own thread); none: one of its own.
+    QNetworkAccessManager *client = nullptr;
 
     // State.
     State state = State::none;
@@ -172,6 +176,8 @@ private:
     void setState(State next);
     void _registerResume();
     QNetworkAccessManager *_client();
+    // The release's installer, streamed and verified on a thread of its own.
+    QCoro::Task<InstallerDownload> _fetchInstaller(AppVersion release);
     // Answers other than the installer are small: larger ones are not read.
     QCoro::Task<HttpResponse> _get(QUrl url, std::chrono::milliseconds timeout,
                                    std::optional<qint64> limit = maxAnswerBytes);
@@ -186,6 +192,8 @@ private:
     int m_checksRunning = 0;
     int m_revision = 0;
     bool m_away = false;
+    bool m_fetching = false; // a download step is under way, manifest included
+    QPointer<InstallerFetch> m_fetch;
     QNetworkAccessManager *m_ownClient = nullptr;
 };
 

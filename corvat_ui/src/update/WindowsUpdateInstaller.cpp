@@ -19,7 +19,9 @@
 
 namespace {
 
-const QString kDescription = QStringLiteral("update.json");
+const QString kDescription = QString::fromUtf16(keptDescriptionName);
+// The run copies' folders in the temporary folder: this, a dot, and what makes each its own.
+const QString kRunFolder = QStringLiteral("tarvo-update");
 
 // Written and flushed through to the disk.
 void writeFlushed(const QString &path, const QByteArray &bytes)
@@ -97,6 +99,11 @@ QString WindowsUpdateInstaller::baseFolder()
 QString WindowsUpdateInstaller::updateFolder(const QString &key)
 {
     return join({baseFolder(), QStringLiteral("Tarvo"), QStringLiteral("updates"), key});
+}
+
+QString WindowsUpdateInstaller::downloadFolder(const QString &key)
+{
+    return join({baseFolder(), QStringLiteral("Tarvo"), QStringLiteral("downloads"), key});
 }
 
 QString WindowsUpdateInstaller::logFolder()
@@ -191,13 +198,24 @@ QCoro::Task<> WindowsUpdateInstaller::forget(QString key) const
     co_return;
 }
 
+QCoro::Task<> WindowsUpdateInstaller::removeLeftovers(QString key) const
+{
+    QDir temporary(QDir::tempPath());
+    const QStringList runs =
+        temporary.entryList({kRunFolder + QStringLiteral(".*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &run : runs)
+        QDir(temporary.filePath(run)).removeRecursively();
+    QDir(downloadFolder(key)).removeRecursively();
+    co_return;
+}
+
 QCoro::Task<WindowsUpdateInstaller::Started> WindowsUpdateInstaller::run(QByteArray bytes, QString fileName) const
 {
     // The name comes from a server: only a plain file name is written.
     if (!isPlainFileName(fileName))
         fileName = QStringLiteral("setup.exe");
     // 1. A new folder of its own in the temporary folder, left in place afterwards.
-    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("tarvo-update")));
+    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(kRunFolder));
     if (!folder.isValid())
         throw UpdateInstallerError("cannot create a temporary folder for the installer");
     folder.setAutoRemove(false);

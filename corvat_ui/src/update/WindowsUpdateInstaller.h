@@ -30,6 +30,8 @@ public:
 //   <base>\Tarvo\updates\<key>\<fileName>        the installer (".part" while written)
 //   <base>\Tarvo\updates\<key>\update.json       the release and "tried"
 //   <base>\Tarvo\logs\<fileName without .exe>.log the installer's own log
+//   <base>\Tarvo\downloads\<key>\<fileName>.part an installer while it downloads
+//   <temporary folder>\tarvo-update.XXXXXX\<fileName> a run copy, removed at the next start
 //
 // <base> is %LOCALAPPDATA%; without it, the temporary folder on Windows and the user's
 // data folder elsewhere. Paths are joined with the platform's separator.
@@ -50,10 +52,16 @@ public:
     // the installer's silent switches. The process is detached: it outlives this
     // application, which it closes. Throws UpdateInstallerError.
     QCoro::Task<Started> run(QByteArray bytes, QString fileName) const;
+    // Removes the run copies earlier runs left in the temporary folder (one still
+    // running stays until a later start) and what a download cut short left of its
+    // partial file. Never throws.
+    QCoro::Task<> removeLeftovers(QString key) const;
 
     // The folders and names above.
     static QString baseFolder();
     static QString updateFolder(const QString &key);
+    // Where an installer is written while it downloads: <base>\Tarvo\downloads\<key>.
+    static QString downloadFolder(const QString &key);
     static QString logFolder();
     static QString logFileName(const QString &fileName);
     static QStringList silentSwitches(const QString &logFile);

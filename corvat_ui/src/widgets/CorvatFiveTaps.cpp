@@ -1,10 +1,14 @@
 #include "widgets/CorvatFiveTaps.h"
 
-#include <QDateTime>
+#include <chrono>
 
 CorvatFiveTaps::CorvatFiveTaps(QObject *parent)
     : QObject(parent)
-    , m_clock([] { return QDateTime::currentDateTime().toMSecsSinceEpoch() * 1000; })
+    , m_clock([] {
+        return qint64(std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
+    })
 {
 }
 

@@ -16,7 +16,8 @@ class CorvatFiveTaps : public QObject {
     QML_ELEMENT
 
 public:
-    // Local wall-clock time in microseconds; tests pass their own.
+    // A monotonic clock in microseconds (a local clock set back or ahead between two
+    // taps changes nothing); tests pass their own.
     using Clock = std::function<qint64()>;
     static constexpr qint64 kWindowMicroseconds = 3'000'000;
 

@@ -1,4 +1,5 @@
 #include "CoroTest.h"
+#include "FloodServer.h"
 #include "TestServer.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/PhoneSignIn.h"
@@ -57,9 +58,16 @@ struct Directory {
     Directory() { server.on("GET", "/generate_204", Reply::empty(204)); }
     void names(const QList<const TestServer *> &servers)
     {
-        QJsonArray list;
+        QStringList bases;
         for (const TestServer *s : servers)
-            list.append(QJsonObject{{"serverUrl", s->url("/api/v1")}});
+            bases.append(s->url("/api/v1"));
+        namesAt(bases);
+    }
+    void namesAt(const QStringList &bases)
+    {
+        QJsonArray list;
+        for (const QString &base : bases)
+            list.append(QJsonObject{{"serverUrl", base}});
         server.on("POST", "/api/v1/directory/sign-in", Reply::json(200, QJsonObject{{"servers", list}}));
     }
     qsizetype asked() const { return server.requestsTo("POST", "/api/v1/directory/sign-in").size(); }
@@ -244,6 +252,38 @@ private slots:
                      (QJsonObject{{"login", phone}, {"password", "pw"}}));
     }
 
+    // A server whose answer is larger than any answer of a server (the point API's
+    // 1 MiB), told in the head or not, does not answer: the other server's answer
+    // signs in, and while the flood lasts memory stays flat and the thread turns.
+    void answerPastTheLimit_data()
+    {
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<bool>("toldInTheHead");
+        QTest::newRow("one byte past") << maxAnswerBytes + 1 << false;
+        QTest::newRow("one byte past, told") << maxAnswerBytes + 1 << true;
+        QTest::newRow("a flood of 512 MiB") << qint64(512) * 1024 * 1024 << false;
+    }
+    void answerPastTheLimit()
+    {
+        QFETCH(qint64, sent);
+        QFETCH(bool, toldInTheHead);
+        Client client;
+        client.phone.timeout = 20s;
+        // Whole, it would read as a sign-in.
+        const FloodServer flood(sent, R"({"accessToken":"tok-flood","filler":")", toldInTheHead, "application/json",
+                                R"("})");
+        TestServer good;
+        good.on("POST", login, answer(Says::signedIn));
+        client.directory.namesAt({flood.url("/api/v1"), base(good)});
+        LoopWatch watch;
+        const CorvatPhoneStep step = await(client.phone.signIn(phone, "pw", std::nullopt, std::nullopt));
+        const QString problems = watch.afterAttack(flood, 32 * 1024 * 1024);
+        QVERIFY(std::holds_alternative<CorvatPhoneSigned>(step));
+        QCOMPARE(std::get<CorvatPhoneSigned>(step).serverUrl, base(good));
+        QCOMPARE(flood.requests(), 1);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
     void attemptsRunAtOnce()
     {
         Client client;
@@ -384,5 +424,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPhoneSignIn)
+QTEST_MAIN(TestPhoneSignIn)
 #include "tst_phone_sign_in.moc"

@@ -1,4 +1,5 @@
 #include "CoroTest.h"
+#include "FloodServer.h"
 #include "MemoryStores.h"
 #include "TestServer.h"
 #include "connect/HttpExchange.h"
@@ -269,6 +270,11 @@ private slots:
             << QString::fromUtf8(QJsonDocument(emptyCompany).toJson()) << "" << "corvat|no-logo" << QByteArray() << 0;
         QTest::newRow("malformed JSON: ignored") << "{\"companyId\":" << "" << "corvat|no-logo" << QByteArray() << 0;
         QTest::newRow("malformed Base64: theme stays, no notification") << withLogo << "%%%" << "7" << QByteArray() << 0;
+        QTest::newRow("a logo at the limit")
+            << withLogo << QString::fromLatin1(QByteArray(maxLogoBytes, 'P').toBase64()) << "7"
+            << QByteArray(maxLogoBytes, 'P') << 1;
+        QTest::newRow("a logo past the limit is not used")
+            << withLogo << QString::fromLatin1(QByteArray(maxLogoBytes + 1, 'P').toBase64()) << "7" << QByteArray() << 1;
     }
     void restore()
     {
@@ -336,6 +342,36 @@ private slots:
         for (const char *header : {"Authorization", "X-Client", "X-Corvat-Route", "Idempotency-Key"})
             QVERIFY2(!request.hasHeader(header), header);
         QVERIFY(!await(f.controller._download(QStringLiteral("not an address"))));
+    }
+
+    // A logo is no larger than the directory's: one past the limit, or a flood of a
+    // logo, told in the head or not, is a failed download (no logo, nothing stored),
+    // memory stays flat and the screens' thread keeps turning.
+    void logoPastTheLimit_data()
+    {
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<bool>("toldInTheHead");
+        QTest::newRow("at the limit") << maxLogoBytes << false;
+        QTest::newRow("one byte past") << maxLogoBytes + 1 << false;
+        QTest::newRow("one byte past, told") << maxLogoBytes + 1 << true;
+        QTest::newRow("a flood of 512 MiB") << qint64(512) * 1024 * 1024 << false;
+    }
+    void logoPastTheLimit()
+    {
+        QFETCH(qint64, sent);
+        QFETCH(bool, toldInTheHead);
+        Fixture f;
+        f.controller.downloadTimeout = 20s;
+        const FloodServer flood(sent, "\x89PNG", toldInTheHead, "image/png");
+        LoopWatch watch;
+        f.applyJson(theme("c-1", "7", flood.url("/logo.png")));
+        const QString problems = watch.afterAttack(flood, 32 * 1024 * 1024);
+        const bool fits = sent <= maxLogoBytes;
+        QCOMPARE(f.controller.hasLogo(), fits);
+        QCOMPARE(f.controller.logoBytes().size(), fits ? sent : 0);
+        QCOMPARE(f.prefs.values.contains(logoKey), fits);
+        QCOMPARE(f.controller.theme().version, QStringLiteral("7"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     // The session check: one fetch per signed-in session, a reset when it ends, and the

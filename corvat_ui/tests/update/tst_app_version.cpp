@@ -227,6 +227,11 @@ private slots:
         QTest::newRow("printer device") << "https://h.kz/tarvo/lpt9" << "setup.exe";
         QTest::newRow("not a device") << "https://h.kz/tarvo/com10.exe" << "com10.exe";
         QTest::newRow("device word inside") << "https://h.kz/tarvo/console.exe" << "console.exe";
+        QTest::newRow("the kept description") << "https://h.kz/tarvo/update.json" << "setup.exe";
+        QTest::newRow("the kept description, other case") << "https://h.kz/tarvo/Update.JSON" << "setup.exe";
+        QTest::newRow("the kept description, trailing dot") << "https://h.kz/tarvo/update.json." << "setup.exe";
+        QTest::newRow("the kept description, trailing blank") << "https://h.kz/tarvo/update.json%20" << "setup.exe";
+        QTest::newRow("longer than the description") << "https://h.kz/tarvo/update.json.exe" << "update.json.exe";
     }
     void fileName()
     {

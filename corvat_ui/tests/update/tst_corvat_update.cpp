@@ -1,13 +1,17 @@
 #include "CoroTest.h"
+#include "FloodServer.h"
 #include "RecordingInstaller.h"
 #include "TestServer.h"
 #include "update/CorvatUpdate.h"
 #include "update/CorvatUpdateLook.h"
+#include "update/InstallerFetch.h"
 
 #include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -73,9 +77,10 @@ struct World {
 
     // Publishes a release in the manifest and serves its installer.
     AppVersion publish(const QByteArray &bytes, const QString &version = "0.2.0", qint64 build = 18,
-                       bool wrongDigest = false, const QString &list = "checkin")
+                       bool wrongDigest = false, const QString &list = "checkin", const QString &name = {})
     {
-        const QString file = QStringLiteral("/downloads/tarvo-checkin-%1-%2.exe").arg(version).arg(build);
+        const QString file = QStringLiteral("/downloads/")
+            + (name.isEmpty() ? QStringLiteral("tarvo-checkin-%1-%2.exe").arg(version).arg(build) : name);
         QString digest = sha256Of(bytes);
         if (wrongDigest)
             digest[63] = digest[63] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
@@ -131,6 +136,27 @@ struct World {
         if (update.checkPending())
             await(update.check());
     }
+};
+
+// Sends the requests to one host name through a proxy on this machine, every other
+// request directly.
+class ProxyFor : public QNetworkProxyFactory {
+public:
+    ProxyFor(QString host, quint16 port)
+        : m_host(std::move(host))
+        , m_port(port)
+    {
+    }
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        if (query.peerHostName() == m_host)
+            return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_port)};
+        return {QNetworkProxy(QNetworkProxy::NoProxy)};
+    }
+
+private:
+    QString m_host;
+    quint16 m_port;
 };
 
 // Runs a task without waiting and sets `done` when it has ended.
@@ -343,6 +369,25 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
+    // An installer named like the folder's own description is kept under the default
+    // name, so the description stays and the next start finds the update.
+    void installerNamedLikeTheDescriptionSticks()
+    {
+        World world;
+        const QByteArray bytes = "MZ installer 0.2.0";
+        world.publish(bytes, "0.2.0", 18, false, "checkin", "update.json");
+        auto update = world.make();
+        await(update->check());
+        QCOMPARE(update->state, State::ready);
+
+        auto next = world.make();
+        await(next->prepare());
+        QVERIFY(next->keptUpdate);
+        QCOMPARE(next->keptUpdate->bytes, bytes);
+        QCOMPARE(next->state, State::installing);
+        QVERIFY(QFile::exists(QDir(world.folder()).filePath("setup.exe")));
+    }
+
     void failedDownloadKeepsNothing_data()
     {
         QTest::addColumn<QString>("how");
@@ -370,6 +415,101 @@ private slots:
         await(update->_download(loud));
         QCOMPARE(seen.seen, states);
         QVERIFY(!update->keptUpdate);
+        QVERIFY(!QDir(world.folder()).exists());
+    }
+
+    // Updates come over https, or plain http to this machine only, and no redirect
+    // leads to another host. A plain-http host elsewhere is played by a proxy, so that
+    // nothing leaves this machine: it answers for "updates.example.kz" as that host would.
+    void updatesOnlyFromWhereTheyShouldCome_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("manifest over plain http elsewhere") << "manifest elsewhere" << false;
+        QTest::newRow("installer over plain http elsewhere") << "installer elsewhere" << false;
+        QTest::newRow("manifest redirected to another host") << "manifest redirected" << false;
+        QTest::newRow("installer redirected to another host") << "installer redirected" << false;
+        QTest::newRow("installer redirected on the same host") << "installer moved" << true;
+    }
+    void updatesOnlyFromWhereTheyShouldCome()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, kept);
+        World world;
+        TestServer elsewhere; // as a proxy, and as another host
+        const QString named = QStringLiteral("http://updates.example.kz");
+        const QByteArray bytes = "MZ installer 0.2.0";
+        const AppVersion release = world.publish(bytes);
+        const QString file = release.url.path();
+        const auto manifestWith = [&](const QString &installerUrl) {
+            QJsonObject latest = release.toJson();
+            latest.insert("url", installerUrl);
+            return TestServer::Reply::json(200, QJsonObject{{"apps", QJsonObject{{"checkin", QJsonObject{{"latest", latest}}}}}});
+        };
+        auto update = world.make();
+        QNetworkAccessManager proxied;
+        proxied.setProxyFactory(new ProxyFor(QStringLiteral("updates.example.kz"), elsewhere.port()));
+        update->client = &proxied;
+        if (how == "manifest elsewhere") {
+            elsewhere.on("GET", manifestPath, manifestWith(named + file));
+            elsewhere.on("GET", file, TestServer::Reply::text(200, bytes, "application/octet-stream"));
+            update->manifestUrl = named + manifestPath;
+        } else if (how == "installer elsewhere") {
+            world.server.on("GET", manifestPath, manifestWith(named + file));
+            elsewhere.on("GET", file, TestServer::Reply::text(200, bytes, "application/octet-stream"));
+        } else if (how == "manifest redirected") {
+            world.server.on("GET", manifestPath,
+                            TestServer::Reply::empty(302).withHeader("Location", elsewhere.url(manifestPath).toUtf8()));
+            elsewhere.on("GET", manifestPath, manifestWith(elsewhere.url(file)));
+            elsewhere.on("GET", file, TestServer::Reply::text(200, bytes, "application/octet-stream"));
+        } else if (how == "installer redirected") {
+            world.server.on("GET", file, TestServer::Reply::empty(302).withHeader("Location", elsewhere.url(file).toUtf8()));
+            elsewhere.on("GET", file, TestServer::Reply::text(200, bytes, "application/octet-stream"));
+        } else {
+            world.server.on("GET", file, TestServer::Reply::empty(302).withHeader("Location", "/moved.exe"));
+            world.server.on("GET", "/moved.exe", TestServer::Reply::text(200, bytes, "application/octet-stream"));
+        }
+        await(update->_download(true));
+        QCOMPARE(update->keptUpdate.has_value(), kept);
+        QCOMPARE(update->state, kept ? State::ready : State::failed);
+        QCOMPARE(elsewhere.requests().size(), 0);
+        World::quiet(*update);
+    }
+
+    // A server that sends far more than the manifest announces, with or without saying
+    // so in its head: the transfer stops at the announced size, memory stays flat and
+    // the screens' thread keeps turning while it lasts. A release announced larger than
+    // any installer may be is not fetched at all.
+    void installerPastItsSize_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<bool>("toldInTheHead");
+        QTest::newRow("256 MiB sent for 4 MiB, no length") << qint64(4) * 1024 * 1024 << false;
+        QTest::newRow("256 MiB sent for 4 MiB, length told") << qint64(4) * 1024 * 1024 << true;
+        QTest::newRow("announced past the bound") << maxInstallerBytes + 1 << false;
+    }
+    void installerPastItsSize()
+    {
+        QFETCH(qint64, announced);
+        QFETCH(bool, toldInTheHead);
+        constexpr qint64 sent = 256 * 1024 * 1024;
+        World world;
+        FloodServer flood(sent, "MZ", toldInTheHead);
+        QJsonObject latest{{"version", "0.2.0"}, {"build", 18}, {"url", flood.url("/setup.exe")},
+                           {"size", double(announced)}, {"sha256", QString(64, u'a')},
+                           {"date", "2026-12-20T08:00:00Z"}};
+        world.server.on("GET", manifestPath,
+                        Reply::json(200, QJsonObject{{"apps", QJsonObject{{"checkin", QJsonObject{{"latest", latest}}}}}}));
+        auto update = world.make();
+        update->downloadTimeout = 20s;
+        LoopWatch watch;
+        await(update->_download(true));
+        const QString problems = watch.afterAttack(flood, 48 * 1024 * 1024);
+        QCOMPARE(update->state, State::failed);
+        QVERIFY(!update->keptUpdate);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QCOMPARE(flood.requests(), announced > maxInstallerBytes ? 0 : 1);
+        QVERIFY(QDir(WindowsUpdateInstaller::downloadFolder("checkin")).isEmpty());
         QVERIFY(!QDir(world.folder()).exists());
     }
 
@@ -438,6 +578,24 @@ private slots:
         World::quiet(*update);
     }
 
+    // The check at start and the one of the window's first activation run together:
+    // the manifest and the installer are fetched once.
+    void checksTogetherDownloadOnce()
+    {
+        World world;
+        world.publish("MZ installer 0.2.0");
+        auto update = world.make();
+        bool started = false;
+        auto starting = markWhenDone(update->start(), &started);
+        QCOMPARE(world.resumeCallbacks.size(), 1);
+        world.resumeCallbacks.first()();
+        runEventLoopUntil([&] { return started && update->checksRunning() == 0; }, 5s);
+        QCOMPARE(update->state, State::ready);
+        QCOMPARE(world.server.requestsTo("GET", manifestPath).size(), 1);
+        QCOMPARE(world.downloads(), 1);
+        World::quiet(*update);
+    }
+
     void installWhileDownloadingDoesNothing()
     {
         World world;
@@ -492,6 +650,32 @@ private slots:
         QVERIFY(!await(update->installer.kept("checkin"))->tried);
         QVERIFY(!update->watchdogPending());
         QCOMPARE(update->state, State::installing);
+    }
+
+    // The run copy an earlier run left in the temporary folder goes at the next start,
+    // and so does what a download cut short left; nothing else there is touched.
+    void leftoversGoAtTheNextStart()
+    {
+        World world;
+        world.publish(recordingInstaller);
+        auto update = world.make();
+        await(update->check());
+        await(update->install());
+        QVERIFY(!waitForRecord(world.record()).isEmpty());
+        QDir temporary(QDir::tempPath());
+        QCOMPARE(temporary.entryList({"tarvo-update*"}, QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        QVERIFY(temporary.mkdir("someone-else"));
+        QVERIFY(QDir().mkpath(WindowsUpdateInstaller::downloadFolder("checkin")));
+        QFile cut(QDir(WindowsUpdateInstaller::downloadFolder("checkin")).filePath("old.exe.part"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.close();
+
+        auto next = world.make();
+        await(next->prepare());
+        QCOMPARE(temporary.entryList({"tarvo-update*"}, QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(temporary.exists("someone-else"));
+        QVERIFY(!QFile::exists(cut.fileName()));
+        QVERIFY(next->keptUpdate); // the kept update stays
     }
 
     void installDownloadsFirst()
@@ -889,5 +1073,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCorvatUpdate)
+QTEST_MAIN(TestCorvatUpdate)
 #include "tst_corvat_update.moc"

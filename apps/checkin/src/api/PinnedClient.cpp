@@ -7,22 +7,37 @@
 #include <QNetworkReply>
 #include <QSslConfiguration>
 
+namespace {
+
+// The same https origin: the scheme, the host (in any case) and the port.
+bool sameOrigin(const QUrl &peer, const QUrl &edge)
+{
+    const auto https = QLatin1String("https");
+    return peer.scheme().compare(https, Qt::CaseInsensitive) == 0
+        && edge.scheme().compare(https, Qt::CaseInsensitive) == 0 && !edge.host().isEmpty()
+        && peer.host().compare(edge.host(), Qt::CaseInsensitive) == 0 && peer.port(443) == edge.port(443);
+}
+
+} // namespace
+
 QString certificateFingerprint(const QSslCertificate &certificate)
 {
     return QString::fromLatin1(QCryptographicHash::hash(certificate.toDer(), QCryptographicHash::Sha256).toHex());
 }
 
-bool pinnedCertificateAccepted(const QSslCertificate &certificate, const FingerprintOf &fingerprintOf)
+bool pinnedCertificateAccepted(const QSslCertificate &certificate, const QUrl &peer, const PinOf &pinOf)
 {
-    const std::optional<QString> expected = fingerprintOf();
-    if (!expected)
+    const std::optional<EdgePin> pin = pinOf();
+    if (!pin)
         return false;
     if (certificate.isNull())
         return false;
-    return certificateFingerprint(certificate) == *expected;
+    if (!sameOrigin(peer, QUrl(pin->address)))
+        return false;
+    return certificateFingerprint(certificate) == pin->fingerprint;
 }
 
-QNetworkAccessManager *pinnedClient(FingerprintOf fingerprintOf, QObject *parent)
+QNetworkAccessManager *pinnedClient(PinOf pinOf, QObject *parent)
 {
     auto *client = new QNetworkAccessManager(parent);
     // The manager owns the factory.
@@ -30,8 +45,8 @@ QNetworkAccessManager *pinnedClient(FingerprintOf fingerprintOf, QObject *parent
     // sslErrors comes only after normal validation refused the peer; ignoring the
     // errors inside the handler lets that one handshake go on.
     QObject::connect(client, &QNetworkAccessManager::sslErrors, client,
-                     [fingerprintOf = std::move(fingerprintOf)](QNetworkReply *reply, const QList<QSslError> &errors) {
-                         if (pinnedCertificateAccepted(reply->sslConfiguration().peerCertificate(), fingerprintOf))
+                     [pinOf = std::move(pinOf)](QNetworkReply *reply, const QList<QSslError> &errors) {
+                         if (pinnedCertificateAccepted(reply->sslConfiguration().peerCertificate(), reply->url(), pinOf))
                              reply->ignoreSslErrors(errors);
                      });
     return client;

@@ -155,6 +155,10 @@ QCoro::Task<Answer> PointApi::send(QString method, QString path, Options options
     } catch (const HttpBodyTooLarge &tooLarge) {
         // No answer of this server is that large: a faulty server is not reached.
         throw OfflineException(QString::fromUtf8(tooLarge.what()));
+    } catch (const std::runtime_error &refused) {
+        // The client could not make the request at all (an address it cannot use):
+        // this route is not reached either.
+        throw OfflineException(QString::fromUtf8(refused.what()));
     }
 
     // 7-10. What the response means.

@@ -37,6 +37,10 @@ PointController::PointController(CorvatLanguage *language, NetworkJoin *join, Pr
     , m_language(language)
     , m_themeChoice(themeChoice)
     , m_clock(options.clock ? std::move(options.clock) : [] { return QDateTime::currentDateTimeUtc(); })
+    , m_monotonic(options.monotonic ? std::move(options.monotonic) : [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+    })
     , m_retry(options.retry)
     , m_apiTimeout(options.apiTimeout)
     , m_storeRetry(options.storeRetry)
@@ -67,7 +71,13 @@ int PointController::secondsLeft() const
 QNetworkAccessManager *PointController::_client()
 {
     if (!m_client)
-        m_client = pinnedClient([this] { return m_edgeFingerprint; }, this);
+        m_client = pinnedClient(
+            [this]() -> std::optional<EdgePin> {
+                if (!m_device || !m_device->branchEdgeUrl || !m_edgeFingerprint)
+                    return std::nullopt;
+                return EdgePin{*m_device->branchEdgeUrl, *m_edgeFingerprint};
+            },
+            this);
     return m_client;
 }
 
@@ -193,7 +203,7 @@ QCoro::Task<> PointController::_loadDevice()
             throw MalformedAnswer("the device record does not read");
         m_device = loaded;
         m_edgeFingerprint = loaded->branchEdgeFingerprint;
-        m_deviceCheckedAt = now();
+        m_deviceCheckedAt = m_monotonic();
         // 4.
         co_await refresh();
     } catch (const ApiException &error) {
@@ -282,9 +292,10 @@ QCoro::Task<> PointController::refresh()
     if (!binding.api)
         co_return;
 
-    // 2. Re-read the device record every five minutes.
-    if (m_deviceCheckedAt && m_deviceCheckedAt->msecsTo(now()) >= std::chrono::milliseconds(deviceRecheck).count()) {
-        m_deviceCheckedAt = now();
+    // 2. Re-read the device record every five minutes (on the monotonic clock: a local
+    // clock set back does not hold it off).
+    if (m_deviceCheckedAt && m_monotonic() - *m_deviceCheckedAt >= deviceRecheck) {
+        m_deviceCheckedAt = m_monotonic();
         bool wasRevoked = false;
         try {
             const Answer answer = co_await binding.api->get(QStringLiteral("/devices/me"));

@@ -31,6 +31,10 @@ class Strings;
 struct PointControllerOptions {
     // The source of "now" for all timing; none: the current time.
     std::function<QDateTime()> clock;
+    // A clock that only goes forward, for the intervals the point waits out whatever
+    // the local time does (the device re-check): time since a fixed moment; none: the
+    // system's monotonic clock.
+    std::function<std::chrono::milliseconds()> monotonic;
     // The delay before the next attempt after a failed load or refresh.
     std::chrono::milliseconds retry{std::chrono::seconds(5)};
     // The wait of every request of the controller's APIs, for the head and then the body.
@@ -95,7 +99,8 @@ public:
     const std::optional<PointCode> &code() const { return m_code; }
     PointLink link() const { return m_link; }
     const std::optional<QString> &notice() const { return m_notice; }
-    const std::optional<QDateTime> &deviceCheckedAt() const { return m_deviceCheckedAt; }
+    // When the device record was last read, on the monotonic clock.
+    const std::optional<std::chrono::milliseconds> &deviceCheckedAt() const { return m_deviceCheckedAt; }
     const std::optional<QString> &edgeFingerprint() const { return m_edgeFingerprint; }
     bool revoked() const { return m_revoked; }
     bool manualAddress() const { return m_manualAddress; }
@@ -153,6 +158,7 @@ private:
     CorvatLanguage *const m_language;
     CorvatThemeChoice *const m_themeChoice;
     const std::function<QDateTime()> m_clock;
+    const std::function<std::chrono::milliseconds()> m_monotonic;
     const std::chrono::milliseconds m_retry;
     const std::chrono::milliseconds m_apiTimeout;
     const std::chrono::milliseconds m_storeRetry;
@@ -164,7 +170,7 @@ private:
     std::optional<PointCode> m_code;
     PointLink m_link = PointLink::online;
     std::optional<QString> m_notice;
-    std::optional<QDateTime> m_deviceCheckedAt;
+    std::optional<std::chrono::milliseconds> m_deviceCheckedAt;
     std::optional<QString> m_edgeFingerprint;
     bool m_revoked = false;
     bool m_manualAddress = false;

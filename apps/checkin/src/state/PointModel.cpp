@@ -1,6 +1,7 @@
 #include "PointModel.h"
 
 #include "connect/JsonText.h"
+#include "widgets/CorvatQrCode.h"
 
 #include <algorithm>
 
@@ -32,6 +33,9 @@ std::optional<PointCode> PointCode::fromJson(const QJsonObject &json, std::chron
     const QDateTime at = QDateTime::fromString(refreshAt.toString(), Qt::ISODateWithMs);
     if (!at.isValid())
         return std::nullopt;
+    // A text no QR code holds would show as an empty square: not a code.
+    if (!encodeQr(qr.toString()))
+        return std::nullopt;
     PointCode code;
     code.qr = qr.toString();
     code.refreshAt = at.toUTC();
@@ -58,5 +62,7 @@ std::chrono::milliseconds nextRefreshDelay(const PointCode &code, const QDateTim
     if (code.isStatic)
         return 60s;
     const std::chrono::milliseconds delay{now.addMSecs(code.offset.count()).msecsTo(code.refreshAt) + 300};
-    return delay < 0ms ? 1000ms : delay;
+    // Never sooner than a second, whatever a server's times give: a "refreshAt" just
+    // before its own date would otherwise be asked for again every 0.3 s.
+    return std::max(delay, shortestRefreshDelay);
 }

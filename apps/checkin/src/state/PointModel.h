@@ -49,7 +49,8 @@ struct PointCode {
     std::chrono::milliseconds offset{0}; // server time minus local time
 
     // Reads the answer of "/shift-qr/current"; none when "qr" or "refreshAt" is
-    // missing, not text, or "refreshAt" is not an ISO 8601 date-time.
+    // missing, not text, "refreshAt" is not an ISO 8601 date-time, or "qr" is a text
+    // no QR code can hold (empty, or too long for the largest symbol).
     static std::optional<PointCode> fromJson(const QJsonObject &json, std::chrono::milliseconds offset);
 
     // Whole seconds until renewal on the server's clock, 0..30.
@@ -59,6 +60,7 @@ struct PointCode {
 };
 
 // When the next refresh should run: a static code every 60 s; a rotating one
-// 300 ms after the server renews it (on the server's clock), or after 1 s when
-// that moment has already passed.
+// 300 ms after the server renews it (on the server's clock), and never sooner
+// than shortestRefreshDelay.
+inline constexpr std::chrono::milliseconds shortestRefreshDelay{1000};
 std::chrono::milliseconds nextRefreshDelay(const PointCode &code, const QDateTime &now);

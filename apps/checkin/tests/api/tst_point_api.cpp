@@ -355,26 +355,40 @@ private slots:
     }
 
     // The pinned client: normal validation first, the fingerprint only for a
-    // certificate that validation refused.
+    // certificate that validation refused, and only on a connection to the edge's own
+    // address: the edge's key never stands for another server (the cloud).
     void pinnedClient_data()
     {
         QTest::addColumn<int>("tls");
         QTest::addColumn<QString>("expected"); // "match", "upper", "none", "other"
+        QTest::addColumn<QString>("pinnedAt"); // "itself", "another port", "another host name"
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("self-signed, matching") << int(TestServer::Tls::selfSigned) << "match" << true;
-        QTest::newRow("self-signed, nothing known") << int(TestServer::Tls::selfSigned) << "none" << false;
-        QTest::newRow("self-signed, upper case") << int(TestServer::Tls::selfSigned) << "upper" << false;
-        QTest::newRow("self-signed, other") << int(TestServer::Tls::selfSigned) << "other" << false;
-        QTest::newRow("trusted authority, other") << int(TestServer::Tls::authoritySigned) << "other" << true;
-        QTest::newRow("trusted authority, nothing known") << int(TestServer::Tls::authoritySigned) << "none" << true;
+        QTest::newRow("self-signed, matching") << int(TestServer::Tls::selfSigned) << "match" << "itself" << true;
+        QTest::newRow("self-signed, nothing known") << int(TestServer::Tls::selfSigned) << "none" << "itself" << false;
+        QTest::newRow("self-signed, upper case") << int(TestServer::Tls::selfSigned) << "upper" << "itself" << false;
+        QTest::newRow("self-signed, other") << int(TestServer::Tls::selfSigned) << "other" << "itself" << false;
+        QTest::newRow("self-signed, matching, the edge on another port")
+            << int(TestServer::Tls::selfSigned) << "match" << "another port" << false;
+        QTest::newRow("self-signed, matching, the edge under another host name")
+            << int(TestServer::Tls::selfSigned) << "match" << "another host name" << false;
+        QTest::newRow("trusted authority, other") << int(TestServer::Tls::authoritySigned) << "other" << "itself" << true;
+        QTest::newRow("trusted authority, nothing known")
+            << int(TestServer::Tls::authoritySigned) << "none" << "itself" << true;
     }
     void pinnedClient()
     {
         QFETCH(int, tls);
         QFETCH(QString, expected);
+        QFETCH(QString, pinnedAt);
         QFETCH(bool, accepted);
         TestServer::trustTestAuthority();
         TestServer server{TestServer::Tls(tls)};
+        TestServer elsewhere{TestServer::Tls::selfSigned};
+        QString edgeAddress = server.url(QStringLiteral("/api/v1"));
+        if (pinnedAt == u"another port")
+            edgeAddress = elsewhere.url(QStringLiteral("/api/v1"));
+        else if (pinnedAt == u"another host name")
+            edgeAddress.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
         server.on("GET", QStringLiteral("/api/v1/shift-qr/current"), TestServer::Reply::json(200, QJsonObject{{"qr", "x"}}));
         std::optional<QString> fingerprint;
         if (expected == u"match")
@@ -383,7 +397,11 @@ private slots:
             fingerprint = server.fingerprint().toUpper();
         else if (expected == u"other")
             fingerprint = QString(64, u'0');
-        QScopedPointer<QNetworkAccessManager> pinned(::pinnedClient([&] { return fingerprint; }));
+        QScopedPointer<QNetworkAccessManager> pinned(::pinnedClient([&]() -> std::optional<EdgePin> {
+            if (!fingerprint)
+                return std::nullopt;
+            return EdgePin{edgeAddress, *fingerprint};
+        }));
         PointApi api(server.url(QStringLiteral("/api/v1")), QStringLiteral("t"), QStringLiteral("EDGE"), &ru, pinned.get());
         if (accepted) {
             QCOMPARE(await(api.get(QStringLiteral("/shift-qr/current"))).body->toObject().value("qr").toString(),

@@ -10,6 +10,7 @@
 // was.
 
 #include "BoundPoint.h"
+#include "DevBind.h"
 #include "Control.h"
 #include "CoroTest.h"
 #include "DevServer.h"
@@ -322,6 +323,45 @@ private slots:
         QVERIFY(next.revoked());
         QCOMPARE(next.notice(), std::optional<QString>(next.s().deviceRevoked()));
         QCOMPARE(kept->token, std::nullopt);
+    }
+
+    // tarvo_devbind reports bound only when the binding is kept: with preferences that
+    // cannot be written it fails, with a clear message, whatever the bind itself did.
+    void devbindWithPreferencesUnwritable_data()
+    {
+        QTest::addColumn<std::optional<Unwritable>>("how");
+        QTest::newRow("preferences written") << std::optional<Unwritable>();
+        QTest::newRow("in a folder that cannot be written") << std::optional<Unwritable>(Unwritable::folder);
+        QTest::newRow("a file that cannot be written") << std::optional<Unwritable>(Unwritable::file);
+    }
+    void devbindWithPreferencesUnwritable()
+    {
+        QFETCH(std::optional<Unwritable>, how);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("prefs.ini"));
+        {
+            SettingsPrefsStore first(path);
+            await(first.write(QStringLiteral("corvat.lang"), QStringLiteral("ru")));
+        }
+        std::optional<MadeUnwritable> unwritable;
+        if (how) {
+            unwritable.emplace(*how, path);
+            if (!unwritable->holds())
+                QSKIP("this process writes wherever it likes (the permission bits are not kept here)");
+        }
+        DevBindRequest request;
+        request.directory = m_server->addresses().directoryBase();
+        request.login = QStringLiteral("+77001000001");
+        request.branch = branch;
+        request.name = QStringLiteral("Касса 1");
+        StartupPlatform platform;
+        platform.prefs = std::make_unique<SettingsPrefsStore>(path);
+        platform.secure = std::make_unique<MemorySecureStore>();
+        const DevBindOutcome outcome =
+            await(devBind(request, QStringLiteral("demo-pass-1"), std::nullopt, std::move(platform)));
+        QCOMPARE(outcome.status, how ? 1 : 0);
+        QVERIFY2(outcome.text.contains(how ? QStringLiteral("preferences could not be written") : QStringLiteral("bound to")),
+                 qPrintable(outcome.text));
     }
 
     // Preferences that cannot be written: the binding holds for the run on the address

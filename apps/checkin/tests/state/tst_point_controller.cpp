@@ -83,6 +83,8 @@ struct Point {
     MemorySecureStore *secure = new MemorySecureStore;
     // The controller's clock; none: the current time.
     std::function<QDateTime()> clock;
+    // The time the monotonic clock is moved on by.
+    std::chrono::milliseconds elapsed{0};
     std::unique_ptr<PointController> owned;
     PointController &controller;
 
@@ -100,6 +102,10 @@ struct Point {
     {
         PointControllerOptions made;
         made.clock = [this] { return clock ? clock() : QDateTime::currentDateTimeUtc(); };
+        made.monotonic = [this] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch()) + elapsed;
+        };
         made.retry = retry;
         made.apiTimeout = 2s;
         made.secure.reset(secure);
@@ -225,6 +231,10 @@ private slots:
         QTest::newRow("20 s ahead, server 5 min behind") << 20'000LL << -300'000LL << false << 20'300LL;
         QTest::newRow("20 s ahead, server 5 min ahead") << 20'000LL << 300'000LL << false << 20'300LL;
         QTest::newRow("already passed") << -5'000LL << 0LL << false << 1'000LL;
+        QTest::newRow("just before the server's now") << -10LL << 0LL << false << 1'000LL;
+        QTest::newRow("half a second ahead") << 500LL << 0LL << false << 1'000LL;
+        QTest::newRow("0.7 s ahead") << 700LL << 0LL << false << 1'000LL;
+        QTest::newRow("0.8 s ahead, server 5 min behind") << 800LL << -300'000LL << false << 1'100LL;
         QTest::newRow("static") << 20'000LL << 0LL << true << 60'000LL;
     }
     void nextRefreshDelay()
@@ -424,12 +434,11 @@ private slots:
         QCOMPARE(count(cloud, devicesMe), 1);
 
         // Before five minutes no re-check; after, the record is read again first.
-        const QDateTime start = QDateTime::currentDateTimeUtc();
-        point.clock = [&] { return start.addSecs(299); };
+        point.elapsed = 299s;
         await(point.controller.refresh());
         QCOMPARE(count(cloud, devicesMe), 1);
         cloud.on("GET", devicesMe, error(401, "UNAUTHORIZED"));
-        point.clock = [&] { return start.addSecs(301); };
+        point.elapsed = 301s;
         const int codesBefore = count(cloud, shiftQr);
         await(point.controller.refresh());
         QCOMPARE(count(cloud, devicesMe), 2);
@@ -437,6 +446,34 @@ private slots:
         QVERIFY(point.controller.revoked());
         QVERIFY(!point.controller.api());
         QCOMPARE(point.secure->token, std::nullopt);
+    }
+
+    // The re-check counts five minutes on the monotonic clock: the local clock set back
+    // an hour does not hold it off, and set forward an hour does not bring it sooner.
+    void recheckWhateverTheLocalClockDoes_data()
+    {
+        QTest::addColumn<int>("localShiftMinutes");
+        QTest::addColumn<int>("elapsedSeconds");
+        QTest::addColumn<int>("rechecks");
+        QTest::newRow("local clock back an hour, 5 min pass") << -60 << 301 << 1;
+        QTest::newRow("local clock ahead an hour, 1 min passes") << 60 << 60 << 0;
+    }
+    void recheckWhateverTheLocalClockDoes()
+    {
+        QFETCH(int, localShiftMinutes);
+        QFETCH(int, elapsedSeconds);
+        QFETCH(int, rechecks);
+        TestServer cloud;
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("c", QDateTime::currentDateTimeUtc().addSecs(20))));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        await(point.controller.start());
+        QCOMPARE(count(cloud, devicesMe), 1);
+        const QDateTime start = QDateTime::currentDateTimeUtc();
+        point.clock = [&] { return start.addSecs(localShiftMinutes * 60 + elapsedSeconds); };
+        point.elapsed = std::chrono::seconds(elapsedSeconds);
+        await(point.controller.refresh());
+        QCOMPARE(count(cloud, devicesMe), 1 + rechecks);
     }
 
     void recheckPicksUpANewEdge()
@@ -451,7 +488,7 @@ private slots:
         Point point(cloud.url(QStringLiteral("/api/v1")));
         await(point.controller.start());
         QCOMPARE(point.controller.code()->qr, QStringLiteral("cloud"));
-        point.clock = [] { return QDateTime::currentDateTimeUtc().addSecs(301); };
+        point.elapsed = 301s;
         await(point.controller.refresh());
         QCOMPARE(point.controller.code()->qr, QStringLiteral("edge"));
     }
@@ -521,7 +558,7 @@ private slots:
         QVERIFY2(timer.remainingTime() > 0 && timer.remainingTime() <= 60'000, qPrintable(QString::number(timer.remainingTime())));
 
         cloud.on("GET", devicesMe, error(401, "UNAUTHORIZED"));
-        point.clock = [] { return QDateTime::currentDateTimeUtc().addSecs(301); };
+        point.elapsed = 301s;
         QVERIFY(QMetaObject::invokeMethod(&timer, "timeout"));
         QTRY_VERIFY(point.controller.revoked());
         QVERIFY(!point.controller.bound());
@@ -558,7 +595,7 @@ private slots:
             await(point.controller.start());
             QVERIFY(point.controller.code());
             if (operation == u"device re-check")
-                point.clock = [] { return QDateTime::currentDateTimeUtc().addSecs(301); };
+                point.elapsed = 301s;
         }
         cloud.queue("GET", path, late.withDelay(400ms));
         const int before = count(cloud, path);
@@ -602,14 +639,23 @@ private slots:
         }
     }
 
+    // A server that is gone, or an address the client cannot make a request to at
+    // all: the route failed, the point is offline.
+    void startOfflineStaysBoundAndRetries_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("server gone") << "http";
+        QTest::newRow("a request the client cannot make") << "gopher";
+    }
     void startOfflineStaysBoundAndRetries()
     {
+        QFETCH(QString, scheme);
         quint16 port;
         {
             TestServer gone;
             port = gone.port();
         }
-        Point point(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
+        Point point(QStringLiteral("%1://127.0.0.1:%2/api/v1").arg(scheme).arg(port));
         await(point.controller.start());
         QVERIFY(!point.controller.loading());
         QVERIFY(point.controller.api());
@@ -639,6 +685,38 @@ private slots:
         QCOMPARE(count(cloud, devicesMe), 3);
         QCOMPARE(count(cloud, shiftQr), 2);
         QCOMPARE(point.controller.link(), PointLink::online);
+    }
+
+    // A code no QR symbol can hold is a malformed answer: the route counts as failed
+    // (the code shown before stays through its grace), not as a blank code "online".
+    void codeNoSymbolHoldsIsMalformed_data()
+    {
+        QTest::addColumn<QString>("qr");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("2953 bytes, the most a symbol holds") << QString(2953, u'a') << true;
+        QTest::newRow("2954 bytes") << QString(2954, u'a') << false;
+        QTest::newRow("7089 digits") << QString(7089, u'7') << true;
+        QTest::newRow("7090 digits") << QString(7090, u'7') << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void codeNoSymbolHoldsIsMalformed()
+    {
+        QFETCH(QString, qr);
+        QFETCH(bool, accepted);
+        TestServer cloud;
+        const QDateTime refreshAt = QDateTime::currentDateTimeUtc().addSecs(20);
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("first", refreshAt)));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        await(point.controller.start());
+        QCOMPARE(point.controller.code()->qr, QStringLiteral("first"));
+
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode(qr, refreshAt)));
+        await(point.controller.refresh());
+        QCOMPARE(point.controller.code()->qr, accepted ? qr : QStringLiteral("first"));
+        QCOMPARE(point.controller.link(), accepted ? PointLink::online : PointLink::offline);
+        if (!accepted)
+            QCOMPARE(point.controller.timerDelay(), 5000ms);
     }
 
     void languageChangeNotifiesAndRefreshesOnce()

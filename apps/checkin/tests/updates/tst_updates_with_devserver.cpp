@@ -254,11 +254,11 @@ private slots:
         QVERIFY(!update->serverEnvironment);
     }
 
-    // The disk fills while a downloaded installer is kept. Quiet (a check): the state is
-    // the one before, with the release kept before still offered from memory, and the
-    // folder holds nothing that the next start would take for a kept update (the keep
-    // replaces the earlier release first). Loud (the update button with nothing kept):
-    // failed, and the bar offers a retry. With room again the next check keeps it whole.
+    // The disk fills while an installer downloads (it is written to its partial file as
+    // it comes). Quiet (a check): the state is the one before, with the release kept
+    // before still offered, and still kept whole on the disk, for the next start. Loud
+    // (the update button with nothing kept): failed, and the bar offers a retry. With
+    // room again the next check keeps it whole.
     void aFullDiskWhileKeeping()
     {
         control("publish", {{"version", "0.4.0"}, {"build", 20}});
@@ -275,7 +275,11 @@ private slots:
         }
         QCOMPARE(update->state, State::ready);
         QCOMPARE(update->keptUpdate->release.version, QStringLiteral("0.4.0"));
-        QVERIFY(!QDir(updateFolder()).exists());
+        const std::optional<KeptUpdate> before = await(update->installer.kept("checkin"));
+        QVERIFY(before);
+        QCOMPARE(before->release.version, QStringLiteral("0.4.0"));
+        QCOMPARE(sha256Of(before->bytes), before->release.sha256);
+        await(update->installer.forget("checkin"));
         auto next = controller();
         await(next->prepare());
         QVERIFY(!next->launching);

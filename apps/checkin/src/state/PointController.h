@@ -190,9 +190,17 @@ public:
     QCoro::Task<> leaveNetwork();
     // Throws ServerAddressError for an address that is refused.
     QCoro::Task<> connectByAddress(QString text);
-    // Unbinds the point with an administrator's login and password. Throws ApiException
-    // (422 "VALIDATION_FAILED" for blank fields, without a request) or OfflineException.
-    QCoro::Task<> disconnect(QString login, QString password);
+    // Unbinds the point with an administrator's login and password: true once unbound;
+    // false when the server asks for a second-factor code first (disconnectCodeDue() then
+    // holds and disconnectWithCode goes on). Throws ApiException (422 "VALIDATION_FAILED"
+    // for blank fields, without a request) or OfflineException.
+    QCoro::Task<bool> disconnect(QString login, QString password);
+    // Goes on with the disconnect that waits for a code: an authenticator or a backup
+    // code, sent as at sign-in. A wrong code leaves it waiting for another; a challenge
+    // the server has dropped ends the wait (the password is asked again). Throws as
+    // disconnect does.
+    QCoro::Task<> disconnectWithCode(QString code);
+    bool disconnectCodeDue() const { return m_disconnectCode.has_value(); }
 
     const std::optional<BindingAdmin> &admin() const { return m_admin; }
 
@@ -212,6 +220,12 @@ private:
     QCoro::Task<> _adminSignedIn(CorvatPhoneSigned signedIn);
     QCoro::Task<> _setNewPassword(QString current, QString newPassword, std::optional<QString> code);
     QCoro::Task<QJsonObject> _public(QString path, QJsonObject body);
+    QCoro::Task<QJsonObject> _publicAt(QString server, QString path, QJsonObject body);
+    // The second-factor call of a sign-in: its answer is the signed-in one.
+    QCoro::Task<QJsonObject> _secondFactor(QString server, QString challenge, QString code);
+    // The end of a disconnect with the administrator's access token: deactivate the
+    // device, log out, forget the binding.
+    QCoro::Task<> _deactivate(Binding binding, QString token);
     CorvatPhoneSigned _signed(QJsonObject body) const;
     QCoro::Task<> _logout(QString server, QString token);
     CorvatPhoneSignIn *_phone();
@@ -232,6 +246,12 @@ private:
     std::optional<QJsonObject> m_enrolAnswer;
     std::optional<CorvatPhoneSigned> m_pendingSigned;
     std::unique_ptr<CorvatPhoneSignIn> m_phone;
+    // The disconnect that waits for a second-factor code: where and which challenge.
+    struct DisconnectCode {
+        QString serverUrl;
+        QString challenge;
+    };
+    std::optional<DisconnectCode> m_disconnectCode;
     // --- end of the administrator part ------------------------------------------------
 };
 

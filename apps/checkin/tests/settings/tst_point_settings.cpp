@@ -349,6 +349,55 @@ private slots:
                  QStringLiteral("+77001000001"));
     }
 
+    // An administrator with a second factor: the password opens the sign-in's code field
+    // in the dialog; a wrong authenticator code is refused and the field emptied; a backup
+    // code, after the switch, goes through the same second-factor call and disconnects.
+    void disconnectWithACode()
+    {
+        const QString secondFactor = QStringLiteral("/api/v1/auth/login/second-factor");
+        TestServer server;
+        server.on("POST", login,
+                  Reply::error(401, "SECOND_FACTOR_REQUIRED", "Нужен код",
+                               {{"rule", "SECOND_FACTOR_REQUIRED"}, {"challenge", "ch-1"}, {"enrol", false}}));
+        server.queue("POST", secondFactor,
+                     Reply::error(401, "INVALID_CODE", "Неверный код", {{"rule", "SECOND_FACTOR_CODE_INVALID"}}));
+        server.queue("POST", secondFactor, Reply::json(200, QJsonObject{{"accessToken", "adm-2fa"}}));
+        server.on("POST", deactivate, Reply::json(200, QJsonObject()));
+        server.on("POST", logout, Reply::json(200, QJsonObject()));
+        Scene s(server.url("/api/v1"));
+        QVERIFY2(s.load({1280, 800}), qPrintable(s.scene.errors()));
+        s.openDialog();
+        keys(&s.scene.window(), QStringLiteral("87001000002"));
+        s.type(QStringLiteral("disconnectPassword"), QStringLiteral("pw"));
+        QTest::keyClick(&s.scene.window(), Qt::Key_Return);
+        QTRY_VERIFY(s.find(QStringLiteral("totpCode")));
+        QTRY_COMPARE(s.scene.window().activeFocusItem(), s.find(QStringLiteral("totpCode")));
+        QVERIFY(!s.find(QStringLiteral("disconnectPassword"))->isVisible());
+        QCOMPARE(textOf(s.find(QStringLiteral("disconnectIntro"))), s.point.controller.s().common().codeText());
+        QVERIFY(server.requestsTo("POST", deactivate).isEmpty());
+
+        // The sixth digit sends the code; the refusal shows under the emptied field.
+        keys(&s.scene.window(), QStringLiteral("123456"));
+        QTRY_COMPARE(server.requestsTo("POST", secondFactor).size(), 1);
+        QTRY_COMPARE(s.find(QStringLiteral("totpCode"))->property("errorText").toString(), QStringLiteral("Неверный код"));
+        QCOMPARE(textOf(s.find(QStringLiteral("totpCode"))), QString());
+        QVERIFY(s.point.controller.bound());
+        s.scene.settle(100);
+        QVERIFY(s.scene.savePng("disconnect-code"));
+
+        s.click(QStringLiteral("switchCodeKind"));
+        s.type(QStringLiteral("backupCode"), QStringLiteral("ABCD1234"));
+        s.click(QStringLiteral("disconnectConfirm"));
+        QTRY_VERIFY(!s.point.controller.bound());
+        QTRY_VERIFY(!s.find(QStringLiteral("disconnectDialog")));
+        const auto codes = server.requestsTo("POST", secondFactor);
+        QCOMPARE(codes.size(), 2);
+        QCOMPARE(codes.at(0).json().toObject(), (QJsonObject{{"challenge", "ch-1"}, {"code", "123456"}}));
+        QCOMPARE(codes.at(1).json().toObject(), (QJsonObject{{"challenge", "ch-1"}, {"code", "ABCD1234"}}));
+        QCOMPARE(server.requestsTo("POST", deactivate).at(0).header("Authorization"), QByteArray("Bearer adm-2fa"));
+        QCOMPARE(server.requestsTo("POST", login).size(), 1);
+    }
+
     // Renders: the side panel at 1920 × 1080 and the bottom sheet in a narrow window,
     // then the dialog with its error line, in both looks and both languages.
     void renders_data()

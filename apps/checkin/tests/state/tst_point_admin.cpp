@@ -403,6 +403,76 @@ private slots:
         QCOMPARE(point.controller.bound(), refused);
         QCOMPARE(point.secure->token.has_value(), refused);
     }
+
+    // An administrator with a second factor: the password is answered with a challenge,
+    // and the code goes through the sign-in's second-factor call before the device is
+    // deactivated. A wrong code waits for another; a dropped challenge asks for the
+    // password again; an account that must first set up an authenticator is refused.
+    void disconnectWithASecondFactor_data()
+    {
+        QTest::addColumn<QList<int>>("codeAnswers"); // the statuses of the code's answers
+        QTest::addColumn<QString>("refusalRule");    // the rule of a refused code
+        QTest::addColumn<bool>("enrol");
+        QTest::addColumn<bool>("unbound");
+        QTest::newRow("code accepted") << QList<int>{200} << "" << false << true;
+        QTest::newRow("wrong code, then the right one") << QList<int>{401, 200} << "SECOND_FACTOR_CODE_INVALID" << false
+                                                        << true;
+        QTest::newRow("challenge dropped") << QList<int>{401} << "SECOND_FACTOR_CHALLENGE_EXPIRED" << false << false;
+        QTest::newRow("authenticator to set up first") << QList<int>{} << "" << true << false;
+    }
+    void disconnectWithASecondFactor()
+    {
+        QFETCH(QList<int>, codeAnswers);
+        QFETCH(QString, refusalRule);
+        QFETCH(bool, enrol);
+        QFETCH(bool, unbound);
+        const QString secondFactor = QStringLiteral("/api/v1/auth/login/second-factor");
+        Point point;
+        point.server.on("POST", login,
+                        Reply::error(401, "SECOND_FACTOR_REQUIRED", "Введите код",
+                                     {{"rule", "SECOND_FACTOR_REQUIRED"}, {"challenge", "ch-1"}, {"enrol", enrol}}));
+        for (int status : codeAnswers)
+            point.server.queue("POST", secondFactor,
+                               status == 200 ? Reply::json(200, QJsonObject{{"accessToken", "adm-2fa"}})
+                                             : Reply::error(401, "INVALID_CODE", "Неверный код", {{"rule", refusalRule}}));
+        point.server.on("POST", deactivate, Reply::json(200, QJsonObject()));
+        point.server.on("POST", logout, Reply::json(200, QJsonObject()));
+        point.secure->token = "dev-tok";
+        PointControllerTest::bind(point.controller, point.base(), "dev-tok");
+        PointControllerTest::setDevice(point.controller, deviceRecord);
+
+        if (enrol) {
+            QVERIFY_THROWS_EXCEPTION(ApiException, await(point.controller.disconnect("8 700 100 00 02", "pw")));
+            QVERIFY(!point.controller.disconnectCodeDue());
+        } else {
+            QVERIFY(!await(point.controller.disconnect("8 700 100 00 02", "pw")));
+            QVERIFY(point.controller.disconnectCodeDue());
+            QVERIFY(point.server.requestsTo("POST", deactivate).isEmpty());
+        }
+        QStringList sent;
+        for (int i = 0; i < codeAnswers.size(); ++i) {
+            const QString code = i + 1 < codeAnswers.size() ? QStringLiteral("000000") : QStringLiteral("ABCD-1234");
+            sent.append(code);
+            if (codeAnswers.at(i) == 200) {
+                await(point.controller.disconnectWithCode(code));
+            } else {
+                QVERIFY_THROWS_EXCEPTION(ApiException, await(point.controller.disconnectWithCode(code)));
+                QCOMPARE(point.controller.disconnectCodeDue(), refusalRule != "SECOND_FACTOR_CHALLENGE_EXPIRED");
+            }
+        }
+        const auto codes = point.server.requestsTo("POST", secondFactor);
+        QCOMPARE(codes.size(), sent.size());
+        for (int i = 0; i < codes.size(); ++i)
+            QCOMPARE(codes.at(i).json().toObject(), (QJsonObject{{"challenge", "ch-1"}, {"code", sent.at(i)}}));
+        QCOMPARE(point.controller.bound(), !unbound);
+        QCOMPARE(point.secure->token.has_value(), !unbound);
+        QCOMPARE(point.server.requestsTo("POST", deactivate).size(), unbound ? 1 : 0);
+        if (unbound) {
+            QCOMPARE(point.server.requestsTo("POST", deactivate).at(0).header("Authorization"), QByteArray("Bearer adm-2fa"));
+            QCOMPARE(point.server.requestsTo("POST", logout).at(0).header("Authorization"), QByteArray("Bearer adm-2fa"));
+            QVERIFY(!point.controller.disconnectCodeDue());
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPointAdmin)

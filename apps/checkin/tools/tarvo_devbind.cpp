@@ -59,6 +59,8 @@ QString problemText(std::exception_ptr error)
         return api.message;
     } catch (const SecureStoreUnavailable &) {
         return QStringLiteral("the secure store cannot keep the device token");
+    } catch (const PreferencesUnavailable &) {
+        return QStringLiteral("the preferences cannot keep the server address");
     } catch (const ServerAddressError &) {
         return QStringLiteral("the server address is refused");
     } catch (const std::exception &other) {

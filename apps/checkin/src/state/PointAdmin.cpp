@@ -82,6 +82,8 @@ PointFailure PointFailure::of(std::exception_ptr error)
         failure.kind = BindNotAllowed;
     } catch (const ::SecureStoreUnavailable &) {
         failure.kind = SecureStoreUnavailable;
+    } catch (const ::PreferencesUnavailable &) {
+        failure.kind = PreferencesUnavailable;
     } catch (const ApiException &api) {
         failure.kind = Api;
         failure.status = api.status;
@@ -474,20 +476,37 @@ QCoro::Task<> PointController::bind(QString restaurantId, QString name)
         co_return;
 
     // 4. A hand-typed address in the branch network is no network link to keep.
+    // A token whose address or link is not kept would be a point half bound (the next
+    // start shows the bind screen while the device stays registered): such a binding
+    // is undone.
+    bool kept = true;
     if (admin.network && isCorvatServerUrl(base)) {
         try {
             co_await m_join->joined(admin.network->linkAt(base));
         } catch (const std::exception &) {
+            kept = false;
         }
         if (!binding.holds())
             co_return;
     }
 
     // 5.
-    m_serverUrl = base;
-    co_await keep(m_prefs, QStringLiteral("coreUrl"), base);
-    if (!binding.holds())
-        co_return;
+    const QString before = m_serverUrl;
+    if (kept) {
+        m_serverUrl = base;
+        try {
+            co_await m_prefs->write(QStringLiteral("coreUrl"), base);
+        } catch (const std::exception &) {
+            kept = false;
+        }
+        if (!binding.holds())
+            co_return;
+    }
+    if (!kept) {
+        m_serverUrl = before;
+        co_await _undoBind(base, admin.accessToken, token, answer);
+        throw PreferencesUnavailable();
+    }
 
     // 6.
     m_api = _api(m_serverUrl, token, QStringLiteral("CLOUD"));
@@ -504,6 +523,36 @@ QCoro::Task<> PointController::bind(QString restaurantId, QString name)
     co_await _loadDevice();
     if (self)
         emit changed();
+}
+
+QCoro::Task<> PointController::_undoBind(QString base, QString adminToken, QString deviceToken, QJsonObject answer)
+{
+    const QPointer<PointController> self(this);
+    try {
+        co_await m_secure->deleteToken();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    // The device the server made: named in the answer, else asked with its own token.
+    try {
+        const auto device = _api(base, deviceToken, QStringLiteral("CLOUD"));
+        QString deviceId = answer.value(QStringLiteral("device")).toObject().value(QStringLiteral("id")).toString();
+        if (deviceId.isEmpty()) {
+            const QString mePath = QStringLiteral("/devices/me");
+            const QJsonObject record = objectOf(co_await device->get(mePath));
+            deviceId = textIn(record, "id");
+        }
+        if (!self)
+            co_return;
+        const auto cloud = _api(base, std::nullopt, QStringLiteral("CLOUD"));
+        const QString post = QStringLiteral("POST");
+        const QString deactivate = QStringLiteral("/devices/") + deviceId + QStringLiteral("/deactivate");
+        const PointApi::Options reason =
+            withBearer(adminToken, QJsonObject{{QStringLiteral("reason"), s().disconnectedOnDevice()}});
+        co_await cloud->send(post, deactivate, reason);
+    } catch (...) {
+    }
 }
 
 void PointController::bindAgain()

@@ -183,7 +183,8 @@ public:
     // Where an administrator signs in: the joined network's server, else a typed address.
     std::optional<QString> signInServer() const;
     // Binds the point to a branch under a point name. Throws ApiException,
-    // OfflineException (the administrator stays), SecureStoreUnavailable.
+    // OfflineException (the administrator stays), SecureStoreUnavailable,
+    // PreferencesUnavailable (the binding undone; the administrator stays).
     QCoro::Task<> bind(QString restaurantId, QString name);
     void bindAgain();
     QCoro::Task<> otherAdmin();
@@ -228,6 +229,9 @@ private:
     QCoro::Task<> _deactivate(Binding binding, QString token);
     CorvatPhoneSigned _signed(QJsonObject body) const;
     QCoro::Task<> _logout(QString server, QString token);
+    // Undoes a binding the preferences would not keep: deletes the token and
+    // deactivates the new device on the server, every failure ignored.
+    QCoro::Task<> _undoBind(QString base, QString adminToken, QString deviceToken, QJsonObject answer);
     CorvatPhoneSignIn *_phone();
     QCoro::Task<> _verifyCode(QString challenge, QString code);
     QCoro::Task<QStringList> _confirmEnrol(QString challenge, QString code);

@@ -38,6 +38,8 @@ QString problemText(std::exception_ptr error, const Strings &s)
         std::rethrow_exception(error);
     } catch (const SecureStoreUnavailable &) {
         return s.secureStore();
+    } catch (const PreferencesUnavailable &) {
+        return s.preferencesStore();
     } catch (const OfflineException &) {
         return s.common().cannotReachTarvo();
     } catch (const ApiException &api) {

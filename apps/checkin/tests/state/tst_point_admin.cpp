@@ -14,6 +14,7 @@
 #include "state/PointController.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/SharedPreferencesThemeStore.h"
+#include "ui/BindScreen.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -236,6 +237,53 @@ private slots:
         QVERIFY(!point.controller.bound());
         QVERIFY(!point.secure->token);
         QVERIFY(point.controller.admin());
+    }
+
+    // Preferences that will not keep the network link or the server address: the bind
+    // fails, the token it stored is deleted and the new device deactivated (named in
+    // the answer, or asked for with its own token), and the administrator stays.
+    void bindWhoseAddressIsNotKept_data()
+    {
+        QTest::addColumn<bool>("withNetwork");
+        QTest::addColumn<bool>("deviceInAnswer");
+        QTest::newRow("network link not kept") << true << true;
+        QTest::newRow("address not kept") << false << true;
+        QTest::newRow("address not kept, device asked for") << false << false;
+    }
+    void bindWhoseAddressIsNotKept()
+    {
+        QFETCH(bool, withNetwork);
+        QFETCH(bool, deviceInAnswer);
+        Point point;
+        point.prefs.failWrites = true;
+        QJsonObject answer{{"deviceToken", "dev-tok"}};
+        if (deviceInAnswer)
+            answer.insert("device", deviceRecord);
+        point.server.on("POST", devicesBind, Reply::json(201, answer));
+        point.server.on("GET", devicesMe, Reply::json(200, deviceRecord));
+        point.server.on("POST", deactivate, Reply::json(200, QJsonObject()));
+        point.server.on("POST", logout, Reply::json(200, QJsonObject()));
+        std::optional<CorvatLoginNetwork> network;
+        if (withNetwork)
+            network = CorvatLoginNetwork{"net-1", "D", {}, {}};
+        PointControllerTest::setAdmin(point.controller, BindingAdmin{point.base(), "adm", "", network, {}});
+        QVERIFY_THROWS_EXCEPTION(PreferencesUnavailable, await(point.controller.bind("br-1", "Касса")));
+        QVERIFY(!point.controller.bound());
+        QVERIFY(point.controller.admin());
+        QCOMPARE(point.controller.serverUrl(), QString());
+        QCOMPARE(point.secure->token, std::nullopt);
+        QCOMPARE(point.secure->deletes, 1);
+        const auto deactivated = point.server.requestsTo("POST", deactivate);
+        QCOMPARE(deactivated.size(), 1);
+        QCOMPARE(deactivated.at(0).header("Authorization"), QByteArray("Bearer adm"));
+        QCOMPARE(point.server.requestsTo("GET", devicesMe).size(), deviceInAnswer ? 0 : 1);
+        if (!deviceInAnswer)
+            QCOMPARE(point.server.requestsTo("GET", devicesMe).at(0).header("Authorization"), QByteArray("Device dev-tok"));
+        // The administrator is still signed in for another try.
+        QVERIFY(point.server.requestsTo("POST", logout).isEmpty());
+        QCOMPARE(problemText(std::make_exception_ptr(PreferencesUnavailable()), point.controller.s()),
+                 QStringLiteral("Настройки устройства недоступны: адрес сервера не сохранить. Подключите точку заново; "
+                                "если ошибка повторится, перезапустите устройство"));
     }
 
     void bindRefusedKeepsTheAdministrator()

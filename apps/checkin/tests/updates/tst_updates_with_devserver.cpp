@@ -251,10 +251,10 @@ private slots:
     }
 
     // The disk fills while a downloaded installer is kept. Quiet (a check): the state is
-    // the one before, with the release kept before still offered from memory, and the
-    // folder holds nothing that the next start would take for a kept update (the keep
-    // replaces the earlier release first). Loud (the update button with nothing kept):
-    // failed, and the bar offers a retry. With room again the next check keeps it whole.
+    // the one before, with the release kept before still offered, and still kept on
+    // disk, whole, for the next start to take (the new release replaces it only once
+    // complete). Loud (the update button with nothing kept): failed, and the bar offers
+    // a retry. With room again the next check keeps it whole.
     void aFullDiskWhileKeeping()
     {
         control("publish", {{"version", "0.4.0"}, {"build", 20}});
@@ -271,7 +271,19 @@ private slots:
         }
         QCOMPARE(update->state, State::ready);
         QCOMPARE(update->keptUpdate->release.version, QStringLiteral("0.4.0"));
-        QVERIFY(!QDir(updateFolder()).exists());
+        const std::optional<KeptUpdate> before = await(update->installer.kept("checkin"));
+        QVERIFY(before);
+        QCOMPARE(before->release.version, QStringLiteral("0.4.0"));
+        QCOMPARE(sha256Of(before->bytes), before->release.sha256);
+        {
+            auto restarted = controller();
+            await(restarted->prepare());
+            QVERIFY(restarted->launching);
+            QCOMPARE(restarted->keptUpdate->release.version, QStringLiteral("0.4.0"));
+        }
+
+        // Nothing kept any more: the loud form.
+        await(update->installer.forget("checkin"));
         auto next = controller();
         await(next->prepare());
         QVERIFY(!next->launching);

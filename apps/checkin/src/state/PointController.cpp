@@ -56,6 +56,13 @@ const Strings &PointController::s() const
     return stringsFor(m_language->value());
 }
 
+std::optional<QString> PointController::notice() const
+{
+    if (!m_notice)
+        return std::nullopt;
+    return (s().*(*m_notice))();
+}
+
 int PointController::secondsLeft() const
 {
     return m_code ? m_code->secondsLeft(now()) : 0;
@@ -103,7 +110,7 @@ QCoro::Task<> PointController::start()
     if (!self)
         co_return;
     if (unreadable)
-        m_notice = s().secureStore();
+        m_notice = &Strings::secureStore;
 
     // 5. A stored binding: load the device and the first code.
     if (token && !m_serverUrl.isEmpty()) {
@@ -143,7 +150,7 @@ QCoro::Task<> PointController::_loadDevice()
             co_return;
         const QJsonObject body = objectBody(answer);
         if (body.value(QStringLiteral("kind")).toString() != u"CHECKIN_POINT") {
-            co_await _forget(s().notAPoint());
+            co_await _forget(&Strings::notAPoint);
             co_return;
         }
         // 3.
@@ -171,7 +178,7 @@ QCoro::Task<> PointController::_loadDevice()
     case Failed::none:
         break;
     case Failed::unauthorized:
-        co_await _forget(s().deviceRevoked(), true);
+        co_await _forget(&Strings::deviceRevoked, true);
         break;
     case Failed::offline:
         m_link = PointLink::offline;
@@ -204,7 +211,7 @@ std::vector<std::shared_ptr<const PointApi>> PointController::_routes()
     return {cloud};
 }
 
-QCoro::Task<> PointController::_forget(std::optional<QString> noticeText, bool wasRevoked)
+QCoro::Task<> PointController::_forget(std::optional<Strings::Text> notice, bool wasRevoked)
 {
     const Binding binding = _binding();
     // 1-2.
@@ -223,7 +230,7 @@ QCoro::Task<> PointController::_forget(std::optional<QString> noticeText, bool w
     m_device.reset();
     m_code.reset();
     m_link = PointLink::online;
-    m_notice = std::move(noticeText);
+    m_notice = notice;
     emit changed();
 }
 
@@ -263,7 +270,7 @@ QCoro::Task<> PointController::refresh()
         if (!binding.holds())
             co_return;
         if (wasRevoked) {
-            co_await _forget(s().deviceRevoked(), true);
+            co_await _forget(&Strings::deviceRevoked, true);
             co_return;
         }
     }
@@ -298,11 +305,11 @@ QCoro::Task<> PointController::refresh()
         if (!binding.holds())
             co_return;
         if (refusedWith == 401) {
-            co_await _forget(s().deviceRevoked(), true);
+            co_await _forget(&Strings::deviceRevoked, true);
             co_return;
         }
         if (refusedWith == 403) {
-            co_await _forget(s().notAPoint());
+            co_await _forget(&Strings::notAPoint);
             co_return;
         }
     }

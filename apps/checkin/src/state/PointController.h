@@ -4,6 +4,7 @@
 #include "state/BindingAdmin.h"
 #include "state/PointModel.h"
 #include "connect/SignInFlow.h"
+#include "i18n/Strings.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -24,7 +25,6 @@ class NetworkJoin;
 class PrefsStore;
 class QNetworkAccessManager;
 class SecureStore;
-class Strings;
 
 // What a point controller is built with besides its collaborators; the defaults are
 // those of a running point, tests set their own.
@@ -92,7 +92,8 @@ public:
     const std::optional<PointDevice> &device() const { return m_device; }
     const std::optional<PointCode> &code() const { return m_code; }
     PointLink link() const { return m_link; }
-    const std::optional<QString> &notice() const { return m_notice; }
+    // The bind screen's notice in the language in force (it is kept as which notice).
+    std::optional<QString> notice() const;
     const std::optional<QDateTime> &deviceCheckedAt() const { return m_deviceCheckedAt; }
     const std::optional<QString> &edgeFingerprint() const { return m_edgeFingerprint; }
     bool revoked() const { return m_revoked; }
@@ -132,13 +133,13 @@ private:
                                          const QString &route);
     std::vector<std::shared_ptr<const PointApi>> _routes();
     QCoro::Task<> _loadDevice();
-    QCoro::Task<> _forget(std::optional<QString> noticeText, bool wasRevoked = false);
+    QCoro::Task<> _forget(std::optional<Strings::Text> notice, bool wasRevoked = false);
     void _languageChanged();
     void _schedule(std::chrono::milliseconds delay);
     QCoro::Task<> _tick();
     QNetworkAccessManager *_client();
 
-    QString noticeText() const { return m_notice.value_or(QString()); }
+    QString noticeText() const { return notice().value_or(QString()); }
     bool hasCode() const { return m_code.has_value(); }
     QString qrText() const { return m_code ? m_code->qr : QString(); }
     bool isStaticCode() const { return m_code && m_code->isStatic; }
@@ -160,7 +161,7 @@ private:
     std::optional<PointDevice> m_device;
     std::optional<PointCode> m_code;
     PointLink m_link = PointLink::online;
-    std::optional<QString> m_notice;
+    std::optional<Strings::Text> m_notice; // which text of the catalogue
     std::optional<QDateTime> m_deviceCheckedAt;
     std::optional<QString> m_edgeFingerprint;
     bool m_revoked = false;

@@ -148,6 +148,51 @@ private slots:
         QCOMPARE(pageOf(*window), QStringLiteral("bindScreen"));
     }
 
+    // The connection settings page opens inside the update scope like every screen: under
+    // the test-server bar, and hidden under a required-version cover.
+    void connectionSettingsInsideTheScope()
+    {
+        PointFixture point;
+        PointTexts texts(&point.language);
+        CheckinFrame frame(&point.controller, nullptr);
+        CorvatUpdate update([] { return std::optional<QString>(); }, QStringLiteral("0.1.0"), 17,
+                            CorvatInstallSource::unknown, QString(), nullptr);
+        update.serverEnvironment = QStringLiteral("staging");
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QString error;
+        std::unique_ptr<QQuickWindow> made(
+            createCheckinApp(engine, &point.controller, &frame, &texts, &error, &update));
+        QVERIFY2(made, qPrintable(error));
+        QQuickWindow *window = made.get();
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        PointControllerTest::setLoading(point.controller, false);
+        PointControllerTest::notify(point.controller);
+        QTRY_COMPARE(pageOf(*window), QStringLiteral("bindScreen"));
+        auto *bar = window->findChild<QQuickItem *>(QStringLiteral("test-server-bar"));
+        QTRY_VERIFY(bar && bar->isVisible() && bar->height() > 0);
+
+        QQuickItem *bind = QmlScene::findIn(window->contentItem(), QStringLiteral("bindScreen"));
+        QVERIFY(QMetaObject::invokeMethod(bind, "openConnectionSettings"));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY((page = QmlScene::findIn(window->contentItem(), QStringLiteral("connectionSettingsScreen"))));
+        QTRY_VERIFY(page->isVisible());
+        QCOMPARE(page->mapToScene({0, 0}).y(), bar->height());
+        QCOMPARE(page->mapToScene({0, page->height()}).y(), double(window->height()));
+        QVERIFY(bar->isVisible());
+        QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-connection-settings-test-server.png")));
+
+        update.requiredVersion = QStringLiteral("0.2.0");
+        update.notify();
+        QTRY_VERIFY(QmlScene::findIn(window->contentItem(), QStringLiteral("update-required")));
+        QVERIFY(!page->isVisible());
+        update.requiredVersion.reset();
+        update.notify();
+        QTRY_VERIFY(page->isVisible());
+    }
+
     // Switching the theme choice fades over 200 ms from a picture of the old look.
     void themeChangeIsAnimated()
     {

@@ -16,6 +16,8 @@ CorvatDialogFrame {
     required property PointTexts texts
     readonly property var t: texts.t
     readonly property alias attempt: attempt
+    // While an attempt runs, Escape leaves the dialog open.
+    readonly property bool busy: attempt.busy
 
     objectName: "disconnectDialog"
     title: t.disconnect

@@ -295,6 +295,43 @@ private slots:
         QCOMPARE(textOf(s.find(QStringLiteral("disconnectError"))), QStringLiteral("Неверный"));
     }
 
+    // Escape closes the surface on top: the deletion sheet over the settings sheet, then
+    // the settings sheet, and the disconnect dialog, but not while an attempt runs.
+    void escapeCloses()
+    {
+        TestServer server;
+        server.on("POST", login, Reply::error(401, "UNAUTHORIZED", "Неверный").withDelay(300ms));
+        Scene s(server.url("/api/v1"));
+        QVERIFY2(s.load({1280, 800}), qPrintable(s.scene.errors()));
+        QWindow *window = &s.scene.window();
+        s.click(QStringLiteral("settings"));
+        QTRY_VERIFY(s.find(QStringLiteral("pointSettings")));
+        s.click(QStringLiteral("deleteAccount"));
+        QTRY_VERIFY(s.find(QStringLiteral("deleteAccountDevice")));
+        s.scene.settle(30);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!s.find(QStringLiteral("deleteAccountDevice")));
+        QVERIFY(s.find(QStringLiteral("pointSettings")));
+        s.scene.settle(30);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!s.find(QStringLiteral("pointSettings")));
+        QVERIFY(!s.find(QStringLiteral("disconnectDialog")));
+
+        s.openDialog();
+        keys(window, QStringLiteral("87001000001"));
+        s.type(QStringLiteral("disconnectPassword"), QStringLiteral("pw"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QObject *attempt = s.find(QStringLiteral("disconnectDialog"))->property("attempt").value<QObject *>();
+        QVERIFY(attempt->property("busy").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        s.scene.settle(30);
+        QVERIFY(s.find(QStringLiteral("disconnectDialog")));
+        QTRY_VERIFY(!attempt->property("busy").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!s.find(QStringLiteral("disconnectDialog")));
+        QVERIFY(s.point.controller.bound());
+    }
+
     // The password is hidden, kept from the clipboard and from prediction.
     void passwordIsHidden()
     {

@@ -54,7 +54,19 @@ CorvatEntryLayout {
         visible: screen.canLeaveNetwork && signIn.step === CorvatSignInState.Password
         enabled: !signIn.busy
         text: screen.t.notMyNetwork
-        onPressed: screen.notMyNetwork()
+        onPressed: {
+            screen._focusFirstField = true
+            screen.notMyNetwork()
+        }
+    }
+    // Once the network is left the link goes; the focus goes to the first field of what
+    // follows instead of getting lost with it.
+    property bool _focusFirstField: false
+    onHasLinkChanged: {
+        if (!hasLink && _focusFirstField && screen.desktop) {
+            _focusFirstField = false
+            Qt.callLater(() => { if (stepLoader.item && stepLoader.item.focusFirst) stepLoader.item.focusFirst() })
+        }
     }
 
     // Header
@@ -175,6 +187,7 @@ CorvatEntryLayout {
         id: passwordStep
         Column {
             width: parent ? parent.width : 320
+            function focusFirst() { phone.forceActiveFocus() }
             CorvatFieldLabel { text: screen.t.phoneNumber }
             CorvatPhoneField {
                 id: phone

@@ -206,6 +206,10 @@ class TestEntryScreensQml : public QObject {
         const QList<Page> pages = {
             {"bindplace", "CorvatBindPlaceScreen",
              place + "branches: [{id: \"br-abaya\", name: \"Абая, 12\"}, {id: \"br-dostyk\", name: \"Достык, 5\"}]"},
+            {"bindplace-focus", "CorvatBindPlaceScreen",
+             place + "branches: [{id: \"br-abaya\", name: \"Абая, 12\"}, {id: \"br-dostyk\", name: \"Достык, 5\"}]"},
+            {"bindplace-focus-button", "CorvatBindPlaceScreen",
+             place + "branches: [{id: \"br-abaya\", name: \"Абая, 12\"}]"},
             {"bindplace-none", "CorvatBindPlaceScreen", place + "branches: []"},
             {"unbound", "CorvatUnboundScreen", "heading: CorvatSharedTexts.t.deviceUnbound"},
             {"connection", "CorvatConnectionSettingsScreen", "currentAddress: \"http://192.168.1.5:3000/api/v1\""},
@@ -220,6 +224,18 @@ class TestEntryScreensQml : public QObject {
                     return []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("Нет связи с Tarvo"); }();
                 });
                 state->startBind();
+            }
+            if (page.name == QByteArrayView("bindplace-focus")) {
+                // A selected tile beside one with the keyboard focus, and a focused link.
+                auto *state = scene.find("screen")->property("state").value<CorvatBindPlaceState *>();
+                state->_pick(QStringLiteral("br-dostyk"));
+                scene.find("bindBranch-br-abaya.pressable")->forceActiveFocus(Qt::TabFocusReason);
+            }
+            if (page.name == QByteArrayView("bindplace-focus-button")) {
+                auto *state = scene.find("screen")->property("state").value<CorvatBindPlaceState *>();
+                state->_pick(QStringLiteral("br-abaya"));
+                scene.settle(20);
+                scene.find("bind.button")->forceActiveFocus(Qt::TabFocusReason);
             }
             scene.settle(60);
             QVERIFY(scene.savePng(QStringLiteral("%1-%2-%3").arg(QLatin1String(page.name), look).arg(size.width())));

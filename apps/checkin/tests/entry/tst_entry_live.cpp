@@ -262,6 +262,8 @@ private slots:
         point->click(QStringLiteral("notMyNetwork"));
         QTRY_VERIFY(!point->shows(QStringLiteral("notMyNetwork")));
         QVERIFY(!point->join.link());
+        // The focus goes on to the first field, not away with the link.
+        QTRY_VERIFY(point->item(QStringLiteral("login"))->hasActiveFocus());
         signInWith(*point, QStringLiteral("+7 700 100 00 01"), password(phone));
         bindTo(*point, QStringLiteral("br-dostyk"));
 

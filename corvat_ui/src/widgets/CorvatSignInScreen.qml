@@ -222,6 +222,7 @@ CorvatEntryLayout {
             CorvatButton {
                 objectName: "signIn"
                 label: signIn.busy ? screen.t.signingIn : screen.t.signIn
+                busy: signIn.busy
                 enabled: !signIn.busy
                 onPressed: signIn.startSubmit()
             }
@@ -493,6 +494,7 @@ CorvatEntryLayout {
             CorvatButton {
                 objectName: "saveNewPassword"
                 label: signIn.busy ? screen.t.signingIn : screen.t.newPasswordSave
+                busy: signIn.busy
                 enabled: !signIn.busy
                 onPressed: signIn.startSave()
             }

@@ -128,6 +128,7 @@ CorvatDialogFrame {
             label: frame.t.disconnectConfirm
             kind: "danger"
             wide: false
+            busy: attempt.busy
             enabled: !attempt.busy
             onPressed: attempt.codeStep ? codeStep.item._send() : attempt.startAttempt()
         }

@@ -290,7 +290,11 @@ private slots:
         QTest::keyClick(&s.scene.window(), Qt::Key_Return);
         QQuickItem *confirm = s.find(QStringLiteral("disconnectConfirm"));
         QVERIFY(!confirm->isEnabled());
+        // The confirm button shows that it waits.
+        QQuickItem *spinner = QmlScene::findIn(confirm, QStringLiteral("buttonSpinner"));
+        QVERIFY(spinner && spinner->isVisible());
         QTRY_VERIFY(confirm->isEnabled());
+        QVERIFY(!spinner->isVisible());
         QCOMPARE(server.requestsTo("POST", login).size(), 1);
         QCOMPARE(textOf(s.find(QStringLiteral("disconnectError"))), QStringLiteral("Неверный"));
     }
@@ -454,7 +458,9 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(bool, dark);
         QFETCH(QString, language);
-        Scene s(QStringLiteral("http://127.0.0.1:9/api/v1"));
+        TestServer server;
+        server.on("POST", login, Reply::hang());
+        Scene s(server.url("/api/v1"));
         await(s.point.language.choose(language));
         useTheme(dark);
         QVERIFY2(s.load(size), qPrintable(s.scene.errors()));
@@ -477,6 +483,12 @@ private slots:
         QCOMPARE(textOf(s.find(QStringLiteral("disconnectError"))), stringsFor(language).enterLoginPassword());
         s.scene.settle(100);
         QVERIFY(s.scene.savePng("disconnect-" + tag));
+        // Waiting for the server: the confirm button with its progress arc, in place.
+        s.type(QStringLiteral("disconnectPassword"), QStringLiteral("pw"));
+        s.click(QStringLiteral("disconnectConfirm"));
+        QTRY_VERIFY(s.find(QStringLiteral("disconnectDialog"))->property("busy").toBool());
+        s.scene.settle(100);
+        QVERIFY(s.scene.savePng("disconnect-busy-" + tag));
     }
 };
 

@@ -70,6 +70,7 @@ Item {
         made.height = Qt.binding(() => card.height)
         // The keyboard goes to the surface, not to the page under it.
         root.forceActiveFocus()
+        root._keepTop()
         if (CorvatMotion.reduced)
             progress = 1
         else
@@ -90,6 +91,19 @@ Item {
     // Tab and Backtab move among the surface's own controls only.
     Keys.onTabPressed: (event) => { event.accepted = true; root._moveFocus(true) }
     Keys.onBacktabPressed: (event) => { event.accepted = true; root._moveFocus(false) }
+
+    // The card's top as first placed: kept while its height changes, placed again when
+    // the page changes. It follows the card for a moment while the content lays itself
+    // out, then stays.
+    function _keepTop() {
+        card.keptTop = -1
+        settling.restart()
+    }
+    Timer {
+        id: settling
+        interval: 100
+        onTriggered: card.keptTop = card.y
+    }
 
     function _moveFocus(forward) {
         const current = root.Window.activeFocusItem
@@ -149,16 +163,19 @@ Item {
         y: root.page.y
         width: root.page.width
         height: root.page.height
+        onWidthChanged: if (card.item) root._keepTop()
+        onHeightChanged: if (card.item) root._keepTop()
 
         Rectangle {
             id: card
             objectName: "corvatDialogCard"
             property Item item: null
+            property real keptTop: -1
 
             width: Math.min(pageArea.width, root.layout.maxWidth)
             height: item ? Math.min(item.implicitHeight, root.maxCardHeight) : 0
             x: (pageArea.width - width) / 2
-            y: CorvatRules.dialogCardY(pageArea.height, height, root.layout.topReserve)
+            y: CorvatRules.dialogCardY(pageArea.height, height, root.layout.topReserve, keptTop)
             radius: 24
             clip: true
             color: CorvatTheme.neutrals.surface

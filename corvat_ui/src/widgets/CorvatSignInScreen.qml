@@ -47,6 +47,9 @@ CorvatEntryLayout {
         onCodeErrorShown: Qt.callLater(() => { if (stepLoader.item && stepLoader.item.focusCode) stepLoader.item.focusCode() })
     }
     Component.onCompleted: screen.ready(signIn)
+    // A new step is placed in the middle again; an error line within a step moves nothing.
+    readonly property int _step: signIn.step
+    on_StepChanged: screen.recentre()
 
     CorvatQuietLink {
         id: linkItem

@@ -274,6 +274,42 @@ private slots:
         language.pick(QStringLiteral("ru"));
     }
 
+    // The sign-in column keeps its place when an error line comes under the fields and
+    // when it goes; a new step is placed in the middle again.
+    void columnKeepsItsPlace()
+    {
+        for (const QSize size : {QSize(1920, 1080), QSize(390, 844)}) {
+            QmlScene scene;
+            QVERIFY(load(scene, "CorvatSignInScreen", size,
+                         "heading: CorvatSharedTexts.t.bindPoint; intro: CorvatSharedTexts.t.bindIntro"));
+            CorvatSignInState *state = signInOf(scene);
+            QTRY_VERIFY(scene.find("screen")->property("columnPlaced").toBool());
+            QQuickItem *logo = scene.find("entryLogo");
+            QQuickItem *content = scene.find("entryContent");
+            const double top = logo->mapToScene({0, 0}).y();
+            const double height = content->height();
+            CorvatSignInNext next = failed(QStringLiteral("Неверный номер или пароль"), true, false);
+            state->setOnSignIn([&next](QString, QString) { return now(next); });
+            state->setPhone(QStringLiteral("+7 700 100 00 01"));
+            state->setPassword(QStringLiteral("secret"));
+            state->startSubmit();
+            scene.settle(150);
+            QVERIFY(content->height() > height);
+            QCOMPARE(logo->mapToScene({0, 0}).y(), top);
+            state->setPassword(QStringLiteral("secret2")); // typing clears the error
+            scene.settle(150);
+            QCOMPARE(logo->mapToScene({0, 0}).y(), top);
+            state->goForgot();
+            QVERIFY(!scene.find("screen")->property("columnPlaced").toBool());
+            QTRY_VERIFY(scene.find("screen")->property("columnPlaced").toBool());
+            const double forgotTop = logo->mapToScene({0, 0}).y();
+            const QQuickItem *scroll = scene.find("entryScroll");
+            const double spare = scroll->height() - 16 - (24 + logo->height() + 24 + content->height() + 32
+                                                          + scene.find("entryBottomLink")->height());
+            QCOMPARE(forgotTop - scroll->mapToScene({0, 0}).y(), std::max(0.0, spare) / 2 + 24);
+        }
+    }
+
     // The enrolment QR code reads back as the server's otpauth address; the key is
     // copied without its spaces, the backup codes one a line.
     void enrolment()

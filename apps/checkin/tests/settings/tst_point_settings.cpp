@@ -260,12 +260,20 @@ private slots:
         if (!password.isEmpty())
             s.type(QStringLiteral("disconnectPassword"), password);
         QVERIFY(!s.find(QStringLiteral("disconnectError"))->isVisible());
+        // The card keeps its place as the error line comes.
+        QQuickItem *card = s.find(QStringLiteral("corvatDialogCard"));
+        QTRY_VERIFY(card->property("keptTop").toDouble() >= 0);
+        const double top = card->mapToScene({0, 0}).y();
+        const double height = card->height();
         s.click(QStringLiteral("disconnectConfirm"));
         QQuickItem *dialog = s.find(QStringLiteral("disconnectDialog"));
         QTRY_VERIFY(!dialog->property("attempt").value<QObject *>()->property("busy").toBool());
         QQuickItem *shown = s.find(QStringLiteral("disconnectError"));
         QTRY_COMPARE(textOf(shown), error);
         QVERIFY(shown->isVisible());
+        s.scene.settle(20);
+        QVERIFY(card->height() > height);
+        QCOMPARE(card->mapToScene({0, 0}).y(), top);
         QCOMPARE(server.requestsTo("POST", login).size(), logins);
         QVERIFY(s.point.controller.bound());
         // The phone as formatted while typing; the fields keep their texts.

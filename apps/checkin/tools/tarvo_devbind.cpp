@@ -20,6 +20,7 @@
 #include "platform/SecureStore.h"
 #include "state/PointController.h"
 #include "ui/BindScreen.h"
+#include "widgets/CorvatBindPlaceState.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -147,8 +148,11 @@ QCoro::Task<int> bindPoint(Request request, QString password, std::optional<QStr
             co_return fail(QStringLiteral("no branch %1 for this administrator; there are: %2")
                                .arg(request.branch, branches.join(QStringLiteral(", "))));
         }
-        co_await controller.bind(request.branch, request.name);
-        say(QStringLiteral("bound to %1 as \"%2\" (server %3)").arg(request.branch, request.name, controller.serverUrl()));
+        // Without --name, the name the branch screen offers in the point's language.
+        const QString name =
+            request.name.isEmpty() ? CorvatBindPlaceState::_example(controller.s().common().pointNameHint()) : request.name;
+        co_await controller.bind(request.branch, name);
+        say(QStringLiteral("bound to %1 as \"%2\" (server %3)").arg(request.branch, name, controller.serverUrl()));
         co_return 0;
     } catch (...) {
         error = std::current_exception();
@@ -178,8 +182,10 @@ int main(int argc, char **argv)
     const QCommandLineOption login(QStringLiteral("login"), QStringLiteral("The administrator's phone number."),
                                    QStringLiteral("phone"));
     const QCommandLineOption branch(QStringLiteral("branch"), QStringLiteral("The branch id."), QStringLiteral("id"));
-    const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("The point's name (default: Касса)."),
-                                  QStringLiteral("text"), QStringLiteral("Касса"));
+    const QCommandLineOption name(
+        QStringLiteral("name"),
+        QStringLiteral("The point's name (default: the one the branch screen offers, \"Вход для сотрудников\")."),
+        QStringLiteral("text"));
     const QCommandLineOption network(QStringLiteral("network"),
                                      QStringLiteral("The network to choose when asked (name or id)."),
                                      QStringLiteral("network"));

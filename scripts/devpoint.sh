@@ -44,7 +44,9 @@ build_progress() {
   local log="$1" jobs="$2" line shown="" tenth=-1 done total
   while IFS= read -r line; do
     printf '%s\n' "$line" >>"$log"
-    [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+    # Ninja's own look at the globbed folders is no step of the build.
+    [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\ (.*) ]] || continue
+    [[ ${BASH_REMATCH[3]} != Re-checking* ]] || continue
     done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
     shown="building: $done of $total steps, $jobs at a time"
     if [ -t 1 ]; then

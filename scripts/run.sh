@@ -188,14 +188,18 @@ mkdir -p "$shots"
 started="$run/.headless-start"
 touch "$started"
 # Inside the X server, which has no window manager to maximise the window: full screen,
-# with the screenshots beside the point, stopped with it.
+# with the screenshots beside the point, stopped with it. An X server without a screen
+# saver cannot put the display to sleep, so the point's word about that is dropped here.
 kiosk="--kiosk"
 xvfb-run -a -s "-screen 0 ${size}x24" bash -c '
   "$1" "$2" 5 >/dev/null &
   shooter=$!
   if [ -n "$3" ]; then timeout --preserve-status "$3" "$4" $5 || true; else "$4" $5 || true; fi
   kill "$shooter" 2>/dev/null || true' \
-  run "$screenshots" "$shots" "$limit" "$point" "$kiosk"
+  run "$screenshots" "$shots" "$limit" "$point" "$kiosk" \
+  2> >(grep --line-buffered -v 'cannot keep the display awake' >&2)
+# A picture the stopped shooter had not finished (its temporary file) goes too.
+rm -f "$shots"/point-*.png.*
 taken=$(find "$shots" -maxdepth 1 -name 'point-*.png' -newer "$started" | wc -l)
 last=$(find "$shots" -maxdepth 1 -name 'point-*.png' -newer "$started" | sort | tail -n 1)
 echo "headless run ended: $taken screenshots in $shots${last:+ (the last: $(basename "$last"))}"

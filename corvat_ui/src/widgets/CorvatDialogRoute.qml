@@ -93,8 +93,8 @@ Item {
     Keys.onBacktabPressed: (event) => { event.accepted = true; root._moveFocus(false) }
 
     // The card's top as first placed: kept while its height changes, placed again when
-    // the page changes. It follows the card for a moment while the content lays itself
-    // out, then stays.
+    // the page changes. It follows the card while the content lays itself out (until its
+    // height has held for 100 ms), then stays.
     function _keepTop() {
         card.keptTop = -1
         settling.restart()
@@ -171,6 +171,8 @@ Item {
             objectName: "corvatDialogCard"
             property Item item: null
             property real keptTop: -1
+            // While not placed, the card waits for its content to stop changing.
+            onHeightChanged: if (keptTop < 0 && item) settling.restart()
 
             width: Math.min(pageArea.width, root.layout.maxWidth)
             height: item ? Math.min(item.implicitHeight, root.maxCardHeight) : 0

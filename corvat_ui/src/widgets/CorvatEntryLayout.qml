@@ -35,8 +35,8 @@ Rectangle {
     readonly property alias flickable: scroller
     readonly property alias fiveTaps: fiveTaps
 
-    // Centres the column again: it follows its content for a moment (while a new step
-    // lays itself out), then keeps the top it has.
+    // Centres the column again: it follows its content while a new step lays itself out
+    // (until its height has held for 100 ms), then keeps the top it has.
     function recentre() {
         page.keptSpare = -1
         settling.restart()
@@ -97,6 +97,8 @@ Rectangle {
             readonly property real spare: Math.max(0, scroller.height - 16 - natural)
             // The free height above the logo as placed; below 0 while not placed.
             property real keptSpare: -1
+            // While not placed, the column waits for its content to stop changing.
+            onNaturalChanged: if (keptSpare < 0) settling.restart()
             readonly property real topSpare: keptSpare < 0 ? spare / 2 : Math.min(keptSpare, spare)
 
             x: (scroller.width - columnWidth) / 2

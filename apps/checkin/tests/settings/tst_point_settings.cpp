@@ -271,8 +271,7 @@ private slots:
         QQuickItem *shown = s.find(QStringLiteral("disconnectError"));
         QTRY_COMPARE(textOf(shown), error);
         QVERIFY(shown->isVisible());
-        s.scene.settle(20);
-        QVERIFY(card->height() > height);
+        QTRY_VERIFY(card->height() > height);
         QCOMPARE(card->mapToScene({0, 0}).y(), top);
         QCOMPARE(server.requestsTo("POST", login).size(), logins);
         QVERIFY(s.point.controller.bound());

@@ -14,16 +14,53 @@ set_ports() {
 
 # build_point ROOT BUILD TARGET...: the point and the server built into BUILD with release
 # settings, no tests, and the addresses of the server on the ports of set_ports built in.
+# It uses every core of the machine ($TARVO_RUN_JOBS to choose), shows its progress on
+# one line (a line every tenth of the way when the output is not a terminal), and keeps
+# the compiler's output in BUILD/build.log, shown when the build fails.
 build_point() {
-  local root="$1" build="$2" launcher=()
+  local root="$1" build="$2" launcher=() jobs="${TARVO_RUN_JOBS:-$(nproc)}" log="$2/build.log"
   shift 2
   if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAT_BUILD_TESTS=OFF \
-    "${launcher[@]}" \
-    -DCORVAT_DIRECTORY_URL="http://127.0.0.1:$services_port/api/v1" \
-    -DCORVAT_PROBE_URL="http://127.0.0.1:$services_port/generate_204" \
-    -DCORVAT_MANIFEST_URL="http://127.0.0.1:$services_port/manifest.json" >/dev/null
-  cmake --build "$build" --target "$@" -- -j "$(( $(nproc) > 4 ? 4 : $(nproc) ))" >/dev/null
+  mkdir -p "$build"
+  if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAT_BUILD_TESTS=OFF \
+      "${launcher[@]}" \
+      -DCORVAT_DIRECTORY_URL="http://127.0.0.1:$services_port/api/v1" \
+      -DCORVAT_PROBE_URL="http://127.0.0.1:$services_port/generate_204" \
+      -DCORVAT_MANIFEST_URL="http://127.0.0.1:$services_port/manifest.json" >"$log" 2>&1; then
+    echo "configuring $build failed:" >&2
+    tail -n 40 "$log" >&2
+    return 1
+  fi
+  if ! cmake --build "$build" --target "$@" -- -j "$jobs" 2>&1 | build_progress "$log" "$jobs"; then
+    echo "the build failed; the end of $log:" >&2
+    tail -n 40 "$log" >&2
+    return 1
+  fi
+}
+
+# build_progress LOG JOBS: Ninja's "[done/total]" lines as one line of progress (or a
+# line every tenth, without a terminal); everything goes to LOG.
+build_progress() {
+  local log="$1" jobs="$2" line shown="" tenth=-1 done total
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$log"
+    # Ninja's own look at the globbed folders is no step of the build.
+    [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\ (.*) ]] || continue
+    [[ ${BASH_REMATCH[3]} != Re-checking* ]] || continue
+    done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+    shown="building: $done of $total steps, $jobs at a time"
+    if [ -t 1 ]; then
+      printf '\r%s' "$shown"
+    elif [ $((done * 10 / total)) -gt "$tenth" ]; then
+      tenth=$((done * 10 / total))
+      echo "$shown"
+    fi
+  done
+  if [ -z "$shown" ]; then
+    echo "building: nothing to do"
+  elif [ -t 1 ]; then
+    printf '\n'
+  fi
 }
 
 # A Secret Service of our own on the current (private) session bus, whose keyring lives

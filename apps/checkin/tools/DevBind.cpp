@@ -10,6 +10,7 @@
 #include "platform/SecureStore.h"
 #include "state/PointController.h"
 #include "ui/BindScreen.h"
+#include "widgets/CorvatBindPlaceState.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ QString problemText(std::exception_ptr error)
         return QStringLiteral("the secure store cannot keep the device token");
     } catch (const ServerAddressError &) {
         return QStringLiteral("the server address is refused");
+    } catch (const PreferencesUnavailable &) {
+        return QStringLiteral("the point's preferences could not be written");
     } catch (const PrefsStoreError &) {
         return QStringLiteral("the point's preferences could not be written");
     } catch (const std::exception &other) {
@@ -121,7 +124,11 @@ QCoro::Task<DevBindOutcome> devBind(DevBindRequest request, QString password, st
             co_return fail(QStringLiteral("no branch %1 for this administrator; there are: %2")
                                .arg(request.branch, branches.join(QStringLiteral(", "))));
         }
-        co_await controller.bind(request.branch, request.name);
+        // Without --name, the name the branch screen offers in the point's language.
+        const QString name = request.name.isEmpty()
+            ? CorvatBindPlaceState::_example(controller.s().common().pointNameHint())
+            : request.name;
+        co_await controller.bind(request.branch, name);
         // Bound is what the next start of the point finds: the binding in force, and the
         // server address it keeps in the preferences.
         if (!controller.bound())
@@ -138,7 +145,7 @@ QCoro::Task<DevBindOutcome> devBind(DevBindRequest request, QString password, st
             co_return fail(QStringLiteral("bound on the server, but the point's preferences could not be written: "
                                           "the next start would not find the binding"));
         co_return done(
-            QStringLiteral("bound to %1 as \"%2\" (server %3)").arg(request.branch, request.name, controller.serverUrl()));
+            QStringLiteral("bound to %1 as \"%2\" (server %3)").arg(request.branch, name, controller.serverUrl()));
     } catch (...) {
         error = std::current_exception();
     }

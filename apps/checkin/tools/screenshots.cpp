@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
@@ -28,7 +29,9 @@ int main(int argc, char **argv)
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QScreen *screen = QGuiApplication::primaryScreen();
         const QString file = folder.filePath(QStringLiteral("point-%1.png").arg(++taken, 4, 10, QLatin1Char('0')));
-        if (!screen || !screen->grabWindow(0).save(file))
+        // Written beside and renamed: a shooter stopped halfway leaves no broken picture.
+        QSaveFile out(file);
+        if (!screen || !out.open(QIODevice::WriteOnly) || !screen->grabWindow(0).save(&out, "PNG") || !out.commit())
             QTextStream(stderr) << "cannot write " << file << "\n";
         else
             QTextStream(stdout) << file << "\n" << Qt::flush;

@@ -42,8 +42,10 @@ int main(int argc, char **argv)
     const QCommandLineOption login(QStringLiteral("login"), QStringLiteral("The administrator's phone number."),
                                    QStringLiteral("phone"));
     const QCommandLineOption branch(QStringLiteral("branch"), QStringLiteral("The branch id."), QStringLiteral("id"));
-    const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("The point's name (default: Касса)."),
-                                  QStringLiteral("text"), QStringLiteral("Касса"));
+    const QCommandLineOption name(
+        QStringLiteral("name"),
+        QStringLiteral("The point's name (default: the one the branch screen offers, \"Вход для сотрудников\")."),
+        QStringLiteral("text"));
     const QCommandLineOption network(QStringLiteral("network"),
                                      QStringLiteral("The network to choose when asked (name or id)."),
                                      QStringLiteral("network"));

@@ -63,7 +63,13 @@ T.Button {
             color: control.overlayColor
             opacity: !control.enabled ? 0
                    : control.down ? control.buttonStyle.pressedOverlayOpacity
-                   : (control.hovered || control.visualFocus) ? control.buttonStyle.overlayOpacity : 0
+                   : control.hovered ? control.buttonStyle.overlayOpacity : 0
+        }
+        CorvatFocusRing {
+            objectName: "buttonFocusRing"
+            controlRadius: control.radius
+            lineColor: control.foregroundColor
+            shown: control.visualFocus && control.enabled
         }
     }
 }

@@ -3,7 +3,10 @@ import Corvat
 
 // A line whose digits sit in cells of one width, so that a clock or a countdown does not
 // shift as its digits change (tabular figures). Runs of other characters are set as
-// ordinary text with their kerning. One line; no wrapping.
+// ordinary text with their kerning. One line; no wrapping. With inkAtStart (left
+// aligned), the line moves left by the space before the ink of its first character (half
+// the spare of a narrow digit's cell, and the glyph's own side bearing), so that it
+// starts on the same edge as ordinary text above or below it.
 Item {
     id: root
 
@@ -12,6 +15,17 @@ Item {
     property color color: CorvatTheme.neutrals.text
     // Where the line sits when the item is wider than the text.
     property int horizontalAlignment: Text.AlignLeft
+    property bool inkAtStart: false
+    // The space before the first character's ink, as set in its cell.
+    readonly property real leadingSpace: {
+        metrics.font
+        if (text.length === 0)
+            return 0
+        const first = text.charAt(0)
+        const cell = first >= "0" && first <= "9" ? (digitWidth - metrics.advanceWidth(first)) / 2 : 0
+        return Math.max(0, cell + metrics.tightBoundingRect(first).x)
+    }
+    readonly property real trimmed: inkAtStart && horizontalAlignment === Text.AlignLeft ? leadingSpace : 0
 
     // The widest digit of the font plus its letter spacing: the width of every digit cell.
     readonly property real digitWidth: {
@@ -23,7 +37,7 @@ Item {
         return widest
     }
 
-    implicitWidth: line.implicitWidth
+    implicitWidth: line.implicitWidth - trimmed
     implicitHeight: metrics.height
     baselineOffset: metrics.ascent
 
@@ -35,7 +49,7 @@ Item {
     Row {
         id: line
         x: root.horizontalAlignment === Text.AlignHCenter ? (root.width - width) / 2
-         : root.horizontalAlignment === Text.AlignRight ? root.width - width : 0
+         : root.horizontalAlignment === Text.AlignRight ? root.width - width : -root.trimmed
 
         Repeater {
             // Each digit on its own, everything between digits as one run.

@@ -18,6 +18,8 @@ class CorvatUpdateScopeBase : public QQuickItem {
     QML_ELEMENT
     Q_PROPERTY(CorvatUpdate *update READ update WRITE setUpdate NOTIFY updateChanged)
     Q_PROPERTY(QQuickItem *cover READ cover WRITE setCover NOTIFY coverChanged)
+    // Where the screens go, under the bars: full pages pushed over a screen go there too.
+    Q_PROPERTY(QQuickItem *pages MEMBER m_pages NOTIFY pagesChanged)
 
 public:
     explicit CorvatUpdateScopeBase(QQuickItem *parent = nullptr);
@@ -27,6 +29,7 @@ public:
     void setUpdate(CorvatUpdate *update);
     QQuickItem *cover() const { return m_cover; }
     void setCover(QQuickItem *cover);
+    QQuickItem *pages() const { return m_pages; }
 
     // The scope above the item, else the one in the item's window; null without one.
     static CorvatUpdateScopeBase *of(const QQuickItem *item);
@@ -36,6 +39,7 @@ public:
 signals:
     void updateChanged();
     void coverChanged();
+    void pagesChanged();
 
 private:
     void hideTheRest();
@@ -43,5 +47,6 @@ private:
 
     QPointer<CorvatUpdate> m_update;
     QPointer<QQuickItem> m_cover;
+    QQuickItem *m_pages = nullptr;
     QList<QPointer<QQuickItem>> m_hidden;
 };

@@ -17,6 +17,7 @@ CorvatUpdateScopeBase {
     readonly property string coverName: (revision, CorvatUpdateLook.cover(update))
 
     cover: coverLoader.item ? coverLoader : null
+    pages: content
 
     ColumnLayout {
         id: column

@@ -127,21 +127,34 @@ QStringList WindowsUpdateInstaller::silentSwitches(const QString &logFile)
 
 QCoro::Task<> WindowsUpdateInstaller::keep(QString key, AppVersion release, QByteArray bytes) const
 {
-    // 1. Nothing of an earlier release stays.
+    // The release kept before stays until the new one is complete and read back
+    // intact beside it; then the new folder takes the old one's place.
     const QString folder = updateFolder(key);
+    const QString fresh = folder + QStringLiteral(".new");
+    writeRelease(fresh, release, bytes);
+    replaceFolder(fresh, folder);
+    co_return;
+}
+
+void WindowsUpdateInstaller::writeRelease(const QString &folder, const AppVersion &release, const QByteArray &bytes)
+{
+    // 1. Nothing of an earlier attempt stays.
     if (QDir(folder).exists() && !QDir(folder).removeRecursively())
         throw UpdateInstallerError("cannot remove " + folder.toStdString());
     // 2. The folder.
     if (!QDir().mkpath(folder))
         throw UpdateInstallerError("cannot create " + folder.toStdString());
-    // 3-4. The bytes under the partial name, then renamed to the installer's name.
+    // 3-4. The bytes under the partial name, read back whole, then renamed to the
+    // installer's name.
     // 5. The description, tried false, only once the installer is complete.
-    // A keep that fails on the way (a full disk) takes what it wrote with it: half an
+    // A write that fails on the way (a full disk) takes what it wrote with it: half an
     // installer would only hold on to the room that was missing.
     const QString installer = join({folder, release.fileName()});
     const QString partial = installer + QStringLiteral(".part");
     try {
         writeFlushed(partial, bytes);
+        if (readWhole(partial) != bytes)
+            throw UpdateInstallerError("the installer read back is not the one written: " + partial.toStdString());
         if (!QFile::rename(partial, installer))
             throw UpdateInstallerError("cannot rename " + partial.toStdString());
         writeAtomically(join({folder, kDescription}), release.toJsonText({{QStringLiteral("tried"), false}}));
@@ -149,7 +162,28 @@ QCoro::Task<> WindowsUpdateInstaller::keep(QString key, AppVersion release, QByt
         QDir(folder).removeRecursively();
         throw;
     }
-    co_return;
+}
+
+void WindowsUpdateInstaller::replaceFolder(const QString &from, const QString &to)
+{
+    // A folder cannot be renamed over another, so the old one steps aside first and
+    // comes back if the new one cannot take its place; nothing waits in between.
+    const QString aside = to + QStringLiteral(".old");
+    if (QDir(aside).exists() && !QDir(aside).removeRecursively())
+        throw UpdateInstallerError("cannot remove " + aside.toStdString());
+    const bool hadOld = QDir(to).exists();
+    if (hadOld && !QDir().rename(to, aside)) {
+        QDir(from).removeRecursively();
+        throw UpdateInstallerError("cannot move " + to.toStdString() + " aside");
+    }
+    if (!QDir().rename(from, to)) {
+        if (hadOld)
+            QDir().rename(aside, to);
+        QDir(from).removeRecursively();
+        throw UpdateInstallerError("cannot rename " + from.toStdString());
+    }
+    if (hadOld)
+        QDir(aside).removeRecursively();
 }
 
 QCoro::Task<std::optional<KeptUpdate>> WindowsUpdateInstaller::kept(QString key) const

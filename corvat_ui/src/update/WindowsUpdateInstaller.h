@@ -29,6 +29,7 @@ public:
 //
 //   <base>\Tarvo\updates\<key>\<fileName>        the installer (".part" while written)
 //   <base>\Tarvo\updates\<key>\update.json       the release and "tried"
+//   <base>\Tarvo\updates\<key>.new\               a new release while it is written
 //   <base>\Tarvo\logs\<fileName without .exe>.log the installer's own log
 //   <base>\Tarvo\downloads\<key>\<fileName>.part an installer while it downloads
 //   <temporary folder>\tarvo-update.XXXXXX\<fileName> a run copy, removed at the next start
@@ -67,4 +68,11 @@ public:
     static QStringList silentSwitches(const QString &logFile);
 
     static QString join(const QStringList &parts);
+
+private:
+    // The release written whole into `folder` (made anew) and read back; on a failure
+    // nothing of it stays. Throws UpdateInstallerError.
+    static void writeRelease(const QString &folder, const AppVersion &release, const QByteArray &bytes);
+    // `from` takes the place of `to`; on a failure `to` stays as it was and `from` goes.
+    static void replaceFolder(const QString &from, const QString &to);
 };

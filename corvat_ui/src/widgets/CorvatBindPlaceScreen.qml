@@ -114,6 +114,7 @@ CorvatEntryLayout {
     CorvatButton {
         objectName: "bind"
         label: place.busy ? screen.t.binding : screen.t.bindAction
+        busy: place.busy
         enabled: !place.busy && place.ready
         onPressed: place.startBind()
     }

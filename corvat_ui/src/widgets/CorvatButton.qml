@@ -12,7 +12,8 @@ import Corvat
 // With an icon (a CorvatIcon name) before the label; wide (the default) it takes the
 // whole width its parent gives; compact it is the small form used inside bars (label 14,
 // 14 points at the sides, at least 48 × 40). Disabled (enabled: false) the theme greys
-// it. It shrinks a little while pressed.
+// it. It shrinks a little while pressed. Busy, a turning arc stands before the label
+// (in the icon's place) while an action it started runs.
 //   CorvatButton { label: texts.t.retry; icon: "refresh"; kind: "secondary"; wide: false
 //                  onPressed: controller.retry() }
 Item {
@@ -26,6 +27,8 @@ Item {
     property bool wide: true
     property bool compact: false
     property string kind: "main"
+    // An action the button started runs: a progress arc before the label.
+    property bool busy: false
     readonly property bool down: button.down
     readonly property alias button: button
 
@@ -81,17 +84,24 @@ Item {
             Keys.onEnterPressed: (event) => { event.accepted = true; root.pressed() }
 
             contentItem: Item {
-                readonly property real iconPart: root.icon.length > 0 ? button.iconSize + line.spacing : 0
+                readonly property real iconPart: root.icon.length > 0 || root.busy ? button.iconSize + line.spacing : 0
                 implicitWidth: iconPart + labelText.implicitWidth
-                implicitHeight: Math.max(labelText.implicitHeight, root.icon.length > 0 ? button.iconSize : 0)
+                implicitHeight: Math.max(labelText.implicitHeight, iconPart > 0 ? button.iconSize : 0)
 
                 Row {
                     id: line
                     anchors.centerIn: parent
                     spacing: 8
 
+                    CorvatSpinner {
+                        objectName: "buttonSpinner"
+                        visible: root.busy
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: button.iconSize
+                        color: button.currentForeground
+                    }
                     CorvatIcon {
-                        visible: root.icon.length > 0
+                        visible: root.icon.length > 0 && !root.busy
                         anchors.verticalCenter: parent.verticalCenter
                         name: root.icon
                         size: button.iconSize

@@ -69,6 +69,7 @@ CorvatEntryLayout {
     CorvatButton {
         objectName: "saveConnection"
         label: screen.t.save
+        busy: settingsState.saving
         enabled: !settingsState.saving
         onPressed: settingsState.startSave()
     }

@@ -49,7 +49,17 @@ Item {
         }
     }
 
+    // The item that had the focus before, given it back once the surface has gone
+    // (unless another surface has taken it meanwhile).
+    property Item _focusBefore: null
+    onClosed: {
+        const now = root.Window.activeFocusItem
+        if (_focusBefore && (!now || root._contains(now)))
+            _focusBefore.forceActiveFocus()
+    }
+
     function start() {
+        _focusBefore = root.Window.activeFocusItem
         const made = content.createObject(card, contentProperties)
         if (!made)
             return
@@ -60,6 +70,7 @@ Item {
         made.height = Qt.binding(() => card.height)
         // The keyboard goes to the surface, not to the page under it.
         root.forceActiveFocus()
+        root._keepTop()
         if (CorvatMotion.reduced)
             progress = 1
         else
@@ -70,9 +81,29 @@ Item {
     anchors.fill: parent
     z: 1000
     focus: true
+    // Escape closes the surface like its close button, except while the surface says an
+    // attempt runs (its content's busy).
+    Keys.onEscapePressed: event => {
+        event.accepted = true
+        if (!(root.item && root.item.busy === true))
+            root.close(undefined)
+    }
     // Tab and Backtab move among the surface's own controls only.
     Keys.onTabPressed: (event) => { event.accepted = true; root._moveFocus(true) }
     Keys.onBacktabPressed: (event) => { event.accepted = true; root._moveFocus(false) }
+
+    // The card's top as first placed: kept while its height changes, placed again when
+    // the page changes. It follows the card while the content lays itself out (until its
+    // height has held for 100 ms), then stays.
+    function _keepTop() {
+        card.keptTop = -1
+        settling.restart()
+    }
+    Timer {
+        id: settling
+        interval: 100
+        onTriggered: card.keptTop = card.y
+    }
 
     function _moveFocus(forward) {
         const current = root.Window.activeFocusItem
@@ -132,16 +163,21 @@ Item {
         y: root.page.y
         width: root.page.width
         height: root.page.height
+        onWidthChanged: if (card.item) root._keepTop()
+        onHeightChanged: if (card.item) root._keepTop()
 
         Rectangle {
             id: card
             objectName: "corvatDialogCard"
             property Item item: null
+            property real keptTop: -1
+            // While not placed, the card waits for its content to stop changing.
+            onHeightChanged: if (keptTop < 0 && item) settling.restart()
 
             width: Math.min(pageArea.width, root.layout.maxWidth)
             height: item ? Math.min(item.implicitHeight, root.maxCardHeight) : 0
             x: (pageArea.width - width) / 2
-            y: CorvatRules.dialogCardY(pageArea.height, height, root.layout.topReserve)
+            y: CorvatRules.dialogCardY(pageArea.height, height, root.layout.topReserve, keptTop)
             radius: 24
             clip: true
             color: CorvatTheme.neutrals.surface

@@ -8,7 +8,9 @@ import Corvat
 //   maxWidth wide and centred: a flexible space, the brand logo with its caption, the
 //   content, and a second flexible space, the two sharing the free height, then the
 //   bottom link. So a short screen sits in the middle with the link at the foot, and a
-//   long one scrolls with the link after the content.
+//   long one scrolls with the link after the content. Once placed, the column keeps its
+//   top while the content changes height (an error line appearing or going), as long as
+//   it fits; a new size of the page, or recentre() (a new step), places it again.
 // With settingsEnabled, five taps on the logo within 3 s emit settings().
 //   CorvatEntryLayout {
 //       caption: texts.t.tarvoCaption; language: appLanguage; maxWidth: 400
@@ -32,6 +34,21 @@ Rectangle {
     default property alias content: contentColumn.data
     readonly property alias flickable: scroller
     readonly property alias fiveTaps: fiveTaps
+
+    // Centres the column again: it follows its content while a new step lays itself out
+    // (until its height has held for 100 ms), then keeps the top it has.
+    function recentre() {
+        page.keptSpare = -1
+        settling.restart()
+    }
+    Component.onCompleted: recentre()
+    // The column keeps its top now.
+    readonly property bool columnPlaced: page.keptSpare >= 0
+    Timer {
+        id: settling
+        interval: 100
+        onTriggered: page.keptSpare = page.spare / 2
+    }
 
     color: CorvatTheme.neutrals.surface
 
@@ -70,12 +87,19 @@ Rectangle {
         contentWidth: width
         contentHeight: page.height
         flickableDirection: Flickable.VerticalFlick
+        onHeightChanged: root.recentre()
+        onWidthChanged: root.recentre()
 
         Item {
             id: page
             readonly property real columnWidth: Math.min(scroller.width, root.maxWidth)
             readonly property real natural: 24 + logo.height + 24 + contentColumn.height + 32 + linkHolder.height
             readonly property real spare: Math.max(0, scroller.height - 16 - natural)
+            // The free height above the logo as placed; below 0 while not placed.
+            property real keptSpare: -1
+            // While not placed, the column waits for its content to stop changing.
+            onNaturalChanged: if (keptSpare < 0) settling.restart()
+            readonly property real topSpare: keptSpare < 0 ? spare / 2 : Math.min(keptSpare, spare)
 
             x: (scroller.width - columnWidth) / 2
             width: columnWidth
@@ -84,7 +108,7 @@ Rectangle {
             TarvoLogo {
                 id: logo
                 objectName: "entryLogo"
-                y: page.spare / 2 + 24
+                y: page.topSpare + 24
                 app: root.app
                 layout: TarvoLayout.Vertical
                 size: 32

@@ -1,5 +1,8 @@
 #include "CorvatEntryPages.h"
 
+#include "update/CorvatUpdate.h"
+#include "update/CorvatUpdateScope.h"
+
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -25,7 +28,10 @@ QJSValue CorvatEntryPages::openCorvatConnectionSettings(QQuickItem *host, const 
     page->setProperty("language", QVariant::fromValue(language));
     page->setProperty("caption", caption);
     QQuickItem *const before = window->activeFocusItem();
-    QQuickItem *const over = window->contentItem();
+    // Inside the update scope, where there is one, like every screen: under its bars
+    // and its covers.
+    const CorvatUpdateScopeBase *const scope = CorvatUpdateScopeBase::of(host);
+    QQuickItem *const over = scope && scope->pages() ? scope->pages() : window->contentItem();
     page->setParentItem(over);
     page->setZ(1000);
     QQmlEngine::setObjectOwnership(page, QQmlEngine::JavaScriptOwnership);

@@ -11,7 +11,8 @@ class QQuickItem;
 // `CorvatEntryPages`:
 //   CorvatEntryPages.openCorvatConnectionSettings(page, address, language, state => wire(state), caption)
 //       .then(saved => ...)
-// pushes the connection settings page over the whole window and gives a promise of true
+// pushes the connection settings page over the whole window (under the bars and covers of
+// the update scope, where there is one) and gives a promise of true
 // when an address was saved, false when the page was closed otherwise (its close button,
 // Escape, the system's back action). prepare(state) gets the page's state before anything
 // can be typed, so that the owner can give it its save action.

@@ -42,6 +42,8 @@ CorvatTextField {
         height: 40
         borderRadius: 10
         enabled: field.enabled
+        // A tap flips the eye and leaves the focus (and the caret) in the field.
+        focusPolicy: Qt.NoFocus
         Accessible.role: Accessible.Button
         Accessible.name: field.shown ? CorvatSharedTexts.t.hidePassword : CorvatSharedTexts.t.showPassword
         onTap: field.toggle()

@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Corvat
 
 // Makes its content pressable the way every tappable thing of the application is: a
-// faint shade while the pointer hovers, a 2-point ring while it has the keyboard focus,
+// faint shade while the pointer hovers, a 2-point ring just inside its edge while it has
+// the keyboard focus,
 // Enter or Space or a tap runs it, it shrinks a little while pressed, and the pointer
 // turns into the hand. Disabled (enabled: false) it does none of this.
 //   CorvatPressable { borderRadius: 12; onTap: open(); CorvatText { text: "…" } }
@@ -14,7 +15,7 @@ T.AbstractButton {
     // Corners of the shade and the ring.
     property real borderRadius: 0
     default property alias content: scaler.content
-    // The colour of the shade and the ring: the theme's on-surface colour.
+    // The colour of the shade: the theme's on-surface colour.
     readonly property color inkColor: CorvatTheme.scheme.onSurface
     readonly property bool shaded: hovered && enabled
     readonly property bool ringShown: visualFocus && enabled
@@ -49,14 +50,9 @@ T.AbstractButton {
         visible: root.shaded
     }
 
-    Rectangle {
+    CorvatFocusRing {
         objectName: "pressableRing"
-        anchors.fill: parent
-        z: 3
-        radius: root.borderRadius
-        color: "transparent"
-        border.width: 2
-        border.color: root.inkColor
-        visible: root.ringShown
+        controlRadius: root.borderRadius
+        shown: root.ringShown
     }
 }

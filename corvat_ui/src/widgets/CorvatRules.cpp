@@ -50,6 +50,14 @@ QPointF CorvatDialogLayout::cardPosition(QSizeF available, QSizeF card) const
     return QPointF(x, std::max(topReserve, centre));
 }
 
+QPointF CorvatDialogLayout::keptPosition(QSizeF available, QSizeF card, double keptTop) const
+{
+    const QPointF placed = cardPosition(available, card);
+    if (keptTop < 0 || keptTop + card.height() > available.height())
+        return placed;
+    return QPointF(placed.x(), keptTop);
+}
+
 bool CorvatDialogLayout::needsRelayout(const CorvatDialogLayout &old) const
 {
     return topReserve != old.topReserve || anchored != old.anchored;
@@ -151,11 +159,11 @@ double CorvatRules::dialogMaxCardHeight(double availableHeight, double topReserv
     return layout.maxCardSize(QSizeF(0, availableHeight)).height();
 }
 
-double CorvatRules::dialogCardY(double availableHeight, double cardHeight, double topReserve)
+double CorvatRules::dialogCardY(double availableHeight, double cardHeight, double topReserve, double keptTop)
 {
     CorvatDialogLayout layout;
     layout.topReserve = topReserve;
-    return layout.cardPosition(QSizeF(0, availableHeight), QSizeF(0, cardHeight)).y();
+    return layout.keptPosition(QSizeF(0, availableHeight), QSizeF(0, cardHeight), keptTop).y();
 }
 
 bool CorvatRules::sheetIsSide(double windowWidth)

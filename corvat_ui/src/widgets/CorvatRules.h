@@ -40,6 +40,10 @@ struct CorvatDialogLayout {
     // Where the card sits in the page: centred across; down the page centred, or at the
     // top reserve when the centre lies above it and the card fits below it.
     QPointF cardPosition(QSizeF available, QSizeF card) const;
+    // The same for a card already shown with its top at keptTop (none: below 0): the
+    // top stays while the card still fits below it, so a line that appears in it or
+    // goes does not move it; otherwise the card is placed as above.
+    QPointF keptPosition(QSizeF available, QSizeF card, double keptTop) const;
     // Whether a card placed by `old` must be placed again.
     bool needsRelayout(const CorvatDialogLayout &old) const;
 };
@@ -87,7 +91,8 @@ public:
     Q_INVOKABLE static QRectF dialogPage(double windowWidth, double windowHeight, double safeLeft, double safeTop,
                                          double safeRight, double safeBottom, double keyboardHeight);
     Q_INVOKABLE static double dialogMaxCardHeight(double availableHeight, double topReserve, bool anchored);
-    Q_INVOKABLE static double dialogCardY(double availableHeight, double cardHeight, double topReserve);
+    Q_INVOKABLE static double dialogCardY(double availableHeight, double cardHeight, double topReserve,
+                                          double keptTop = -1);
     Q_INVOKABLE static bool sheetIsSide(double windowWidth);
     Q_INVOKABLE static QString markCharacter(const QString &name);
 };

@@ -46,7 +46,17 @@ Item {
         }
     }
 
+    // The item that had the focus before, given it back once the surface has gone
+    // (unless another surface has taken it meanwhile).
+    property Item _focusBefore: null
+    onClosed: {
+        const now = root.Window.activeFocusItem
+        if (_focusBefore && (!now || root._contains(now)))
+            _focusBefore.forceActiveFocus()
+    }
+
     function start() {
+        _focusBefore = root.Window.activeFocusItem
         const made = content.createObject(panel.holder, contentProperties)
         if (!made)
             return
@@ -67,6 +77,13 @@ Item {
     anchors.fill: parent
     z: 1000
     focus: true
+    // Escape closes the surface like its close button, except while the surface says an
+    // attempt runs (its content's busy).
+    Keys.onEscapePressed: event => {
+        event.accepted = true
+        if (!(root.item && root.item.busy === true))
+            root.close(undefined)
+    }
     // Tab and Backtab move among the surface's own controls only.
     Keys.onTabPressed: (event) => { event.accepted = true; root._moveFocus(true) }
     Keys.onBacktabPressed: (event) => { event.accepted = true; root._moveFocus(false) }

@@ -47,6 +47,9 @@ CorvatEntryLayout {
         onCodeErrorShown: Qt.callLater(() => { if (stepLoader.item && stepLoader.item.focusCode) stepLoader.item.focusCode() })
     }
     Component.onCompleted: screen.ready(signIn)
+    // A new step is placed in the middle again; an error line within a step moves nothing.
+    readonly property int _step: signIn.step
+    on_StepChanged: screen.recentre()
 
     CorvatQuietLink {
         id: linkItem
@@ -54,7 +57,19 @@ CorvatEntryLayout {
         visible: screen.canLeaveNetwork && signIn.step === CorvatSignInState.Password
         enabled: !signIn.busy
         text: screen.t.notMyNetwork
-        onPressed: screen.notMyNetwork()
+        onPressed: {
+            screen._focusFirstField = true
+            screen.notMyNetwork()
+        }
+    }
+    // Once the network is left the link goes; the focus goes to the first field of what
+    // follows instead of getting lost with it.
+    property bool _focusFirstField: false
+    onHasLinkChanged: {
+        if (!hasLink && _focusFirstField && screen.desktop) {
+            _focusFirstField = false
+            Qt.callLater(() => { if (stepLoader.item && stepLoader.item.focusFirst) stepLoader.item.focusFirst() })
+        }
     }
 
     // Header
@@ -175,6 +190,7 @@ CorvatEntryLayout {
         id: passwordStep
         Column {
             width: parent ? parent.width : 320
+            function focusFirst() { phone.forceActiveFocus() }
             CorvatFieldLabel { text: screen.t.phoneNumber }
             CorvatPhoneField {
                 id: phone
@@ -209,6 +225,7 @@ CorvatEntryLayout {
             CorvatButton {
                 objectName: "signIn"
                 label: signIn.busy ? screen.t.signingIn : screen.t.signIn
+                busy: signIn.busy
                 enabled: !signIn.busy
                 onPressed: signIn.startSubmit()
             }
@@ -480,6 +497,7 @@ CorvatEntryLayout {
             CorvatButton {
                 objectName: "saveNewPassword"
                 label: signIn.busy ? screen.t.signingIn : screen.t.newPasswordSave
+                busy: signIn.busy
                 enabled: !signIn.busy
                 onPressed: signIn.startSave()
             }

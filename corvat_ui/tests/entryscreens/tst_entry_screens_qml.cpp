@@ -206,6 +206,10 @@ class TestEntryScreensQml : public QObject {
         const QList<Page> pages = {
             {"bindplace", "CorvatBindPlaceScreen",
              place + "branches: [{id: \"br-abaya\", name: \"Абая, 12\"}, {id: \"br-dostyk\", name: \"Достык, 5\"}]"},
+            {"bindplace-focus", "CorvatBindPlaceScreen",
+             place + "branches: [{id: \"br-abaya\", name: \"Абая, 12\"}, {id: \"br-dostyk\", name: \"Достык, 5\"}]"},
+            {"bindplace-focus-button", "CorvatBindPlaceScreen",
+             place + "branches: [{id: \"br-abaya\", name: \"Абая, 12\"}]"},
             {"bindplace-none", "CorvatBindPlaceScreen", place + "branches: []"},
             {"unbound", "CorvatUnboundScreen", "heading: CorvatSharedTexts.t.deviceUnbound"},
             {"connection", "CorvatConnectionSettingsScreen", "currentAddress: \"http://192.168.1.5:3000/api/v1\""},
@@ -220,6 +224,18 @@ class TestEntryScreensQml : public QObject {
                     return []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("Нет связи с Tarvo"); }();
                 });
                 state->startBind();
+            }
+            if (page.name == QByteArrayView("bindplace-focus")) {
+                // A selected tile beside one with the keyboard focus, and a focused link.
+                auto *state = scene.find("screen")->property("state").value<CorvatBindPlaceState *>();
+                state->_pick(QStringLiteral("br-dostyk"));
+                scene.find("bindBranch-br-abaya.pressable")->forceActiveFocus(Qt::TabFocusReason);
+            }
+            if (page.name == QByteArrayView("bindplace-focus-button")) {
+                auto *state = scene.find("screen")->property("state").value<CorvatBindPlaceState *>();
+                state->_pick(QStringLiteral("br-abaya"));
+                scene.settle(20);
+                scene.find("bind.button")->forceActiveFocus(Qt::TabFocusReason);
             }
             scene.settle(60);
             QVERIFY(scene.savePng(QStringLiteral("%1-%2-%3").arg(QLatin1String(page.name), look).arg(size.width())));
@@ -256,6 +272,38 @@ private slots:
         }
         CorvatThemeInForce::instance()->setTheme(corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::light));
         language.pick(QStringLiteral("ru"));
+    }
+
+    // The sign-in column keeps its place when an error line comes under the fields; a
+    // new step is placed in the middle again.
+    void columnKeepsItsPlace()
+    {
+        for (const QSize size : {QSize(1920, 1080), QSize(390, 844)}) {
+            QmlScene scene;
+            QVERIFY(load(scene, "CorvatSignInScreen", size,
+                         "heading: CorvatSharedTexts.t.bindPoint; intro: CorvatSharedTexts.t.bindIntro"));
+            CorvatSignInState *state = signInOf(scene);
+            QTRY_VERIFY(scene.find("screen")->property("columnPlaced").toBool());
+            QQuickItem *logo = scene.find("entryLogo");
+            QQuickItem *content = scene.find("entryContent");
+            const double top = logo->mapToScene({0, 0}).y();
+            const double height = content->height();
+            CorvatSignInNext next = failed(QStringLiteral("Неверный номер или пароль"), true, false);
+            state->setOnSignIn([&next](QString, QString) { return now(next); });
+            state->setPhone(QStringLiteral("+7 700 100 00 01"));
+            state->setPassword(QStringLiteral("secret"));
+            state->startSubmit();
+            QTRY_VERIFY(content->height() > height);
+            QCOMPARE(logo->mapToScene({0, 0}).y(), top);
+            state->goForgot();
+            QVERIFY(!scene.find("screen")->property("columnPlaced").toBool());
+            QTRY_VERIFY(scene.find("screen")->property("columnPlaced").toBool());
+            const double forgotTop = logo->mapToScene({0, 0}).y();
+            const QQuickItem *scroll = scene.find("entryScroll");
+            const double spare = scroll->height() - 16 - (24 + logo->height() + 24 + content->height() + 32
+                                                          + scene.find("entryBottomLink")->height());
+            QCOMPARE(forgotTop - scroll->mapToScene({0, 0}).y(), std::max(0.0, spare) / 2 + 24);
+        }
     }
 
     // The enrolment QR code reads back as the server's otpauth address; the key is

@@ -138,20 +138,36 @@ private slots:
         QVERIFY(!kept->tried);
     }
 
-    // A disk that fills while the installer is written: the keep fails, and neither the
-    // release kept before (replaced first, as every keep does) nor half of the new one
-    // is left for the next start to find.
+    // A disk that fills while the installer is written: the keep fails, the release
+    // kept before stays kept, untouched, and nothing of the new one is left beside it.
+    // Once the disk has room, the new release replaces the old one.
     void keepOnAFullDisk()
     {
-        await(installer.keep(key, releaseOf("old", "0.2.0", "tarvo-0.2.0.exe"), "old"));
+        const AppVersion old = releaseOf("old", "0.2.0", "tarvo-0.2.0.exe");
+        await(installer.keep(key, old, "old"));
+        await(installer.tried(key));
         const QByteArray bytes(256 * 1024, 'x');
+        const AppVersion release = releaseOf(bytes, "0.3.0", "tarvo-0.3.0.exe");
         {
             const FileSizeLimit full(64 * 1024);
-            QVERIFY_THROWS_EXCEPTION(UpdateInstallerError,
-                                     await(installer.keep(key, releaseOf(bytes, "0.3.0", "tarvo-0.3.0.exe"), bytes)));
+            QVERIFY_THROWS_EXCEPTION(UpdateInstallerError, await(installer.keep(key, release, bytes)));
         }
-        QVERIFY(!QDir(folder()).exists());
-        QVERIFY(!await(installer.kept(key)));
+        std::optional<KeptUpdate> kept = await(installer.kept(key));
+        QVERIFY(kept);
+        QCOMPARE(kept->release, old);
+        QCOMPARE(kept->bytes, QByteArray("old"));
+        QVERIFY(kept->tried);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files, QDir::Name), (QStringList{"tarvo-0.2.0.exe", "update.json"}));
+        QCOMPARE(QDir(local->filePath("Tarvo/updates")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"checkin"});
+
+        await(installer.keep(key, release, bytes));
+        kept = await(installer.kept(key));
+        QCOMPARE(kept->release, release);
+        QCOMPARE(kept->bytes, bytes);
+        QVERIFY(!kept->tried);
+        QCOMPARE(QDir(local->filePath("Tarvo/updates")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"checkin"});
     }
 
     void keepWritesOnlyInsideItsFolder()

@@ -130,6 +130,13 @@ private slots:
         // A card taller than the space below the reserve is centred, not pushed down.
         QCOMPARE(reserved.cardPosition(QSizeF(358, 700), QSizeF(358, 680)).y(), 10.0);
 
+        // A card shown keeps its top while it grows or shrinks and still fits below it
+        // (an error line appearing or going); past the foot it is placed again.
+        QCOMPARE(desktop.keptPosition(page.size(), QSizeF(560, 320), 184), QPointF(344, 184));
+        QCOMPARE(desktop.keptPosition(page.size(), QSizeF(560, 280), 184), QPointF(344, 184));
+        QCOMPARE(desktop.keptPosition(page.size(), QSizeF(560, 600), 184), QPointF(344, 34));
+        QCOMPARE(desktop.keptPosition(page.size(), QSizeF(560, 300), -1), QPointF(344, 184));
+
         // The on-screen keyboard raises the page's foot.
         QCOMPARE(CorvatDialogLayout::page(QSizeF(390, 844), QMarginsF(), 300).height(), 844 - 32 - 300.0);
 

@@ -145,6 +145,63 @@ private slots:
         QVERIFY(scene.savePng(QStringLiteral("pressable-focused"), pressable));
     }
 
+    // The focus ring is a look of its own: a line just inside the control's edge, for the
+    // keyboard focus only, never the hover shade or a selected border; a button's hover
+    // shade does not stand for its focus. The password field's eye does not take the
+    // focus from the field.
+    void focusRingIsALookOfItsOwn()
+    {
+        QmlScene scene;
+        QVERIFY2(scene.loadText(R"(
+import QtQuick
+import Corvat
+Column {
+    width: 400; height: 400
+    spacing: 16
+    CorvatButton { objectName: "button"; label: "Далее"; wide: false }
+    CorvatChoiceTile { objectName: "tile"; label: "Абая"; selected: true }
+    CorvatPasswordField { objectName: "field"; width: 300 }
+}
+)"), qPrintable(scene.errors()));
+        QQuickWindow &window = scene.window();
+        QQuickItem *button = scene.find(QStringLiteral("button.button"));
+        QQuickItem *tile = scene.find(QStringLiteral("tile.pressable"));
+        QQuickItem *field = scene.find(QStringLiteral("field"));
+        auto ringAround = [](QQuickItem *control, const char *name) {
+            QQuickItem *ring = QmlScene::findIn(control, QString::fromLatin1(name));
+            if (!ring || !ring->isVisible())
+                return false;
+            const QRectF outer = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+            const QRectF inner = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+            // Inside the edge, with a gap: not on it, where a selected border goes.
+            return inner.adjusted(2.5, 2.5, -2.5, -2.5).contains(outer) && outer.width() < inner.width() - 4;
+        };
+
+        QTest::mouseMove(&window, centreOf(button).toPoint());
+        scene.settle();
+        QVERIFY(!ringAround(button, "buttonFocusRing"));
+        QTest::mouseMove(&window, QPoint(390, 390));
+        button->forceActiveFocus(Qt::TabFocusReason);
+        scene.settle();
+        QVERIFY(ringAround(button, "buttonFocusRing"));
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QVERIFY(tile->hasActiveFocus());
+        scene.settle();
+        QVERIFY(!ringAround(button, "buttonFocusRing"));
+        QVERIFY(ringAround(tile, "pressableRing"));
+
+        // The eye flips the field and leaves the focus and the caret in it.
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(field).toPoint());
+        QVERIFY(field->hasActiveFocus());
+        QQuickItem *eye = scene.find(QStringLiteral("showField"));
+        QVERIFY(eye && eye->isVisible());
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(eye).toPoint());
+        QVERIFY(field->hasActiveFocus());
+        QVERIFY(!eye->hasActiveFocus());
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QVERIFY(!eye->hasActiveFocus());
+    }
+
     void disabledPressableIgnoresEverything()
     {
         QmlScene scene;

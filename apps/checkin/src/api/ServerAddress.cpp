@@ -33,6 +33,17 @@ QUrl parse(const QString &text)
     return QUrl(text, QUrl::StrictMode);
 }
 
+// Whether the authority of a URL text (between "://" and the path) has user
+// information, even an empty one ("https://@host"), which the URL form drops.
+bool hasUserInfo(const QString &text)
+{
+    const qsizetype start = text.indexOf(QStringLiteral("://")) + 3;
+    qsizetype end = start;
+    while (end < text.size() && text.at(end) != u'/' && text.at(end) != u'?' && text.at(end) != u'#')
+        ++end;
+    return QStringView(text).mid(start, end - start).contains(u'@');
+}
+
 } // namespace
 
 bool isLocalHost(const QString &hostText)
@@ -79,6 +90,11 @@ QString normalizeServerUrl(const QString &input)
 
     QUrl url = parse(text);
     if (!url.isValid() || url.host().isEmpty())
+        throw ServerAddressError(ServerAddressProblem::malformed);
+    // A base address has no place for a query or a fragment (a path appended to it
+    // would land inside them), nor for user information (a password in it would be
+    // stored in the preferences as it stands).
+    if (url.hasQuery() || url.hasFragment() || hasUserInfo(text))
         throw ServerAddressError(ServerAddressProblem::malformed);
     const QString scheme = url.scheme().toLower();
     if (scheme != u"http" && scheme != u"https")

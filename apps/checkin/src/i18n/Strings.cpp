@@ -30,6 +30,7 @@ QString Strings::disconnectedOnDevice() const { return u"Точку отключ
 QString Strings::notAPoint() const { return u"Это устройство подключено не как точка отметки. Попросите администратора подключить его снова"_s; }
 QString Strings::deviceRevoked() const { return u"Точку отключили в Kelvano: попросите администратора подключить её снова"_s; }
 QString Strings::secureStore() const { return u"Защищённое хранилище устройства недоступно: ключ подключения не сохранить. Подключите точку заново; если ошибка повторится, перезапустите устройство"_s; }
+QString Strings::preferencesStore() const { return u"Настройки устройства недоступны: адрес сервера не сохранить. Подключите точку заново; если ошибка повторится, перезапустите устройство"_s; }
 QString Strings::addressEmpty() const { return u"Укажите адрес компьютера филиала"_s; }
 QString Strings::addressMalformed() const { return u"Это не похоже на адрес компьютера филиала. Проверьте его у администратора"_s; }
 
@@ -83,6 +84,7 @@ QString KkStrings::disconnectedOnDevice() const { return u"Нүкте құрыл
 QString KkStrings::notAPoint() const { return u"Бұл құрылғы белгілеу нүктесі ретінде қосылмаған. Әкімшіден оны қайта қосуды сұраңыз"_s; }
 QString KkStrings::deviceRevoked() const { return u"Нүкте Kelvano қосымшасында ажыратылды: әкімшіден оны қайта қосуды сұраңыз"_s; }
 QString KkStrings::secureStore() const { return u"Құрылғының қорғалған қоймасы қолжетімсіз: қосу кілтін сақтау мүмкін емес. Нүктені қайта қосыңыз; қате қайталанса, құрылғыны қайта іске қосыңыз"_s; }
+QString KkStrings::preferencesStore() const { return u"Құрылғының баптаулары қолжетімсіз: сервер мекенжайын сақтау мүмкін емес. Нүктені қайта қосыңыз; қате қайталанса, құрылғыны қайта іске қосыңыз"_s; }
 QString KkStrings::addressEmpty() const { return u"Филиал компьютерінің мекенжайын көрсетіңіз"_s; }
 QString KkStrings::addressMalformed() const { return u"Бұл филиал компьютерінің мекенжайына ұқсамайды. Әкімшіден тексеріңіз"_s; }
 
@@ -125,6 +127,7 @@ const QList<std::pair<QString, Strings::Text>> &Strings::fixedTexts()
         {u"notAPoint"_s, &Strings::notAPoint},
         {u"deviceRevoked"_s, &Strings::deviceRevoked},
         {u"secureStore"_s, &Strings::secureStore},
+        {u"preferencesStore"_s, &Strings::preferencesStore},
         {u"addressEmpty"_s, &Strings::addressEmpty},
         {u"addressMalformed"_s, &Strings::addressMalformed},
         {u"addressCleartext"_s, &Strings::addressCleartext},

@@ -44,6 +44,7 @@ public:
     virtual QString notAPoint() const;
     virtual QString deviceRevoked() const;
     virtual QString secureStore() const;
+    virtual QString preferencesStore() const;
     virtual QString addressEmpty() const;
     virtual QString addressMalformed() const;
 
@@ -87,6 +88,7 @@ public:
     QString notAPoint() const override;
     QString deviceRevoked() const override;
     QString secureStore() const override;
+    QString preferencesStore() const override;
     QString addressEmpty() const override;
     QString addressMalformed() const override;
 

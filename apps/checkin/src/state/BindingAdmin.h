@@ -34,6 +34,13 @@ public:
     BindNotAllowed() : std::runtime_error("the account may not manage devices") {}
 };
 
+// A binding whose server address or network link the preferences would not keep: the
+// point has undone it (the token deleted, the new device deactivated as far as it could).
+class PreferencesUnavailable : public std::runtime_error {
+public:
+    PreferencesUnavailable() : std::runtime_error("the preferences cannot keep the server address") {}
+};
+
 // How an operation started from QML ended, for the screens to map to their texts: the
 // kind of error and what it carried. Kind none: it succeeded.
 struct PointFailure {
@@ -48,7 +55,7 @@ struct PointFailure {
 
 public:
     // QML reads only capitalised keys.
-    enum Kind { None, BindNotAllowed, SecureStoreUnavailable, Api, Offline, ServerAddress, Other };
+    enum Kind { None, BindNotAllowed, SecureStoreUnavailable, Api, Offline, ServerAddress, Other, PreferencesUnavailable };
     Q_ENUM(Kind)
 
     Kind kind = None;

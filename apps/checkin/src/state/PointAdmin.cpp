@@ -82,6 +82,8 @@ PointFailure PointFailure::of(std::exception_ptr error)
         failure.kind = BindNotAllowed;
     } catch (const ::SecureStoreUnavailable &) {
         failure.kind = SecureStoreUnavailable;
+    } catch (const ::PreferencesUnavailable &) {
+        failure.kind = PreferencesUnavailable;
     } catch (const ApiException &api) {
         failure.kind = Api;
         failure.status = api.status;
@@ -151,9 +153,18 @@ void PointController::startConnectByAddress(const QString &text)
     _report(QStringLiteral("connectByAddress"), connectByAddress(text));
 }
 
+namespace {
+
+QCoro::Task<> ignoringStep(QCoro::Task<bool> running)
+{
+    co_await std::move(running);
+}
+
+} // namespace
+
 void PointController::startDisconnect(const QString &login, const QString &password)
 {
-    _report(QStringLiteral("disconnect"), disconnect(login, password));
+    _report(QStringLiteral("disconnect"), ignoringStep(disconnect(login, password)));
 }
 
 // --- What the screens read ------------------------------------------------------------
@@ -272,9 +283,10 @@ QCoro::Task<CorvatSignInNext> PointController::signInAdmin(QString login, QStrin
 QCoro::Task<> PointController::_verifyCode(QString challenge, QString code)
 {
     const QPointer<PointController> self(this);
-    const QJsonObject request{{QStringLiteral("challenge"), challenge}, {QStringLiteral("code"), code}};
-    const QString path = QStringLiteral("/auth/login/second-factor");
-    const QJsonObject answer = co_await _public(path, request);
+    if (!m_pendingCode)
+        throw AdminAnswerMalformed("no second-factor step in progress");
+    const QString server = m_pendingCode->serverUrl;
+    const QJsonObject answer = co_await _secondFactor(server, challenge, code);
     if (!self)
         co_return;
     const CorvatPhoneSigned signedIn = _signed(answer);
@@ -313,7 +325,20 @@ QCoro::Task<QJsonObject> PointController::_public(QString path, QJsonObject body
 {
     if (!m_pendingCode)
         throw AdminAnswerMalformed("no second-factor step in progress");
-    const auto api = _api(m_pendingCode->serverUrl, std::nullopt, QStringLiteral("CLOUD"));
+    const QString server = m_pendingCode->serverUrl;
+    co_return co_await _publicAt(server, path, body);
+}
+
+QCoro::Task<QJsonObject> PointController::_secondFactor(QString server, QString challenge, QString code)
+{
+    const QJsonObject request{{QStringLiteral("challenge"), challenge}, {QStringLiteral("code"), code}};
+    const QString path = QStringLiteral("/auth/login/second-factor");
+    co_return co_await _publicAt(server, path, request);
+}
+
+QCoro::Task<QJsonObject> PointController::_publicAt(QString server, QString path, QJsonObject body)
+{
+    const auto api = _api(server, std::nullopt, QStringLiteral("CLOUD"));
     PointApi::Options options;
     options.auth = false;
     options.body = body;
@@ -451,20 +476,37 @@ QCoro::Task<> PointController::bind(QString restaurantId, QString name)
         co_return;
 
     // 4. A hand-typed address in the branch network is no network link to keep.
+    // A token whose address or link is not kept would be a point half bound (the next
+    // start shows the bind screen while the device stays registered): such a binding
+    // is undone.
+    bool kept = true;
     if (admin.network && isCorvatServerUrl(base)) {
         try {
             co_await m_join->joined(admin.network->linkAt(base));
         } catch (const std::exception &) {
+            kept = false;
         }
         if (!binding.holds())
             co_return;
     }
 
     // 5.
-    m_serverUrl = base;
-    co_await keep(m_prefs, QStringLiteral("coreUrl"), base);
-    if (!binding.holds())
-        co_return;
+    const QString before = m_serverUrl;
+    if (kept) {
+        m_serverUrl = base;
+        try {
+            co_await m_prefs->write(QStringLiteral("coreUrl"), base);
+        } catch (const std::exception &) {
+            kept = false;
+        }
+        if (!binding.holds())
+            co_return;
+    }
+    if (!kept) {
+        m_serverUrl = before;
+        co_await _undoBind(base, admin.accessToken, token, answer);
+        throw PreferencesUnavailable();
+    }
 
     // 6.
     m_api = _api(m_serverUrl, token, QStringLiteral("CLOUD"));
@@ -481,6 +523,36 @@ QCoro::Task<> PointController::bind(QString restaurantId, QString name)
     co_await _loadDevice();
     if (self)
         emit changed();
+}
+
+QCoro::Task<> PointController::_undoBind(QString base, QString adminToken, QString deviceToken, QJsonObject answer)
+{
+    const QPointer<PointController> self(this);
+    try {
+        co_await m_secure->deleteToken();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    // The device the server made: named in the answer, else asked with its own token.
+    try {
+        const auto device = _api(base, deviceToken, QStringLiteral("CLOUD"));
+        QString deviceId = answer.value(QStringLiteral("device")).toObject().value(QStringLiteral("id")).toString();
+        if (deviceId.isEmpty()) {
+            const QString mePath = QStringLiteral("/devices/me");
+            const QJsonObject record = objectOf(co_await device->get(mePath));
+            deviceId = textIn(record, "id");
+        }
+        if (!self)
+            co_return;
+        const auto cloud = _api(base, std::nullopt, QStringLiteral("CLOUD"));
+        const QString post = QStringLiteral("POST");
+        const QString deactivate = QStringLiteral("/devices/") + deviceId + QStringLiteral("/deactivate");
+        const PointApi::Options reason =
+            withBearer(adminToken, QJsonObject{{QStringLiteral("reason"), s().disconnectedOnDevice()}});
+        co_await cloud->send(post, deactivate, reason);
+    } catch (...) {
+    }
 }
 
 void PointController::bindAgain()
@@ -541,15 +613,18 @@ QCoro::Task<> PointController::connectByAddress(QString text)
 
 // --- Disconnect ---------------------------------------------------------------------------
 
-QCoro::Task<> PointController::disconnect(QString login, QString password)
+QCoro::Task<bool> PointController::disconnect(QString login, QString password)
 {
     // 1.
     if (login.trimmed().isEmpty() || password.isEmpty())
         throw ApiException(422, QStringLiteral("VALIDATION_FAILED"), s().enterLoginPassword(), QJsonObject());
 
     const Binding binding = _binding();
+    // Each attempt starts from nothing of the one before.
+    m_disconnectCode.reset();
     // 2.
-    const auto cloud = _api(m_serverUrl, m_api ? m_api->deviceToken : std::nullopt, QStringLiteral("CLOUD"));
+    const QString server = m_serverUrl;
+    const auto cloud = _api(server, m_api ? m_api->deviceToken : std::nullopt, QStringLiteral("CLOUD"));
     const QString post = QStringLiteral("POST");
 
     // 3. The joined network goes with the login, so an administrator of several
@@ -561,8 +636,65 @@ QCoro::Task<> PointController::disconnect(QString login, QString password)
     signIn.auth = false;
     signIn.body = credentials;
     const QString loginPath = QStringLiteral("/auth/login");
-    const QJsonObject signedIn = objectOf(co_await cloud->send(post, loginPath, signIn));
+    std::optional<QString> challenge;
+    QJsonObject signedIn;
+    try {
+        signedIn = objectOf(co_await cloud->send(post, loginPath, signIn));
+    } catch (const ApiException &refused) {
+        // The password is right and an authenticator or backup code is due: the
+        // challenge waits for disconnectWithCode. (An account that must first set up an
+        // authenticator cannot do so here: that refusal passes on.)
+        const QJsonValue asked = refused.details.value(QStringLiteral("challenge"));
+        if (refused.rule() != QLatin1String("SECOND_FACTOR_REQUIRED") || !asked.isString()
+            || refused.details.value(QStringLiteral("enrol")) == QJsonValue(true))
+            throw;
+        challenge = asked.toString();
+    }
+    if (challenge) {
+        if (binding.holds())
+            m_disconnectCode = DisconnectCode{server, *challenge};
+        co_return false;
+    }
     const QString token = textIn(signedIn, "accessToken");
+    co_await _deactivate(binding, token);
+    co_return true;
+}
+
+QCoro::Task<> PointController::disconnectWithCode(QString code)
+{
+    if (!m_disconnectCode)
+        throw std::logic_error("no disconnect waits for a code");
+    const DisconnectCode due = *m_disconnectCode;
+    const Binding binding = _binding();
+    std::optional<QJsonObject> signedIn;
+    std::exception_ptr failure;
+    try {
+        signedIn = co_await _secondFactor(due.serverUrl, due.challenge, code);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A challenge the server no longer knows asks for the password again; after a
+        // wrong code the same challenge takes the next one.
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ApiException &refused) {
+            if (refused.rule() == QLatin1String("SECOND_FACTOR_CHALLENGE_EXPIRED") && binding.holds())
+                m_disconnectCode.reset();
+        } catch (...) {
+        }
+        std::rethrow_exception(failure);
+    }
+    if (binding.holds())
+        m_disconnectCode.reset();
+    const QString token = textIn(*signedIn, "accessToken");
+    co_await _deactivate(binding, token);
+}
+
+QCoro::Task<> PointController::_deactivate(Binding binding, QString token)
+{
+    const auto cloud = _api(m_serverUrl, m_api ? m_api->deviceToken : std::nullopt, QStringLiteral("CLOUD"));
+    const QString post = QStringLiteral("POST");
     const QString logoutPath = QStringLiteral("/auth/logout");
     const PointApi::Options logout = withBearer(token, QJsonObject());
 

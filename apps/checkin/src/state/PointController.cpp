@@ -63,6 +63,13 @@ const Strings &PointController::s() const
     return stringsFor(m_language->value());
 }
 
+std::optional<QString> PointController::notice() const
+{
+    if (!m_notice)
+        return std::nullopt;
+    return (s().*(*m_notice))();
+}
+
 int PointController::secondsLeft() const
 {
     return m_code ? m_code->secondsLeft(now()) : 0;
@@ -113,7 +120,7 @@ QCoro::Task<> PointController::start()
         co_return;
     const std::optional<QString> &token = stored.token;
     if (!stored.readable) {
-        m_notice = s().secureStore();
+        m_notice = &Strings::secureStore;
         m_storeAddress = m_serverUrl;
         if (!m_serverUrl.isEmpty())
             m_storeTimer.start(m_storeRetry);
@@ -194,7 +201,7 @@ QCoro::Task<> PointController::_loadDevice()
             co_return;
         const QJsonObject body = objectBody(answer);
         if (body.value(QStringLiteral("kind")).toString() != u"CHECKIN_POINT") {
-            co_await _forget(s().notAPoint());
+            co_await _forget(&Strings::notAPoint);
             co_return;
         }
         // 3.
@@ -222,7 +229,7 @@ QCoro::Task<> PointController::_loadDevice()
     case Failed::none:
         break;
     case Failed::unauthorized:
-        co_await _forget(s().deviceRevoked(), true);
+        co_await _forget(&Strings::deviceRevoked, true);
         break;
     case Failed::offline:
         m_link = PointLink::offline;
@@ -255,7 +262,7 @@ std::vector<std::shared_ptr<const PointApi>> PointController::_routes()
     return {cloud};
 }
 
-QCoro::Task<> PointController::_forget(std::optional<QString> noticeText, bool wasRevoked)
+QCoro::Task<> PointController::_forget(std::optional<Strings::Text> notice, bool wasRevoked)
 {
     const Binding binding = _binding();
     // 1-2.
@@ -274,7 +281,7 @@ QCoro::Task<> PointController::_forget(std::optional<QString> noticeText, bool w
     m_device.reset();
     m_code.reset();
     m_link = PointLink::online;
-    m_notice = std::move(noticeText);
+    m_notice = notice;
     emit changed();
 }
 
@@ -315,7 +322,7 @@ QCoro::Task<> PointController::refresh()
         if (!binding.holds())
             co_return;
         if (wasRevoked) {
-            co_await _forget(s().deviceRevoked(), true);
+            co_await _forget(&Strings::deviceRevoked, true);
             co_return;
         }
     }
@@ -350,11 +357,11 @@ QCoro::Task<> PointController::refresh()
         if (!binding.holds())
             co_return;
         if (refusedWith == 401) {
-            co_await _forget(s().deviceRevoked(), true);
+            co_await _forget(&Strings::deviceRevoked, true);
             co_return;
         }
         if (refusedWith == 403) {
-            co_await _forget(s().notAPoint());
+            co_await _forget(&Strings::notAPoint);
             co_return;
         }
     }

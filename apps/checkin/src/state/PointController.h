@@ -4,6 +4,7 @@
 #include "state/BindingAdmin.h"
 #include "state/PointModel.h"
 #include "connect/SignInFlow.h"
+#include "i18n/Strings.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -24,7 +25,6 @@ class NetworkJoin;
 class PrefsStore;
 class QNetworkAccessManager;
 class SecureStore;
-class Strings;
 
 // What a point controller is built with besides its collaborators; the defaults are
 // those of a running point, tests set their own.
@@ -98,7 +98,8 @@ public:
     const std::optional<PointDevice> &device() const { return m_device; }
     const std::optional<PointCode> &code() const { return m_code; }
     PointLink link() const { return m_link; }
-    const std::optional<QString> &notice() const { return m_notice; }
+    // The bind screen's notice in the language in force (it is kept as which notice).
+    std::optional<QString> notice() const;
     // When the device record was last read, on the monotonic clock.
     const std::optional<std::chrono::milliseconds> &deviceCheckedAt() const { return m_deviceCheckedAt; }
     const std::optional<QString> &edgeFingerprint() const { return m_edgeFingerprint; }
@@ -139,13 +140,13 @@ private:
                                          const QString &route);
     std::vector<std::shared_ptr<const PointApi>> _routes();
     QCoro::Task<> _loadDevice();
-    QCoro::Task<> _forget(std::optional<QString> noticeText, bool wasRevoked = false);
+    QCoro::Task<> _forget(std::optional<Strings::Text> notice, bool wasRevoked = false);
     void _languageChanged();
     void _schedule(std::chrono::milliseconds delay);
     QCoro::Task<> _tick();
     QNetworkAccessManager *_client();
 
-    QString noticeText() const { return m_notice.value_or(QString()); }
+    QString noticeText() const { return notice().value_or(QString()); }
     bool hasCode() const { return m_code.has_value(); }
     QString qrText() const { return m_code ? m_code->qr : QString(); }
     bool isStaticCode() const { return m_code && m_code->isStatic; }
@@ -169,7 +170,7 @@ private:
     std::optional<PointDevice> m_device;
     std::optional<PointCode> m_code;
     PointLink m_link = PointLink::online;
-    std::optional<QString> m_notice;
+    std::optional<Strings::Text> m_notice; // which text of the catalogue
     std::optional<std::chrono::milliseconds> m_deviceCheckedAt;
     std::optional<QString> m_edgeFingerprint;
     bool m_revoked = false;
@@ -203,16 +204,25 @@ public:
     // Where an administrator signs in: the joined network's server, else a typed address.
     std::optional<QString> signInServer() const;
     // Binds the point to a branch under a point name. Throws ApiException,
-    // OfflineException (the administrator stays), SecureStoreUnavailable.
+    // OfflineException (the administrator stays), SecureStoreUnavailable,
+    // PreferencesUnavailable (the binding undone; the administrator stays).
     QCoro::Task<> bind(QString restaurantId, QString name);
     void bindAgain();
     QCoro::Task<> otherAdmin();
     QCoro::Task<> leaveNetwork();
     // Throws ServerAddressError for an address that is refused.
     QCoro::Task<> connectByAddress(QString text);
-    // Unbinds the point with an administrator's login and password. Throws ApiException
-    // (422 "VALIDATION_FAILED" for blank fields, without a request) or OfflineException.
-    QCoro::Task<> disconnect(QString login, QString password);
+    // Unbinds the point with an administrator's login and password: true once unbound;
+    // false when the server asks for a second-factor code first (disconnectCodeDue() then
+    // holds and disconnectWithCode goes on). Throws ApiException (422 "VALIDATION_FAILED"
+    // for blank fields, without a request) or OfflineException.
+    QCoro::Task<bool> disconnect(QString login, QString password);
+    // Goes on with the disconnect that waits for a code: an authenticator or a backup
+    // code, sent as at sign-in. A wrong code leaves it waiting for another; a challenge
+    // the server has dropped ends the wait (the password is asked again). Throws as
+    // disconnect does.
+    QCoro::Task<> disconnectWithCode(QString code);
+    bool disconnectCodeDue() const { return m_disconnectCode.has_value(); }
 
     const std::optional<BindingAdmin> &admin() const { return m_admin; }
 
@@ -232,8 +242,17 @@ private:
     QCoro::Task<> _adminSignedIn(CorvatPhoneSigned signedIn);
     QCoro::Task<> _setNewPassword(QString current, QString newPassword, std::optional<QString> code);
     QCoro::Task<QJsonObject> _public(QString path, QJsonObject body);
+    QCoro::Task<QJsonObject> _publicAt(QString server, QString path, QJsonObject body);
+    // The second-factor call of a sign-in: its answer is the signed-in one.
+    QCoro::Task<QJsonObject> _secondFactor(QString server, QString challenge, QString code);
+    // The end of a disconnect with the administrator's access token: deactivate the
+    // device, log out, forget the binding.
+    QCoro::Task<> _deactivate(Binding binding, QString token);
     CorvatPhoneSigned _signed(QJsonObject body) const;
     QCoro::Task<> _logout(QString server, QString token);
+    // Undoes a binding the preferences would not keep: deletes the token and
+    // deactivates the new device on the server, every failure ignored.
+    QCoro::Task<> _undoBind(QString base, QString adminToken, QString deviceToken, QJsonObject answer);
     CorvatPhoneSignIn *_phone();
     QCoro::Task<> _verifyCode(QString challenge, QString code);
     QCoro::Task<QStringList> _confirmEnrol(QString challenge, QString code);
@@ -252,6 +271,12 @@ private:
     std::optional<QJsonObject> m_enrolAnswer;
     std::optional<CorvatPhoneSigned> m_pendingSigned;
     std::unique_ptr<CorvatPhoneSignIn> m_phone;
+    // The disconnect that waits for a second-factor code: where and which challenge.
+    struct DisconnectCode {
+        QString serverUrl;
+        QString challenge;
+    };
+    std::optional<DisconnectCode> m_disconnectCode;
     // --- end of the administrator part ------------------------------------------------
 };
 

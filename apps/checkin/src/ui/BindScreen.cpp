@@ -38,6 +38,8 @@ QString problemText(std::exception_ptr error, const Strings &s)
         std::rethrow_exception(error);
     } catch (const SecureStoreUnavailable &) {
         return s.secureStore();
+    } catch (const PreferencesUnavailable &) {
+        return s.preferencesStore();
     } catch (const OfflineException &) {
         return s.common().cannotReachTarvo();
     } catch (const ApiException &api) {
@@ -235,7 +237,7 @@ void DisconnectDialogState::setPassword(const QString &text)
     emit changed();
 }
 
-QCoro::Task<> DisconnectDialogState::attempt()
+QCoro::Task<> DisconnectDialogState::attempt(QString code)
 {
     // 1. One attempt at a time (the Enter key of the password field as well).
     if (m_busy || !m_controller)
@@ -248,10 +250,19 @@ QCoro::Task<> DisconnectDialogState::attempt()
     const QPointer<PointController> controller = m_controller;
     bool done = false;
     std::optional<QString> message;
-    // 3.
+    const QString login = m_login;
+    const QString password = m_password;
+    const bool withCode = m_codeStep;
+    // 3. The phone and password, and on the code step the code for them.
     try {
-        co_await controller->disconnect(m_login, m_password);
-        done = true;
+        if (withCode) {
+            QCoro::Task<> sending = controller->disconnectWithCode(code);
+            co_await std::move(sending);
+            done = true;
+        } else {
+            QCoro::Task<bool> asking = controller->disconnect(login, password);
+            done = co_await std::move(asking);
+        }
     } catch (const ApiException &api) {
         // 5.
         message = api.message;
@@ -268,6 +279,8 @@ QCoro::Task<> DisconnectDialogState::attempt()
         co_return;
     m_busy = false;
     m_error = message;
+    const PointController *const held = controller.data();
+    m_codeStep = !done && held && held->disconnectCodeDue();
     emit changed();
     // 4.
     if (done) {
@@ -279,5 +292,12 @@ QCoro::Task<> DisconnectDialogState::attempt()
 
 void DisconnectDialogState::startAttempt()
 {
-    runDetached(attempt());
+    if (!m_codeStep)
+        runDetached(attempt());
+}
+
+void DisconnectDialogState::startSendCode(const QString &code)
+{
+    if (m_codeStep)
+        runDetached(attempt(code));
 }

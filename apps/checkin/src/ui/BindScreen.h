@@ -73,9 +73,10 @@ private:
     QMetaObject::Connection m_changes;
 };
 
-// The disconnect dialog without a window: the administrator's phone and password, the
-// attempt in progress and the message of the last failed one. finished() asks the view
-// to close after a disconnect the server accepted.
+// The disconnect dialog without a window: the administrator's phone and password, then,
+// when the server asks for one, a second-factor code (codeStep); the attempt in progress
+// and the message of the last failed one. finished() asks the view to close after a
+// disconnect the server accepted.
 class DisconnectDialogState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -84,6 +85,8 @@ class DisconnectDialogState : public QObject {
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
+    // The password was accepted and an authenticator or backup code is due.
+    Q_PROPERTY(bool codeStep READ codeStep NOTIFY changed)
     // The dialog's frame, closed with true after a disconnect the server accepted. (The
     // point screen that opened the dialog is gone by then: the point is unbound.)
     Q_PROPERTY(QObject *dialog READ dialog WRITE setDialog NOTIFY changed)
@@ -102,8 +105,12 @@ public:
     QObject *dialog() const { return m_dialog; }
     void setDialog(QObject *dialog);
 
-    QCoro::Task<> attempt();
+    bool codeStep() const { return m_codeStep; }
+
+    // With the phone and password, or on the code step with `code`.
+    QCoro::Task<> attempt(QString code = QString());
     Q_INVOKABLE void startAttempt();
+    Q_INVOKABLE void startSendCode(const QString &code);
 
 signals:
     void changed();
@@ -117,5 +124,6 @@ private:
     QString m_login;
     QString m_password;
     bool m_busy = false;
+    bool m_codeStep = false;
     std::optional<QString> m_error;
 };

@@ -3,7 +3,8 @@ import Corvat
 import Checkin
 
 // Disconnecting the point on the spot: an administrator's phone number and password,
-// checked by the server. The attempt runs in DisconnectDialogState; a disconnect the
+// checked by the server, and the code of the sign-in (authenticator or backup code) when
+// the account has a second factor. The attempt runs in DisconnectDialogState; a disconnect the
 // server accepted closes the dialog (the root then shows the bind screen). The password
 // is never shown, copied or offered to prediction, and both fields are emptied as the
 // dialog goes.
@@ -15,6 +16,8 @@ CorvatDialogFrame {
     required property PointTexts texts
     readonly property var t: texts.t
     readonly property alias attempt: attempt
+    // While an attempt runs, Escape leaves the dialog open.
+    readonly property bool busy: attempt.busy
 
     objectName: "disconnectDialog"
     title: t.disconnect
@@ -44,49 +47,70 @@ CorvatDialogFrame {
         CorvatText {
             objectName: "disconnectIntro"
             width: parent.width
-            text: frame.t.disconnectIntro
+            text: attempt.codeStep ? frame.texts.common.t.codeText : frame.t.disconnectIntro
             font: CorvatTextScale.scaled.font(16)
             lineHeight: 1.4
             color: CorvatTheme.neutrals.textSecondary
             wrapMode: Text.Wrap
         }
         Item { width: 1; height: 16 }
-        CorvatFieldLabel { text: frame.texts.common.t.phoneNumber }
-        CorvatPhoneField {
-            id: loginField
-            objectName: "disconnectLogin"
+        Column {
             width: parent.width
-            readOnly: attempt.busy
-            shown: attempt.login
-            onEdited: text => attempt.login = text
-            onAccepted: passwordField.forceActiveFocus()
+            visible: !attempt.codeStep
+            spacing: 0
+
+            CorvatFieldLabel { text: frame.texts.common.t.phoneNumber }
+            CorvatPhoneField {
+                id: loginField
+                objectName: "disconnectLogin"
+                width: parent.width
+                readOnly: attempt.busy
+                shown: attempt.login
+                onEdited: text => attempt.login = text
+                onAccepted: passwordField.forceActiveFocus()
+            }
+            Item { width: 1; height: 12 }
+            CorvatFieldLabel { text: frame.t.password }
+            CorvatPasswordField {
+                id: passwordField
+                objectName: "disconnectPassword"
+                width: parent.width
+                readOnly: attempt.busy
+                showToggle: false
+                value: attempt.password
+                onEdited: text => attempt.password = text
+                onAccepted: attempt.startAttempt()
+            }
+            Item {
+                visible: errorText.visible
+                width: 1
+                height: 12
+            }
+            CorvatText {
+                id: errorText
+                objectName: "disconnectError"
+                visible: attempt.error.length > 0
+                width: parent.width
+                text: attempt.error
+                font: CorvatTextScale.scaled.font(14, 500)
+                color: CorvatTheme.scheme.error
+                wrapMode: Text.Wrap
+            }
         }
-        Item { width: 1; height: 12 }
-        CorvatFieldLabel { text: frame.t.password }
-        CorvatPasswordField {
-            id: passwordField
-            objectName: "disconnectPassword"
+        Loader {
+            id: codeStep
             width: parent.width
-            readOnly: attempt.busy
-            showToggle: false
-            value: attempt.password
-            onEdited: text => attempt.password = text
-            onAccepted: attempt.startAttempt()
-        }
-        Item {
-            visible: errorText.visible
-            width: 1
-            height: 12
-        }
-        CorvatText {
-            id: errorText
-            objectName: "disconnectError"
-            visible: attempt.error.length > 0
-            width: parent.width
-            text: attempt.error
-            font: CorvatTextScale.scaled.font(14, 500)
-            color: CorvatTheme.scheme.error
-            wrapMode: Text.Wrap
+            active: attempt.codeStep
+            visible: active
+            sourceComponent: CorvatCodeField {
+                objectName: "disconnectCode"
+                errorText: attempt.error
+                busy: attempt.busy
+                allowBackup: true
+                autofocus: true
+                onSend: code => attempt.startSendCode(code)
+                Component.onCompleted: Qt.callLater(() => field.forceActiveFocus())
+            }
         }
     }
 
@@ -104,8 +128,9 @@ CorvatDialogFrame {
             label: frame.t.disconnectConfirm
             kind: "danger"
             wide: false
+            busy: attempt.busy
             enabled: !attempt.busy
-            onPressed: attempt.startAttempt()
+            onPressed: attempt.codeStep ? codeStep.item._send() : attempt.startAttempt()
         }
     }
 }

@@ -185,6 +185,7 @@ Rectangle {
                     return f
                 }
                 color: CorvatTheme.neutrals.textSecondary
+                inkAtStart: lead.wide
                 width: implicitWidth
                 height: implicitHeight
                 x: lead.wide ? 0 : (lead.width - width) / 2

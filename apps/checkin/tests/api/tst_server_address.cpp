@@ -42,6 +42,13 @@ private slots:
         QTest::newRow("only slashes") << "///" << ServerAddressProblem::empty;
         QTest::newRow("no host") << "http://:8080" << ServerAddressProblem::malformed;
         QTest::newRow("broken literal") << "http://[zz::1]" << ServerAddressProblem::malformed;
+        QTest::newRow("query") << "https://core.example.org/api/v1?x=1" << ServerAddressProblem::malformed;
+        QTest::newRow("empty query") << "edge.lan?" << ServerAddressProblem::malformed;
+        QTest::newRow("fragment") << "https://core.example.org#top" << ServerAddressProblem::malformed;
+        QTest::newRow("fragment before trailing slashes") << "core.example.org/#/" << ServerAddressProblem::malformed;
+        QTest::newRow("user and password") << "https://admin:secret@core.example.org" << ServerAddressProblem::malformed;
+        QTest::newRow("user, no scheme") << "admin@edge.lan:8080" << ServerAddressProblem::malformed;
+        QTest::newRow("empty user information") << "https://@core.example.org" << ServerAddressProblem::malformed;
     }
     void refused()
     {

@@ -35,6 +35,35 @@ QString pageOf(QQuickWindow &window)
     return {};
 }
 
+// The root with an update controller, in a 1280 × 800 window, its start ended unbound.
+struct AppWithUpdate {
+    PointFixture point;
+    PointTexts texts{&point.language};
+    CheckinFrame frame{&point.controller, nullptr};
+    CorvatUpdate update{[] { return std::optional<QString>(); }, QStringLiteral("0.1.0"), 17,
+                        CorvatInstallSource::unknown, QString(), nullptr};
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    QString error;
+
+    bool open()
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        window.reset(createCheckinApp(engine, &point.controller, &frame, &texts, &error, &update));
+        if (!window)
+            return false;
+        window->resize(1280, 800);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            error = QStringLiteral("the window was not shown");
+            return false;
+        }
+        PointControllerTest::setLoading(point.controller, false);
+        PointControllerTest::notify(point.controller);
+        return true;
+    }
+};
+
 } // namespace
 
 class TestCheckinApp : public QObject {
@@ -109,23 +138,10 @@ private slots:
     // The update scope wraps every page: the bar above the page, the cover over all.
     void updateScopeWrapsThePages()
     {
-        PointFixture point;
-        PointTexts texts(&point.language);
-        CheckinFrame frame(&point.controller, nullptr);
-        CorvatUpdate update([] { return std::optional<QString>(); }, QStringLiteral("0.1.0"), 17,
-                            CorvatInstallSource::unknown, QString(), nullptr);
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QString error;
-        std::unique_ptr<QQuickWindow> made(
-            createCheckinApp(engine, &point.controller, &frame, &texts, &error, &update));
-        QVERIFY2(made, qPrintable(error));
-        QQuickWindow *window = made.get();
-        window->resize(1280, 800);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        PointControllerTest::setLoading(point.controller, false);
-        PointControllerTest::notify(point.controller);
+        AppWithUpdate app;
+        QVERIFY2(app.open(), qPrintable(app.error));
+        QQuickWindow *window = app.window.get();
+        CorvatUpdate &update = app.update;
         auto *home = window->findChild<QQuickItem *>(QStringLiteral("home"));
         QTRY_COMPARE(pageOf(*window), QStringLiteral("bindScreen"));
         QCOMPARE(home->mapToScene({0, 0}).y(), 0.0);
@@ -146,6 +162,38 @@ private slots:
         update.notify();
         QTRY_VERIFY(home->isVisible());
         QCOMPARE(pageOf(*window), QStringLiteral("bindScreen"));
+    }
+
+    // The connection settings page opens inside the update scope like every screen: under
+    // the test-server bar, and hidden under a required-version cover.
+    void connectionSettingsInsideTheScope()
+    {
+        AppWithUpdate app;
+        app.update.serverEnvironment = QStringLiteral("staging");
+        QVERIFY2(app.open(), qPrintable(app.error));
+        QQuickWindow *window = app.window.get();
+        CorvatUpdate &update = app.update;
+        QTRY_COMPARE(pageOf(*window), QStringLiteral("bindScreen"));
+        auto *bar = window->findChild<QQuickItem *>(QStringLiteral("test-server-bar"));
+        QTRY_VERIFY(bar && bar->isVisible() && bar->height() > 0);
+
+        QQuickItem *bind = QmlScene::findIn(window->contentItem(), QStringLiteral("bindScreen"));
+        QVERIFY(QMetaObject::invokeMethod(bind, "openConnectionSettings"));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY((page = QmlScene::findIn(window->contentItem(), QStringLiteral("connectionSettingsScreen"))));
+        QTRY_VERIFY(page->isVisible());
+        QCOMPARE(page->mapToScene({0, 0}).y(), bar->height());
+        QCOMPARE(page->mapToScene({0, page->height()}).y(), double(window->height()));
+        QVERIFY(bar->isVisible());
+        QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-connection-settings-test-server.png")));
+
+        update.requiredVersion = QStringLiteral("0.2.0");
+        update.notify();
+        QTRY_VERIFY(QmlScene::findIn(window->contentItem(), QStringLiteral("update-required")));
+        QVERIFY(!page->isVisible());
+        update.requiredVersion.reset();
+        update.notify();
+        QTRY_VERIFY(page->isVisible());
     }
 
     // Switching the theme choice fades over 200 ms from a picture of the old look.

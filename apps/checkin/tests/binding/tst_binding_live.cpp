@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace devserver;
 using namespace std::chrono_literals;
 
@@ -127,10 +129,28 @@ class TestBindingLive : public QObject {
         return std::make_unique<Point>(m_server->addresses().directoryBase(), m_server->addresses().probeUrl());
     }
 
+    // Runs `sending` with an authenticator code of the phone's that the server has not
+    // taken yet: the code of the server's next step, its clock moved on to it meanwhile.
+    void withNextAuthenticatorCode(const QString &phone, const std::function<void(const QString &)> &sending)
+    {
+        World &world = m_server->world();
+        const qint64 was = world.clock.offsetMs();
+        world.setClockOffsetMs(was + 30'000);
+        const QDateTime then = world.clock.now();
+        QString code;
+        for (const Account &account : world.state.accounts) {
+            if (account.phone == phone && account.authenticator)
+                code = Totp::codeAt(account.authenticator->secret, then);
+        }
+        sending(code);
+        world.setClockOffsetMs(was);
+    }
+
     // Bound, the first code came, the next one comes too; then a disconnect with the
-    // given administrator's password unbinds it and deletes the token.
+    // given administrator's password (and second-factor code, when `code` gives one)
+    // unbinds it and deletes the token.
     void bindAndDisconnect(Point &point, const QString &branch, const QString &server, const QString &adminPhone,
-                           const QString &adminPassword)
+                           const QString &adminPassword, const std::function<void(PointController &)> &code = {})
     {
         PointController &controller = *point.controller;
         QVERIFY(controller.admin());
@@ -159,7 +179,18 @@ class TestBindingLive : public QObject {
         // A wrong password is refused and changes nothing.
         QVERIFY_THROWS_EXCEPTION(ApiException, await(controller.disconnect(adminPhone, QStringLiteral("wrong-password"))));
         QVERIFY(controller.bound());
-        await(controller.disconnect(adminPhone, adminPassword));
+        if (code) {
+            // The password opens the code step; a wrong code is refused and waits for another.
+            QVERIFY(!await(controller.disconnect(adminPhone, adminPassword)));
+            QVERIFY(controller.disconnectCodeDue());
+            QVERIFY(controller.bound());
+            QVERIFY_THROWS_EXCEPTION(ApiException, await(controller.disconnectWithCode(QStringLiteral("000000"))));
+            QVERIFY(controller.disconnectCodeDue());
+            QVERIFY(controller.bound());
+            code(controller);
+        } else {
+            QVERIFY(await(controller.disconnect(adminPhone, adminPassword)));
+        }
         QVERIFY(!controller.bound());
         QCOMPARE(await(point.secure->readToken()), std::nullopt);
     }
@@ -210,9 +241,13 @@ private slots:
             const auto &refused = as<CorvatSignInFailed>(await(code.submit(QStringLiteral("000000"))), Kind::failed);
             QVERIFY(refused.atFields);
             QVERIFY(!await(code.submit(authenticatorCode(phone))));
-            // Its own login asks for a second factor, which a disconnect cannot give:
-            // another administrator of the network disconnects it.
-            bindAndDisconnect(*point, QStringLiteral("br-satpaeva"), main, admin1, password(admin1));
+            // The administrator disconnects it with a code of the authenticator too.
+            bindAndDisconnect(*point, QStringLiteral("br-satpaeva"), main, phone, password(phone),
+                              [&](PointController &controller) {
+                                  withNextAuthenticatorCode(phone, [&](const QString &next) {
+                                      await(controller.disconnectWithCode(next));
+                                  });
+                              });
             break;
         }
         case Shows::backupCode: {
@@ -221,7 +256,13 @@ private slots:
             const CorvatSignInNext reply = point->signIn(typed, password(phone));
             QVERIFY(!await(as<CorvatSignInCode>(reply, Kind::code).submit(backup.toLower())));
             QVERIFY(point->controller->admin());
-            await(point->controller->otherAdmin());
+            // Disconnected with another of the backup codes; the used one is refused.
+            const QString another = backupCodes(phone).value(1);
+            bindAndDisconnect(*point, QStringLiteral("br-satpaeva"), main, phone, password(phone),
+                              [&](PointController &controller) {
+                                  QVERIFY_THROWS_EXCEPTION(ApiException, await(controller.disconnectWithCode(backup)));
+                                  await(controller.disconnectWithCode(another));
+                              });
             // The same backup code never again.
             const CorvatSignInNext again = point->signIn(typed, password(phone));
             const auto &failed = as<CorvatSignInFailed>(await(as<CorvatSignInCode>(again, Kind::code).submit(backup)),

@@ -145,11 +145,21 @@ class TestEntryLive : public QObject {
         }
         throw std::runtime_error("no backup code");
     }
-    QString authenticatorCode(const QString &phone)
+    // A backup code other than backupCode's.
+    QString otherBackupCode(const QString &phone) const
+    {
+        for (const DemoAccount &account : m_server->demoSheet()) {
+            if (account.phone == phone && account.backupCodes.size() > 1)
+                return account.backupCodes.first();
+        }
+        throw std::runtime_error("no second backup code");
+    }
+    QString authenticatorCode(const QString &phone) { return authenticatorCodeAt(phone, QDateTime::currentDateTimeUtc()); }
+    QString authenticatorCodeAt(const QString &phone, const QDateTime &at)
     {
         for (const Account &account : m_server->world().state.accounts) {
             if (account.phone == phone && account.authenticator)
-                return Totp::codeAt(account.authenticator->secret, QDateTime::currentDateTimeUtc());
+                return Totp::codeAt(account.authenticator->secret, at);
         }
         throw std::runtime_error("no authenticator");
     }
@@ -262,6 +272,8 @@ private slots:
         point->click(QStringLiteral("notMyNetwork"));
         QTRY_VERIFY(!point->shows(QStringLiteral("notMyNetwork")));
         QVERIFY(!point->join.link());
+        // The focus goes on to the first field, not away with the link.
+        QTRY_VERIFY(point->item(QStringLiteral("login"))->hasActiveFocus());
         signInWith(*point, QStringLiteral("+7 700 100 00 01"), password(phone));
         bindTo(*point, QStringLiteral("br-dostyk"));
 
@@ -317,8 +329,38 @@ private slots:
             }
         }
         point->item(QStringLiteral("bindAdmin"), 15s);
-        point->click(QStringLiteral("bindOtherPerson"));
+        if (kind == QLatin1String("enrol")) {
+            point->click(QStringLiteral("bindOtherPerson"));
+            point->item(QStringLiteral("login"), 15s);
+            return;
+        }
+        // Bound, then disconnected by the same administrator: the password opens the
+        // code field in the dialog, and the code (another one than at sign-in) unbinds.
+        bindTo(*point, QStringLiteral("br-dostyk"));
+        point->click(QStringLiteral("settings"));
+        point->click(QStringLiteral("disconnect"));
+        point->item(QStringLiteral("disconnectDialog"));
+        point->type(QStringLiteral("disconnectLogin"), phone);
+        point->type(QStringLiteral("disconnectPassword"), password(phone));
+        point->key(Qt::Key_Return);
+        point->item(QStringLiteral("totpCode"), 15s);
+        QVERIFY(point->controller->bound());
+        World &world = m_server->world();
+        const qint64 offset = world.clock.offsetMs();
+        if (kind == QLatin1String("backup")) {
+            point->click(QStringLiteral("switchCodeKind"));
+            point->type(QStringLiteral("backupCode"), otherBackupCode(phone));
+            point->key(Qt::Key_Return);
+        } else {
+            // The code taken at sign-in is never taken again: the next step's code, the
+            // server's clock moved on to it meanwhile.
+            world.setClockOffsetMs(offset + 30'000);
+            point->type(QStringLiteral("totpCode"), authenticatorCodeAt(phone, world.clock.now()));
+        }
         point->item(QStringLiteral("login"), 15s);
+        world.setClockOffsetMs(offset);
+        QVERIFY(!point->controller->bound());
+        QTRY_VERIFY(!point->shows(QStringLiteral("disconnectDialog")));
     }
 
     // A temporary password: a new one of its own, then the branch choice.

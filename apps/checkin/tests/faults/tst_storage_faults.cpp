@@ -4,8 +4,8 @@
 // it, or one that refuses the write), locked at start-up and at bind (the platform's
 // store in a private Secret Service), and failing to delete the token when the binding
 // ends (disconnect, revoked); the preferences unwritable (the real settings file in a
-// folder it may not write, or itself not writable) when the point binds and when the
-// theme, the language and the network theme are kept. For each: what the screen shows,
+// folder it may not write, or itself not writable) when the point binds (the binding
+// undone) and when the theme, the language and the network theme are kept. For each: what the screen shows,
 // whether the point is bound now and at the next start, and every stored file as it
 // was.
 
@@ -364,12 +364,14 @@ private slots:
                  qPrintable(outcome.text));
     }
 
-    // Preferences that cannot be written: the binding holds for the run on the address
-    // in memory (the token is stored, the point shows its code), and the theme, language
-    // and network theme chosen meanwhile are in force for the run; no write reaches the
-    // file, which stays as it was, byte for byte. The next start reads the old values:
-    // the theme and language chosen before, and no server address, so with the token
-    // left untouched it shows the bind screen.
+    // Preferences that cannot be written: a binding whose server address (or network
+    // link) they would not keep fails with PreferencesUnavailable and is undone, so
+    // nothing is left half bound: the token it stored is deleted, the device the
+    // server made for it is deactivated, and the administrator stays for another try.
+    // The theme and language chosen meanwhile are in force for the run; no write
+    // reaches the file, which stays as it was, byte for byte. The next start reads the
+    // old values: the theme and language chosen before, no server address and no token,
+    // so it shows the bind screen.
     void preferencesUnwritable_data()
     {
         QTest::addColumn<Unwritable>("how");
@@ -392,7 +394,6 @@ private slots:
 
         auto secure = std::make_unique<MemorySecureStore>();
         MemorySecureStore *store = secure.get();
-        std::optional<QString> token;
         {
             const MadeUnwritable unwritable(how, path);
             if (!unwritable.holds())
@@ -402,25 +403,26 @@ private slots:
             PointController &controller = *objects->controller();
             signInAdministrator(controller);
             const QString server = controller.admin()->server;
-            await(controller.bind(branch, QStringLiteral("Касса 1")));
-            QVERIFY(controller.bound());
-            QCOMPARE(controller.serverUrl(), server);
-            QCOMPARE(controller.api()->baseUrl, server);
-            QVERIFY(controller.device());
-            QVERIFY(controller.code());
-            QCOMPARE(controller.link(), PointLink::online);
-            token = store->token;
-            QVERIFY(token);
+            const QString serverBefore = controller.serverUrl();
+            const qsizetype devices = m_server->world().state.devices.size();
+            QVERIFY_THROWS_EXCEPTION(PreferencesUnavailable, await(controller.bind(branch, QStringLiteral("Касса 1"))));
+            QVERIFY(!controller.bound());
+            QVERIFY(controller.admin());
+            QCOMPARE(controller.serverUrl(), serverBefore);
+            QCOMPARE(store->token, std::nullopt);
+            QVERIFY(store->deletes > 0);
+            // The device the server made for it is deactivated.
+            const auto &made = m_server->world().state.devices;
+            QCOMPARE(made.size(), devices + 1);
+            QVERIFY(made.last().deactivatedAt.isValid());
+            // The bind place screen says what went wrong.
+            QCOMPARE(problemText(std::make_exception_ptr(PreferencesUnavailable()), controller.s()),
+                     controller.s().preferencesStore());
 
             await(objects->themeChoice()->choose(CorvatThemeMode::light));
             await(objects->language()->choose(QStringLiteral("kk")));
-            NetworkThemeController networkTheme(objects->textStore());
-            const NetworkThemeSession session = pointThemeSession(&controller);
-            await(networkTheme.refresh(session.fetch, session.companyId()));
             QCOMPARE(objects->themeChoice()->value(), std::optional<CorvatThemeMode>(CorvatThemeMode::light));
             QCOMPARE(objects->language()->value(), QStringLiteral("kk"));
-            QCOMPARE(networkTheme.theme().companyId, session.companyId());
-            QVERIFY(networkTheme.theme().companyId);
 
             // The facade says so to a caller that asks.
             SettingsPrefsStore prefs(path);
@@ -434,16 +436,54 @@ private slots:
         // The next start, over what the file holds.
         const QString copy = folder.filePath(QStringLiteral("next.ini"));
         QVERIFY(QFile::copy(path, copy));
-        auto next = std::make_unique<MemorySecureStore>();
-        next->token = token;
-        MemorySecureStore *nextStore = next.get();
-        auto objects = started(std::make_unique<SettingsPrefsStore>(copy), std::move(next));
+        auto objects = started(std::make_unique<SettingsPrefsStore>(copy), std::make_unique<MemorySecureStore>());
         QVERIFY(!objects->controller()->bound());
         QVERIFY(!objects->controller()->notice());
         QCOMPARE(objects->themeChoice()->value(), std::optional<CorvatThemeMode>(CorvatThemeMode::dark));
         QCOMPARE(objects->language()->value(), QStringLiteral("ru"));
-        QCOMPARE(nextStore->token, token);
-        QCOMPARE(nextStore->deletes, 0);
+    }
+
+    // Preferences that stop being writable while the point is bound: the binding holds,
+    // and the theme, language and network theme chosen meanwhile are in force for the
+    // run; no write reaches the file, which stays as it was, byte for byte.
+    void preferencesUnwritableWhileBound_data()
+    {
+        QTest::addColumn<Unwritable>("how");
+        QTest::newRow("in a folder that cannot be written") << Unwritable::folder;
+        QTest::newRow("a file that cannot be written") << Unwritable::file;
+    }
+    void preferencesUnwritableWhileBound()
+    {
+        QFETCH(Unwritable, how);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("prefs.ini"));
+        auto objects = started(std::make_unique<SettingsPrefsStore>(path), std::make_unique<MemorySecureStore>());
+        PointController &controller = *objects->controller();
+        signInAdministrator(controller);
+        await(controller.bind(branch, QStringLiteral("Касса 1")));
+        QVERIFY(controller.bound());
+        const QByteArray before = bytesOf(path);
+        QVERIFY(!before.isEmpty());
+        {
+            const MadeUnwritable unwritable(how, path);
+            if (!unwritable.holds())
+                QSKIP("this process writes wherever it likes (the permission bits are not kept here)");
+            await(objects->themeChoice()->choose(CorvatThemeMode::light));
+            await(objects->language()->choose(QStringLiteral("kk")));
+            NetworkThemeController networkTheme(objects->textStore());
+            const NetworkThemeSession session = pointThemeSession(&controller);
+            await(networkTheme.refresh(session.fetch, session.companyId()));
+            QCOMPARE(objects->themeChoice()->value(), std::optional<CorvatThemeMode>(CorvatThemeMode::light));
+            QCOMPARE(objects->language()->value(), QStringLiteral("kk"));
+            QCOMPARE(networkTheme.theme().companyId, session.companyId());
+            QVERIFY(networkTheme.theme().companyId);
+            QVERIFY(controller.bound());
+            QVERIFY(controller.code());
+            QCOMPARE(bytesOf(path), before);
+            // Gone while the file is still unwritable, so nothing is written on the way out.
+            objects.reset();
+        }
+        QCOMPARE(bytesOf(path), before);
     }
 };
 

@@ -260,12 +260,19 @@ private slots:
         if (!password.isEmpty())
             s.type(QStringLiteral("disconnectPassword"), password);
         QVERIFY(!s.find(QStringLiteral("disconnectError"))->isVisible());
+        // The card keeps its place as the error line comes.
+        QQuickItem *card = s.find(QStringLiteral("corvatDialogCard"));
+        QTRY_VERIFY(card->property("keptTop").toDouble() >= 0);
+        const double top = card->mapToScene({0, 0}).y();
+        const double height = card->height();
         s.click(QStringLiteral("disconnectConfirm"));
         QQuickItem *dialog = s.find(QStringLiteral("disconnectDialog"));
         QTRY_VERIFY(!dialog->property("attempt").value<QObject *>()->property("busy").toBool());
         QQuickItem *shown = s.find(QStringLiteral("disconnectError"));
         QTRY_COMPARE(textOf(shown), error);
         QVERIFY(shown->isVisible());
+        QTRY_VERIFY(card->height() > height);
+        QCOMPARE(card->mapToScene({0, 0}).y(), top);
         QCOMPARE(server.requestsTo("POST", login).size(), logins);
         QVERIFY(s.point.controller.bound());
         // The phone as formatted while typing; the fields keep their texts.
@@ -290,9 +297,50 @@ private slots:
         QTest::keyClick(&s.scene.window(), Qt::Key_Return);
         QQuickItem *confirm = s.find(QStringLiteral("disconnectConfirm"));
         QVERIFY(!confirm->isEnabled());
+        // The confirm button shows that it waits.
+        QQuickItem *spinner = QmlScene::findIn(confirm, QStringLiteral("buttonSpinner"));
+        QVERIFY(spinner && spinner->isVisible());
         QTRY_VERIFY(confirm->isEnabled());
+        QVERIFY(!spinner->isVisible());
         QCOMPARE(server.requestsTo("POST", login).size(), 1);
         QCOMPARE(textOf(s.find(QStringLiteral("disconnectError"))), QStringLiteral("Неверный"));
+    }
+
+    // Escape closes the surface on top: the deletion sheet over the settings sheet, then
+    // the settings sheet, and the disconnect dialog, but not while an attempt runs.
+    void escapeCloses()
+    {
+        TestServer server;
+        server.on("POST", login, Reply::error(401, "UNAUTHORIZED", "Неверный").withDelay(300ms));
+        Scene s(server.url("/api/v1"));
+        QVERIFY2(s.load({1280, 800}), qPrintable(s.scene.errors()));
+        QWindow *window = &s.scene.window();
+        s.click(QStringLiteral("settings"));
+        QTRY_VERIFY(s.find(QStringLiteral("pointSettings")));
+        s.click(QStringLiteral("deleteAccount"));
+        QTRY_VERIFY(s.find(QStringLiteral("deleteAccountDevice")));
+        s.scene.settle(30);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!s.find(QStringLiteral("deleteAccountDevice")));
+        QVERIFY(s.find(QStringLiteral("pointSettings")));
+        s.scene.settle(30);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!s.find(QStringLiteral("pointSettings")));
+        QVERIFY(!s.find(QStringLiteral("disconnectDialog")));
+
+        s.openDialog();
+        keys(window, QStringLiteral("87001000001"));
+        s.type(QStringLiteral("disconnectPassword"), QStringLiteral("pw"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QObject *attempt = s.find(QStringLiteral("disconnectDialog"))->property("attempt").value<QObject *>();
+        QVERIFY(attempt->property("busy").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        s.scene.settle(30);
+        QVERIFY(s.find(QStringLiteral("disconnectDialog")));
+        QTRY_VERIFY(!attempt->property("busy").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!s.find(QStringLiteral("disconnectDialog")));
+        QVERIFY(s.point.controller.bound());
     }
 
     // The password is hidden, kept from the clipboard and from prediction.
@@ -349,6 +397,55 @@ private slots:
                  QStringLiteral("+77001000001"));
     }
 
+    // An administrator with a second factor: the password opens the sign-in's code field
+    // in the dialog; a wrong authenticator code is refused and the field emptied; a backup
+    // code, after the switch, goes through the same second-factor call and disconnects.
+    void disconnectWithACode()
+    {
+        const QString secondFactor = QStringLiteral("/api/v1/auth/login/second-factor");
+        TestServer server;
+        server.on("POST", login,
+                  Reply::error(401, "SECOND_FACTOR_REQUIRED", "Нужен код",
+                               {{"rule", "SECOND_FACTOR_REQUIRED"}, {"challenge", "ch-1"}, {"enrol", false}}));
+        server.queue("POST", secondFactor,
+                     Reply::error(401, "INVALID_CODE", "Неверный код", {{"rule", "SECOND_FACTOR_CODE_INVALID"}}));
+        server.queue("POST", secondFactor, Reply::json(200, QJsonObject{{"accessToken", "adm-2fa"}}));
+        server.on("POST", deactivate, Reply::json(200, QJsonObject()));
+        server.on("POST", logout, Reply::json(200, QJsonObject()));
+        Scene s(server.url("/api/v1"));
+        QVERIFY2(s.load({1280, 800}), qPrintable(s.scene.errors()));
+        s.openDialog();
+        keys(&s.scene.window(), QStringLiteral("87001000002"));
+        s.type(QStringLiteral("disconnectPassword"), QStringLiteral("pw"));
+        QTest::keyClick(&s.scene.window(), Qt::Key_Return);
+        QTRY_VERIFY(s.find(QStringLiteral("totpCode")));
+        QTRY_COMPARE(s.scene.window().activeFocusItem(), s.find(QStringLiteral("totpCode")));
+        QVERIFY(!s.find(QStringLiteral("disconnectPassword"))->isVisible());
+        QCOMPARE(textOf(s.find(QStringLiteral("disconnectIntro"))), s.point.controller.s().common().codeText());
+        QVERIFY(server.requestsTo("POST", deactivate).isEmpty());
+
+        // The sixth digit sends the code; the refusal shows under the emptied field.
+        keys(&s.scene.window(), QStringLiteral("123456"));
+        QTRY_COMPARE(server.requestsTo("POST", secondFactor).size(), 1);
+        QTRY_COMPARE(s.find(QStringLiteral("totpCode"))->property("errorText").toString(), QStringLiteral("Неверный код"));
+        QCOMPARE(textOf(s.find(QStringLiteral("totpCode"))), QString());
+        QVERIFY(s.point.controller.bound());
+        s.scene.settle(100);
+        QVERIFY(s.scene.savePng("disconnect-code"));
+
+        s.click(QStringLiteral("switchCodeKind"));
+        s.type(QStringLiteral("backupCode"), QStringLiteral("ABCD1234"));
+        s.click(QStringLiteral("disconnectConfirm"));
+        QTRY_VERIFY(!s.point.controller.bound());
+        QTRY_VERIFY(!s.find(QStringLiteral("disconnectDialog")));
+        const auto codes = server.requestsTo("POST", secondFactor);
+        QCOMPARE(codes.size(), 2);
+        QCOMPARE(codes.at(0).json().toObject(), (QJsonObject{{"challenge", "ch-1"}, {"code", "123456"}}));
+        QCOMPARE(codes.at(1).json().toObject(), (QJsonObject{{"challenge", "ch-1"}, {"code", "ABCD1234"}}));
+        QCOMPARE(server.requestsTo("POST", deactivate).at(0).header("Authorization"), QByteArray("Bearer adm-2fa"));
+        QCOMPARE(server.requestsTo("POST", login).size(), 1);
+    }
+
     // Renders: the side panel at 1920 × 1080 and the bottom sheet in a narrow window,
     // then the dialog with its error line, in both looks and both languages.
     void renders_data()
@@ -368,7 +465,9 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(bool, dark);
         QFETCH(QString, language);
-        Scene s(QStringLiteral("http://127.0.0.1:9/api/v1"));
+        TestServer server;
+        server.on("POST", login, Reply::hang());
+        Scene s(server.url("/api/v1"));
         await(s.point.language.choose(language));
         useTheme(dark);
         QVERIFY2(s.load(size), qPrintable(s.scene.errors()));
@@ -391,6 +490,12 @@ private slots:
         QCOMPARE(textOf(s.find(QStringLiteral("disconnectError"))), stringsFor(language).enterLoginPassword());
         s.scene.settle(100);
         QVERIFY(s.scene.savePng("disconnect-" + tag));
+        // Waiting for the server: the confirm button with its progress arc, in place.
+        s.type(QStringLiteral("disconnectPassword"), QStringLiteral("pw"));
+        s.click(QStringLiteral("disconnectConfirm"));
+        QTRY_VERIFY(s.find(QStringLiteral("disconnectDialog"))->property("busy").toBool());
+        s.scene.settle(100);
+        QVERIFY(s.scene.savePng("disconnect-busy-" + tag));
     }
 };
 

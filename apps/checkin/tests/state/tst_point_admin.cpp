@@ -14,6 +14,7 @@
 #include "state/PointController.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/SharedPreferencesThemeStore.h"
+#include "ui/BindScreen.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -238,6 +239,53 @@ private slots:
         QVERIFY(point.controller.admin());
     }
 
+    // Preferences that will not keep the network link or the server address: the bind
+    // fails, the token it stored is deleted and the new device deactivated (named in
+    // the answer, or asked for with its own token), and the administrator stays.
+    void bindWhoseAddressIsNotKept_data()
+    {
+        QTest::addColumn<bool>("withNetwork");
+        QTest::addColumn<bool>("deviceInAnswer");
+        QTest::newRow("network link not kept") << true << true;
+        QTest::newRow("address not kept") << false << true;
+        QTest::newRow("address not kept, device asked for") << false << false;
+    }
+    void bindWhoseAddressIsNotKept()
+    {
+        QFETCH(bool, withNetwork);
+        QFETCH(bool, deviceInAnswer);
+        Point point;
+        point.prefs.failWrites = true;
+        QJsonObject answer{{"deviceToken", "dev-tok"}};
+        if (deviceInAnswer)
+            answer.insert("device", deviceRecord);
+        point.server.on("POST", devicesBind, Reply::json(201, answer));
+        point.server.on("GET", devicesMe, Reply::json(200, deviceRecord));
+        point.server.on("POST", deactivate, Reply::json(200, QJsonObject()));
+        point.server.on("POST", logout, Reply::json(200, QJsonObject()));
+        std::optional<CorvatLoginNetwork> network;
+        if (withNetwork)
+            network = CorvatLoginNetwork{"net-1", "D", {}, {}};
+        PointControllerTest::setAdmin(point.controller, BindingAdmin{point.base(), "adm", "", network, {}});
+        QVERIFY_THROWS_EXCEPTION(PreferencesUnavailable, await(point.controller.bind("br-1", "Касса")));
+        QVERIFY(!point.controller.bound());
+        QVERIFY(point.controller.admin());
+        QCOMPARE(point.controller.serverUrl(), QString());
+        QCOMPARE(point.secure->token, std::nullopt);
+        QCOMPARE(point.secure->deletes, 1);
+        const auto deactivated = point.server.requestsTo("POST", deactivate);
+        QCOMPARE(deactivated.size(), 1);
+        QCOMPARE(deactivated.at(0).header("Authorization"), QByteArray("Bearer adm"));
+        QCOMPARE(point.server.requestsTo("GET", devicesMe).size(), deviceInAnswer ? 0 : 1);
+        if (!deviceInAnswer)
+            QCOMPARE(point.server.requestsTo("GET", devicesMe).at(0).header("Authorization"), QByteArray("Device dev-tok"));
+        // The administrator is still signed in for another try.
+        QVERIFY(point.server.requestsTo("POST", logout).isEmpty());
+        QCOMPARE(problemText(std::make_exception_ptr(PreferencesUnavailable()), point.controller.s()),
+                 QStringLiteral("Настройки устройства недоступны: адрес сервера не сохранить. Подключите точку заново; "
+                                "если ошибка повторится, перезапустите устройство"));
+    }
+
     void bindRefusedKeepsTheAdministrator()
     {
         Point point;
@@ -402,6 +450,76 @@ private slots:
         QCOMPARE(point.server.requestsTo("POST", logout).size(), 1);
         QCOMPARE(point.controller.bound(), refused);
         QCOMPARE(point.secure->token.has_value(), refused);
+    }
+
+    // An administrator with a second factor: the password is answered with a challenge,
+    // and the code goes through the sign-in's second-factor call before the device is
+    // deactivated. A wrong code waits for another; a dropped challenge asks for the
+    // password again; an account that must first set up an authenticator is refused.
+    void disconnectWithASecondFactor_data()
+    {
+        QTest::addColumn<QList<int>>("codeAnswers"); // the statuses of the code's answers
+        QTest::addColumn<QString>("refusalRule");    // the rule of a refused code
+        QTest::addColumn<bool>("enrol");
+        QTest::addColumn<bool>("unbound");
+        QTest::newRow("code accepted") << QList<int>{200} << "" << false << true;
+        QTest::newRow("wrong code, then the right one") << QList<int>{401, 200} << "SECOND_FACTOR_CODE_INVALID" << false
+                                                        << true;
+        QTest::newRow("challenge dropped") << QList<int>{401} << "SECOND_FACTOR_CHALLENGE_EXPIRED" << false << false;
+        QTest::newRow("authenticator to set up first") << QList<int>{} << "" << true << false;
+    }
+    void disconnectWithASecondFactor()
+    {
+        QFETCH(QList<int>, codeAnswers);
+        QFETCH(QString, refusalRule);
+        QFETCH(bool, enrol);
+        QFETCH(bool, unbound);
+        const QString secondFactor = QStringLiteral("/api/v1/auth/login/second-factor");
+        Point point;
+        point.server.on("POST", login,
+                        Reply::error(401, "SECOND_FACTOR_REQUIRED", "Введите код",
+                                     {{"rule", "SECOND_FACTOR_REQUIRED"}, {"challenge", "ch-1"}, {"enrol", enrol}}));
+        for (int status : codeAnswers)
+            point.server.queue("POST", secondFactor,
+                               status == 200 ? Reply::json(200, QJsonObject{{"accessToken", "adm-2fa"}})
+                                             : Reply::error(401, "INVALID_CODE", "Неверный код", {{"rule", refusalRule}}));
+        point.server.on("POST", deactivate, Reply::json(200, QJsonObject()));
+        point.server.on("POST", logout, Reply::json(200, QJsonObject()));
+        point.secure->token = "dev-tok";
+        PointControllerTest::bind(point.controller, point.base(), "dev-tok");
+        PointControllerTest::setDevice(point.controller, deviceRecord);
+
+        if (enrol) {
+            QVERIFY_THROWS_EXCEPTION(ApiException, await(point.controller.disconnect("8 700 100 00 02", "pw")));
+            QVERIFY(!point.controller.disconnectCodeDue());
+        } else {
+            QVERIFY(!await(point.controller.disconnect("8 700 100 00 02", "pw")));
+            QVERIFY(point.controller.disconnectCodeDue());
+            QVERIFY(point.server.requestsTo("POST", deactivate).isEmpty());
+        }
+        QStringList sent;
+        for (int i = 0; i < codeAnswers.size(); ++i) {
+            const QString code = i + 1 < codeAnswers.size() ? QStringLiteral("000000") : QStringLiteral("ABCD-1234");
+            sent.append(code);
+            if (codeAnswers.at(i) == 200) {
+                await(point.controller.disconnectWithCode(code));
+            } else {
+                QVERIFY_THROWS_EXCEPTION(ApiException, await(point.controller.disconnectWithCode(code)));
+                QCOMPARE(point.controller.disconnectCodeDue(), refusalRule != "SECOND_FACTOR_CHALLENGE_EXPIRED");
+            }
+        }
+        const auto codes = point.server.requestsTo("POST", secondFactor);
+        QCOMPARE(codes.size(), sent.size());
+        for (int i = 0; i < codes.size(); ++i)
+            QCOMPARE(codes.at(i).json().toObject(), (QJsonObject{{"challenge", "ch-1"}, {"code", sent.at(i)}}));
+        QCOMPARE(point.controller.bound(), !unbound);
+        QCOMPARE(point.secure->token.has_value(), !unbound);
+        QCOMPARE(point.server.requestsTo("POST", deactivate).size(), unbound ? 1 : 0);
+        if (unbound) {
+            QCOMPARE(point.server.requestsTo("POST", deactivate).at(0).header("Authorization"), QByteArray("Bearer adm-2fa"));
+            QCOMPARE(point.server.requestsTo("POST", logout).at(0).header("Authorization"), QByteArray("Bearer adm-2fa"));
+            QVERIFY(!point.controller.disconnectCodeDue());
+        }
     }
 };
 

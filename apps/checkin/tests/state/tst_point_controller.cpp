@@ -417,6 +417,14 @@ private slots:
         QCOMPARE(point.secure->token, std::nullopt);
         const Strings &s = point.controller.s();
         QCOMPARE(point.controller.notice(), std::optional<QString>(revoked ? s.deviceRevoked() : s.notAPoint()));
+        // The notice follows a language switch.
+        QSignalSpy changed(&point.controller, &PointController::changed);
+        await(point.language.choose(QStringLiteral("kk")));
+        QVERIFY(changed.count() > 0);
+        const Strings &kk = stringsFor(QStringLiteral("kk"));
+        const QString shown = revoked ? kk.deviceRevoked() : kk.notAPoint();
+        QCOMPARE(point.controller.notice(), std::optional<QString>(shown));
+        QCOMPARE(point.controller.property("notice").toString(), shown);
         if (where == u"edge")
             QCOMPARE(count(cloud, shiftQr), 0);
         // The server address stays for signing in again.

@@ -125,6 +125,23 @@ bool shown(const QQuickItem *item)
     return item && item->isVisible();
 }
 
+// The first column, from the left of the window, where an item's rows hold a pixel
+// that differs clearly from the window's background at the left edge.
+int firstInk(const QImage &shot, const QQuickItem *item)
+{
+    const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QColor background = shot.pixelColor(1, int(area.center().y()));
+    for (int x = 0; x < shot.width(); ++x) {
+        for (int y = std::max(0, int(area.top())); y < std::min(shot.height(), int(area.bottom())); ++y) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue()) > 120)
+                return x;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestPointScreen : public QObject {
@@ -201,6 +218,18 @@ private slots:
         QVERIFY(clock->scale() <= 1.0);
         QVERIFY2(clock->width() * clock->scale() <= column + 0.5,
                  qPrintable(QStringLiteral("%1 x %2 in %3").arg(clock->width()).arg(clock->scale()).arg(column)));
+        if (layout.wide) {
+            // The clock's ink starts on the column's edge, like the branch's and the title's.
+            const QImage shot = scene.grab();
+            const int branchInk = firstInk(shot, scene.find(QStringLiteral("branch")));
+            const int clockInk = firstInk(shot, clock);
+            const int titleInk = firstInk(shot, scene.find(QStringLiteral("title")));
+            QVERIFY2(std::abs(clockInk - branchInk) <= 3 && std::abs(clockInk - titleInk) <= 3,
+                     qPrintable(QStringLiteral("ink at %1 (clock), %2 (branch), %3 (title)")
+                                    .arg(clockInk)
+                                    .arg(branchInk)
+                                    .arg(titleInk)));
+        }
 
         // The square and what is under it.
         const bool hasCode = state != State::waiting && state != State::offlinePast;

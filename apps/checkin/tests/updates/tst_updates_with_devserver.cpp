@@ -279,6 +279,14 @@ private slots:
         QVERIFY(before);
         QCOMPARE(before->release.version, QStringLiteral("0.4.0"));
         QCOMPARE(sha256Of(before->bytes), before->release.sha256);
+        {
+            auto restarted = controller();
+            await(restarted->prepare());
+            QVERIFY(restarted->launching);
+            QCOMPARE(restarted->keptUpdate->release.version, QStringLiteral("0.4.0"));
+        }
+
+        // Nothing kept any more: the loud form.
         await(update->installer.forget("checkin"));
         auto next = controller();
         await(next->prepare());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connect/HttpExchange.h"
+#include "platform/BuildAddresses.h"
 #include "update/AppVersion.h"
 #include "update/WindowsUpdateInstaller.h"
 
@@ -100,7 +101,7 @@ public:
     const WindowsUpdateInstaller installer{};
 
     // Settings; tests shorten the times and point the addresses at their own servers.
-    QString manifestUrl = QStringLiteral(CORVAT_MANIFEST_URL);
+    QString manifestUrl = BuildAddresses::manifestUrl();
     QString storeLookupUrl = QStringLiteral("https://itunes.apple.com/lookup");
     QString appStoreWeb = QStringLiteral("https://apps.apple.com");
     QString playWeb = QStringLiteral("https://play.google.com");

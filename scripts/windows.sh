@@ -83,7 +83,7 @@ PKG_CONFIG_LIBDIR="$win/prefix/lib/pkgconfig" cmake -S . -B "$win/tree" -G Ninja
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/host/win/cmake/mingw-w64.cmake" \
   "-DCMAKE_FIND_ROOT_PATH=/usr/x86_64-w64-mingw32;$win/prefix" -DPKG_CONFIG_ARGN=--define-prefix \
   -DCORVAT_BUILD_TESTS=OFF -DCORVAT_BUILD_DEVSERVER=OFF -DCORVAT_BUILD_BENCH=OFF -DCORVAT_PCH=ON \
-  -DCORVAT_BUILD_TOOLS=ON -DTARVO_ENGINE_TESTS=ON -DCORVAT_WERROR=ON \
+  -DCORVAT_BUILD_TOOLS=ON -DTARVO_ENGINE_TESTS=ON -DCORVAT_WERROR=ON -DCORVAT_VERSION_OVERRIDE= \
   -DCORVAT_DIRECTORY_URL="$directory" -DCORVAT_PROBE_URL="$probe" -DCORVAT_MANIFEST_URL="$manifest" >/dev/null
 cmake --build "$win/tree" -j "$jobs"
 cmake --build "$win/tree" --target tarvo_deploy
@@ -181,4 +181,100 @@ again=$(wait_code windows-restarted 120) || fail "no code after the restart"
 served "$again" || fail "the code after the restart is not the server's: $again"
 echo "windows.sh: after a restart, still bound; first code after $(seconds_since "$started") s: $again"
 point_close
+
+# --- 5. the setup program --------------------------------------------------------------
+started=$(now)
+cmake --build "$win/tree" --target tarvo_setup >/dev/null
+cp "$win/tree/tarvo_checkin_setup.exe" "$e2e/setup-current.exe"
+echo "windows.sh: setup program built in $(seconds_since "$started") s, $(du -k "$e2e/setup-current.exe" | cut -f1) KiB"
+local_data="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local"
+installed="$local_data/Programs/Tarvo Checkin"
+utf16() { iconv -f UTF-16 -t UTF-8 "$1"; }
+
+status=0
+"$wine" "$e2e/setup-current.exe" /SUPPRESSMSGBOXES /VERYSILENT >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "the setup took an unknown switch (exit code $status)"
+[ ! -e "$installed" ] || fail "the setup installed with an unknown switch"
+
+# Over the running point, with the switches of the point's updates: it closes the point,
+# installs, writes its log where /LOG says and starts the installed point.
+point_start "$dist"
+wait_code windows-before-setup 120 >/dev/null || fail "no code before the setup"
+"$wine" "$e2e/setup-current.exe" /SILENT /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS \
+  '/LOG=C:\tarvo setup logs\install.log' >/dev/null 2>&1 || fail "the setup failed with exit code $?"
+wait "$point" || fail "the point closed by the setup ended with exit code $?"
+[ -f "$installed/tarvo_checkin.exe" ] && [ -f "$installed/data/app.dll" ] && [ -f "$installed/qt.conf" ] ||
+  fail "the setup did not install the laid-out folder"
+utf16 "$WINEPREFIX/drive_c/tarvo setup logs/install.log" | grep -q "^started .*tarvo_checkin.exe" ||
+  fail "no log where /LOG says, or no start in it"
+code=$(wait_code windows-installed 120) || fail "the installed point shows no code"
+served "$code" || fail "the installed point's code is not the server's"
+echo "windows.sh: installed by the setup over the running point and started, bound: $code"
+
+# --- 6. the update to the next version --------------------------------------------------
+# The next version's setup program, from the same tree with another version.
+cmake "$win/tree" -DCORVAT_VERSION_OVERRIDE=0.2.0+18 >/dev/null
+cmake --build "$win/tree" --target tarvo_setup >/dev/null
+cp "$win/tree/tarvo_checkin_setup.exe" "$e2e/setup-next.exe"
+kept="$local_data/Tarvo/updates/checkin"
+runner_log="$local_data/Tarvo/logs/tarvo-checkin-0.2.0-18.log"
+downloads() { grep -c "GET /downloads/tarvo-checkin-0.2.0-18.exe" "$e2e/devserver.log" || true; }
+# installed_stop: every running point closed, and wine idle
+installed_stop() {
+  "$wine" taskkill /IM tarvo_checkin.exe >/dev/null 2>&1 || true
+  "$wineserver" -w
+}
+# installed_start: the installed point started; its pid in $point
+installed_start() {
+  WINEQT_FORCE_STDERR_LOGGING=1 "$wine" "$installed/tarvo_checkin.exe" >>"$e2e/point.log" 2>&1 &
+  point=$!
+  pids+=($point)
+}
+# wait_download COUNT: until the server has served the next version's setup COUNT times
+wait_download() {
+  for _ in $(seq 1 1200); do [ "$(downloads)" -ge "$1" ] && return 0; sleep 0.1; done
+  fail "the point did not download the published setup"
+}
+
+# A wrong digest: downloaded, never kept, never run.
+installed_stop
+ctl publish 0.2.0 18 "$e2e/setup-next.exe" --wrong-digest >/dev/null
+installed_start
+wait_download 1
+installed_stop
+[ ! -e "$kept" ] || fail "a setup with a wrong digest was kept"
+[ ! -e "$runner_log" ] || fail "a setup with a wrong digest was run"
+echo "windows.sh: a setup with a wrong digest was downloaded, neither kept nor run"
+
+# The right digest: downloaded and kept by the running point, started at its next start;
+# the setup closes it, installs and starts the new version, bound still.
+ctl publish 0.2.0 18 "$e2e/setup-next.exe" >/dev/null
+installed_start
+wait_download 2
+for _ in $(seq 1 300); do grep -q '"tried":false' "$kept/update.json" 2>/dev/null && break; sleep 0.1; done
+grep -q '"tried":false' "$kept/update.json" 2>/dev/null || fail "the published setup was not kept"
+cmp -s "$kept/tarvo-checkin-0.2.0-18.exe" "$e2e/setup-next.exe" || fail "the kept setup is not the published one"
+installed_stop
+installed_start
+wait "$point" || fail "the point closed by its update ended with exit code $?"
+for _ in $(seq 1 600); do utf16 "$runner_log" 2>/dev/null | grep -q "^started " && break; sleep 0.1; done
+utf16 "$runner_log" 2>/dev/null | grep -q "^started " || fail "the update's setup did not install and start the point"
+utf16 "$runner_log" | grep -q "^setup 0.2.0+18: /SILENT /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS" ||
+  fail "the update's setup was started with other switches: $(utf16 "$runner_log" | head -n 1)"
+code=$(wait_code windows-updated 120) || fail "the updated point shows no code"
+served "$code" || fail "the updated point's code is not the server's"
+echo "windows.sh: updated to 0.2.0+18 by its own download, bound: $code"
+# The about card: the settings sheet behind the gear at the top right.
+xdotool mousemove --sync 1222 76 click 1
+sleep 2
+shoot windows-about-after-update
+installed_stop
+
+# --- 7. the uninstaller -------------------------------------------------------------------
+"$wine" "$installed/uninstall.exe" /S >/dev/null 2>&1
+"$wineserver" -w
+[ ! -e "$installed" ] || fail "the uninstaller left the program"
+grep -q 'Software\\\\Tarvo\\\\checkin' "$WINEPREFIX/user.reg" || fail "the uninstaller removed the preferences"
+grep -q 'Generic: tarvo-checkin/deviceToken' "$WINEPREFIX/user.reg" || fail "the uninstaller removed the token"
+echo "windows.sh: uninstalled; the binding stays"
 echo "windows.sh: passed; screenshots in $shots"

@@ -3,8 +3,9 @@
 // entry on this (the main) thread, and embeds the application's window in the view
 // window that the host places in its own window.
 //
-// Built only by a Windows build with Qt (host/CMakeLists.txt on WIN32); the cross build
-// here has no Qt for Windows and tests the host with a test engine instead.
+// Built by the main build for Windows with Qt (host/CMakeLists.txt on WIN32; here
+// scripts/windows.sh cross-builds it), and tested under wine in the laid-out program with
+// a stand-in application (tests/).
 
 #include "Engine.h"
 

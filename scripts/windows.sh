@@ -224,12 +224,6 @@ installed_stop() {
   "$wine" taskkill /IM tarvo_checkin.exe >/dev/null 2>&1 || true
   "$wineserver" -w
 }
-# installed_start: the installed point started; its pid in $point
-installed_start() {
-  WINEQT_FORCE_STDERR_LOGGING=1 "$wine" "$installed/tarvo_checkin.exe" >>"$e2e/point.log" 2>&1 &
-  point=$!
-  pids+=($point)
-}
 # wait_download COUNT: until the server has served the next version's setup COUNT times
 wait_download() {
   for _ in $(seq 1 1200); do [ "$(downloads)" -ge "$1" ] && return 0; sleep 0.1; done
@@ -239,7 +233,7 @@ wait_download() {
 # A wrong digest: downloaded, never kept, never run.
 installed_stop
 ctl publish 0.2.0 18 "$e2e/setup-next.exe" --wrong-digest >/dev/null
-installed_start
+point_start "$installed"
 wait_download 1
 installed_stop
 [ ! -e "$kept" ] || fail "a setup with a wrong digest was kept"
@@ -249,13 +243,13 @@ echo "windows.sh: a setup with a wrong digest was downloaded, neither kept nor r
 # The right digest: downloaded and kept by the running point, started at its next start;
 # the setup closes it, installs and starts the new version, bound still.
 ctl publish 0.2.0 18 "$e2e/setup-next.exe" >/dev/null
-installed_start
+point_start "$installed"
 wait_download 2
 for _ in $(seq 1 300); do grep -q '"tried":false' "$kept/update.json" 2>/dev/null && break; sleep 0.1; done
 grep -q '"tried":false' "$kept/update.json" 2>/dev/null || fail "the published setup was not kept"
 cmp -s "$kept/tarvo-checkin-0.2.0-18.exe" "$e2e/setup-next.exe" || fail "the kept setup is not the published one"
 installed_stop
-installed_start
+point_start "$installed"
 wait "$point" || fail "the point closed by its update ended with exit code $?"
 for _ in $(seq 1 600); do utf16 "$runner_log" 2>/dev/null | grep -q "^started " && break; sleep 0.1; done
 utf16 "$runner_log" 2>/dev/null | grep -q "^started " || fail "the update's setup did not install and start the point"

@@ -83,7 +83,7 @@ PKG_CONFIG_LIBDIR="$win/prefix/lib/pkgconfig" cmake -S . -B "$win/tree" -G Ninja
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/host/win/cmake/mingw-w64.cmake" \
   "-DCMAKE_FIND_ROOT_PATH=/usr/x86_64-w64-mingw32;$win/prefix" -DPKG_CONFIG_ARGN=--define-prefix \
   -DCORVAT_BUILD_TESTS=OFF -DCORVAT_BUILD_DEVSERVER=OFF -DCORVAT_BUILD_BENCH=OFF -DCORVAT_PCH=ON \
-  -DCORVAT_BUILD_TOOLS=ON -DTARVO_ENGINE_TESTS=ON -DCORVAT_WERROR=ON -DCORVAT_VERSION_OVERRIDE= \
+  -DCORVAT_BUILD_TOOLS=ON -DTARVO_ENGINE_TESTS=ON -DTARVO_HOST_TESTS=OFF -DCORVAT_WERROR=ON -DCORVAT_VERSION_OVERRIDE= \
   -DCORVAT_DIRECTORY_URL="$directory" -DCORVAT_PROBE_URL="$probe" -DCORVAT_MANIFEST_URL="$manifest" >/dev/null
 cmake --build "$win/tree" -j "$jobs"
 cmake --build "$win/tree" --target tarvo_deploy

@@ -224,17 +224,25 @@ installed_stop() {
   "$wine" taskkill /IM tarvo_checkin.exe >/dev/null 2>&1 || true
   "$wineserver" -w
 }
-# wait_download COUNT: until the server has served the next version's setup COUNT times
+# wait_download BEFORE: until the server has served the next version's setup more than
+# BEFORE times, and then nothing for 3 s (the point done with what it downloaded).
 wait_download() {
-  for _ in $(seq 1 1200); do [ "$(downloads)" -ge "$1" ] && return 0; sleep 0.1; done
-  fail "the point did not download the published setup"
+  local lines
+  for _ in $(seq 1 1200); do [ "$(downloads)" -gt "$1" ] && break; sleep 0.1; done
+  [ "$(downloads)" -gt "$1" ] || fail "the point did not download the published setup"
+  lines=$(wc -l <"$e2e/devserver.log")
+  for _ in $(seq 1 40); do
+    sleep 3
+    [ "$(wc -l <"$e2e/devserver.log")" -eq "$lines" ] && return 0
+    lines=$(wc -l <"$e2e/devserver.log")
+  done
 }
 
 # A wrong digest: downloaded, never kept, never run.
 installed_stop
 ctl publish 0.2.0 18 "$e2e/setup-next.exe" --wrong-digest >/dev/null
 point_start "$installed"
-wait_download 1
+wait_download 0
 installed_stop
 [ ! -e "$kept" ] || fail "a setup with a wrong digest was kept"
 [ ! -e "$runner_log" ] || fail "a setup with a wrong digest was run"
@@ -242,9 +250,10 @@ echo "windows.sh: a setup with a wrong digest was downloaded, neither kept nor r
 
 # The right digest: downloaded and kept by the running point, started at its next start;
 # the setup closes it, installs and starts the new version, bound still.
+before=$(downloads)
 ctl publish 0.2.0 18 "$e2e/setup-next.exe" >/dev/null
 point_start "$installed"
-wait_download 2
+wait_download "$before"
 for _ in $(seq 1 300); do grep -q '"tried":false' "$kept/update.json" 2>/dev/null && break; sleep 0.1; done
 grep -q '"tried":false' "$kept/update.json" 2>/dev/null || fail "the published setup was not kept"
 cmp -s "$kept/tarvo-checkin-0.2.0-18.exe" "$e2e/setup-next.exe" || fail "the kept setup is not the published one"

@@ -48,6 +48,7 @@ now() { date +%s.%N; }
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
 # --- 1. the toolkit -------------------------------------------------------------------
+[ -f "$kit" ] || fail "no Windows Qt at $kit (TARVO_WINDOWS_QT names another; see ../shared/toolchains/README.md)"
 stamp="$win/prefix/.unpacked-from"
 sum=$(sha256sum "$kit" | cut -d' ' -f1)
 if [ "$(cat "$stamp" 2>/dev/null)" != "$sum" ]; then
@@ -154,6 +155,10 @@ served() { # served CODE: the server takes the code as valid now for br-abaya
 point_start "$dist"
 sleep 8
 shoot windows-sign-in
+# Typed as on a keyboard, without a click first: the phone field has the focus.
+xdotool type --delay 100 7001000001
+sleep 2
+shoot windows-sign-in-typed
 point_close
 
 # Bound through the point's own code, by tarvo_devbind.exe beside Qt's libraries.

@@ -6,7 +6,8 @@
 //   frame RENDERER         its window rendered a frame, with "software" or "other"
 //   deleted N              a deleteLater from a Win32 timer callback (outside any Qt
 //                          event) was carried out after N ms
-//   typed TEXT             the field's text after two keys typed as the keyboard does
+//   typed TEXT             the field's text after two keys typed as the keyboard does,
+//                          once the program's window is in front
 //
 // then closes the program's window. With --gpu it reports the api and closes at once.
 
@@ -31,7 +32,10 @@ struct Run {
     std::unique_ptr<QQmlEngine> engine;
     QQuickItem *field = nullptr;
     QElapsedTimer deleteClock;
+    QElapsedTimer typeClock;
     bool closing = false;
+    bool deleted = false;
+    bool typed = false;
 };
 Run *run = nullptr;
 
@@ -42,12 +46,17 @@ void report(const QString &line)
         file.write((line + QLatin1Char('\n')).toUtf8());
 }
 
+HWND programWindow()
+{
+    return GetAncestor(reinterpret_cast<HWND>(run->window->winId()), GA_ROOT);
+}
+
 void closeProgram()
 {
     if (run->closing)
         return;
     run->closing = true;
-    PostMessageW(GetAncestor(reinterpret_cast<HWND>(run->window->winId()), GA_ROOT), WM_CLOSE, 0, 0);
+    PostMessageW(programWindow(), WM_CLOSE, 0, 0);
 }
 
 void typeKey(WORD key)
@@ -65,8 +74,12 @@ void CALLBACK deleteFromWin32(HWND, UINT, UINT_PTR timer, DWORD)
 {
     KillTimer(nullptr, timer);
     auto *doomed = new QObject;
-    QObject::connect(doomed, &QObject::destroyed,
-                     [] { report(QStringLiteral("deleted %1").arg(run->deleteClock.elapsed())); });
+    QObject::connect(doomed, &QObject::destroyed, [] {
+        report(QStringLiteral("deleted %1").arg(run->deleteClock.elapsed()));
+        run->deleted = true;
+        if (run->typed)
+            closeProgram();
+    });
     run->deleteClock.start();
     doomed->deleteLater();
 }
@@ -77,17 +90,42 @@ void CALLBACK closeFromWin32(HWND, UINT, UINT_PTR timer, DWORD)
     closeProgram();
 }
 
+// Keys go to the foreground window, which the program's window becomes a moment after it
+// is shown: typed once it is, as a user would; then the field's text once it has both
+// keys, or after 5 s.
+void typeOnceInFront()
+{
+    if (GetForegroundWindow() != programWindow() && run->typeClock.elapsed() < 10000) {
+        QTimer::singleShot(20, &typeOnceInFront);
+        return;
+    }
+    typeKey('4');
+    typeKey('2');
+    run->typeClock.start();
+    auto *poll = new QTimer(run->window.get());
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        const QString text = run->field->property("text").toString();
+        if (text != QLatin1String("42") && run->typeClock.elapsed() < 5000)
+            return;
+        poll->stop();
+        report(QStringLiteral("typed ") + text);
+        run->typed = true;
+        // Closed once the deferred delete is reported too, or 2 s on without it.
+        if (run->deleted)
+            closeProgram();
+        else
+            QTimer::singleShot(2000, &closeProgram);
+    });
+    poll->start(20);
+}
+
 void afterFirstFrame()
 {
     const bool software = run->window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     report(QStringLiteral("frame ") + (software ? QStringLiteral("software") : QStringLiteral("other")));
     SetTimer(nullptr, 0, 10, &deleteFromWin32);
-    typeKey('4');
-    typeKey('2');
-    QTimer::singleShot(3000, [] {
-        report(QStringLiteral("typed ") + run->field->property("text").toString());
-        closeProgram();
-    });
+    run->typeClock.start();
+    typeOnceInFront();
 }
 
 } // namespace

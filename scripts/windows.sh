@@ -269,6 +269,7 @@ for _ in $(seq 1 600); do utf16 "$runner_log" 2>/dev/null | grep -q "^started " 
 utf16 "$runner_log" 2>/dev/null | grep -q "^started " || fail "the update's setup did not install and start the point"
 utf16 "$runner_log" | grep -q "^setup 0.2.0+18: /SILENT /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS" ||
   fail "the update's setup was started with other switches: $(utf16 "$runner_log" | head -n 1)"
+strings -e l "$installed/tarvo_checkin.exe" | grep -qx "0.2.0+18" || fail "the installed program is not 0.2.0+18"
 code=$(wait_code windows-updated 120) || fail "the updated point shows no code"
 served "$code" || fail "the updated point's code is not the server's"
 echo "windows.sh: updated to 0.2.0+18 by its own download, bound: $code"

@@ -111,9 +111,20 @@ point_start() {
   point=$!
   pids+=($point)
 }
-# point_close: the point asked to close as the desktop does, and waited for.
+# close_points: every running point asked to close as the desktop does (taskkill without
+# /F posts WM_CLOSE to its window), until none is left. Once in some ten runs a point
+# stayed after the first message (cause not found), so the message is sent again every
+# half second, for up to a minute.
+close_points() {
+  for _ in $(seq 1 120); do
+    "$wine" taskkill /IM tarvo_checkin.exe >/dev/null 2>&1 || return 0
+    sleep 0.5
+  done
+  fail "the point did not close"
+}
+# point_close: the point started last closed, and its exit code checked.
 point_close() {
-  "$wine" taskkill /IM tarvo_checkin.exe >/dev/null 2>&1 || true
+  close_points
   wait "$point" || fail "the point ended with exit code $?"
 }
 # The X screen, once a second, into $e2e/stream (tarvo_screenshots).
@@ -226,7 +237,7 @@ runner_log="$local_data/Tarvo/logs/tarvo-checkin-0.2.0-18.log"
 downloads() { grep -c "GET /downloads/tarvo-checkin-0.2.0-18.exe" "$e2e/devserver.log" || true; }
 # installed_stop: every running point closed, and wine idle
 installed_stop() {
-  "$wine" taskkill /IM tarvo_checkin.exe >/dev/null 2>&1 || true
+  close_points
   "$wineserver" -w
 }
 # wait_download BEFORE: until the server has served the next version's setup more than

@@ -29,6 +29,8 @@ packages=(
   cage xwayland qt6-wayland grim dpkg-dev systemd
   # the Windows host: cross-built with mingw-w64, its tests run under 64-bit wine only
   g++-mingw-w64-x86-64-posix wine64
+  # the point for Windows: its setup program (makensis), clicks on its window under wine
+  nsis xdotool
 )
 
 missing=()

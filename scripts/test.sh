@@ -41,3 +41,9 @@ cmake -S host/win -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/host/win/cmake/mingw-w64.cmake"
 cmake --build build-win -j "$jobs"
 ctest --test-dir build-win --output-on-failure --no-tests=error -j "$jobs"
+
+# The whole point for Windows (scripts/windows.sh): the product build with the Windows Qt
+# of ../shared/toolchains, laid out as it ships, its setup program, the adapter's tests
+# under wine, and the point under wine end to end against the development server of the
+# normal tree: bound, its codes read back, restarted, installed and updated by its setup.
+./scripts/windows.sh build

@@ -227,7 +227,8 @@ DevReply ControlApi::command(const QString &name, const QJsonObject &args)
         if (!isVersion(version) || !build)
             return refused(400, QStringLiteral("publish needs a version (1.2 or 1.2.3) and a whole build number from 1"));
         const Release release = Releases::publish(m_world, m_releases, version, *build,
-                                                  args.value("wrongDigest").toBool());
+                                                  args.value("wrongDigest").toBool(),
+                                                  args.value("installer").toString());
         return ok({{"version", release.version}, {"build", release.build}, {"sha256", release.sha256},
                    {"size", release.size}, {"file", release.file}});
     }

@@ -147,9 +147,18 @@ QByteArray installerBytes(const QString &version, qint64 build)
     return bytes;
 }
 
-Release publish(World &world, const QString &releasesFolder, const QString &version, qint64 build, bool wrongDigest)
+Release publish(World &world, const QString &releasesFolder, const QString &version, qint64 build, bool wrongDigest,
+                const QString &installer)
 {
-    const QByteArray bytes = installerBytes(version, build);
+    QByteArray bytes;
+    if (installer.isEmpty()) {
+        bytes = installerBytes(version, build);
+    } else {
+        QFile given(installer);
+        if (!given.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read the installer " + installer.toStdString());
+        bytes = given.readAll();
+    }
     const QString file = QStringLiteral("tarvo-checkin-%1-%2.exe").arg(version).arg(build);
     QDir().mkpath(releasesFolder);
     QSaveFile out(QDir(releasesFolder).filePath(file));

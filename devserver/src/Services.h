@@ -34,10 +34,11 @@ namespace Releases {
 QByteArray installerBytes(const QString &version, qint64 build);
 
 // Writes the installer into the releases folder and makes it the manifest's "latest";
-// with `wrongDigest` the manifest names a digest that does not match the file.
-// Throws std::runtime_error when the file cannot be written.
+// with `wrongDigest` the manifest names a digest that does not match the file. The
+// installer is the generated one, or the file `installer` names (a real setup program).
+// Throws std::runtime_error when a file cannot be read or written.
 Release publish(World &world, const QString &releasesFolder, const QString &version, qint64 build,
-                bool wrongDigest = false);
+                bool wrongDigest = false, const QString &installer = {});
 
 } // namespace Releases
 } // namespace devserver

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -171,7 +172,10 @@ QJsonObject controlArguments(const QString &command, const QStringList &words, b
         const double build = word(1).toDouble(&ok);
         if (!ok)
             throw std::runtime_error("publish takes a version and a whole build number, e.g. publish 0.2.0 18");
-        return {{"version", word(0)}, {"build", build}, {"wrongDigest", wrongDigest}};
+        QJsonObject args{{"version", word(0)}, {"build", build}, {"wrongDigest", wrongDigest}};
+        if (words.size() > 2) // a setup program of our own instead of the generated installer
+            args.insert("installer", QFileInfo(words.at(2)).absoluteFilePath());
+        return args;
     }
     if (command == QLatin1String("totp") || command == QLatin1String("unlock"))
         return {{"phone", word(0)}};

@@ -116,7 +116,7 @@ bool acceptableServer(const QString &address, const QString &directoryBase)
 // --- NetworkDirectory ------------------------------------------------------------
 
 NetworkDirectory::NetworkDirectory(std::optional<QString> url, QString probe)
-    : baseUrl(withoutTrailingSlashes(url.value_or(QStringLiteral(CORVAT_DIRECTORY_URL))))
+    : baseUrl(withoutTrailingSlashes(url.value_or(BuildAddresses::directoryUrl())))
     , probeUrl(std::move(probe))
 {
     if (baseUrl.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connect/HttpExchange.h"
+#include "platform/BuildAddresses.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -60,7 +61,7 @@ public:
     // anything else throws InvalidArgumentError("url", ...). `probeUrl` is the public
     // connectivity probe (the build's setting unless given).
     explicit NetworkDirectory(std::optional<QString> url = std::nullopt,
-                              QString probeUrl = QStringLiteral(CORVAT_PROBE_URL));
+                              QString probeUrl = BuildAddresses::probeUrl());
 
     // Server base addresses registered for the (normalised) phone, in the
     // directory's order, without duplicates; possibly empty. Throws NetworkConnectError.

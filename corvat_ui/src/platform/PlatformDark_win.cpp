@@ -19,7 +19,7 @@ bool readRegistry()
 // The system broadcasts WM_SETTINGCHANGE with the text "ImmersiveColorSet" to every
 // top-level window when the user switches between light and dark.
 struct PlatformDark::Watch : QAbstractNativeEventFilter {
-    explicit Watch(PlatformDark *owner) : owner(owner)
+    explicit Watch(PlatformDark *watched) : owner(watched)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }

@@ -9,7 +9,7 @@
 // The system broadcasts WM_SETTINGCHANGE with SPI_SETCLIENTAREAANIMATION to every
 // top-level window when the user turns animations on or off.
 struct PlatformMotion::Watch : QAbstractNativeEventFilter {
-    explicit Watch(PlatformMotion *owner) : owner(owner)
+    explicit Watch(PlatformMotion *watched) : owner(watched)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }

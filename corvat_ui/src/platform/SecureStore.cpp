@@ -62,6 +62,18 @@ QCoro::Task<bool> storeLocked(std::chrono::milliseconds timeout)
 
 } // namespace
 
+QString KeychainSecureStore::entryKey() const
+{
+#ifdef Q_OS_WIN
+    // The Credential Manager has one name per credential, and QtKeychain uses the key
+    // alone for it: the service in front keeps the point's token apart from any other
+    // program's "deviceToken".
+    return m_service + QLatin1Char('/') + QString::fromLatin1(key);
+#else
+    return QString::fromLatin1(key);
+#endif
+}
+
 KeychainSecureStore::KeychainSecureStore(QString service, std::chrono::milliseconds timeout)
     : m_service(std::move(service))
     , m_timeout(timeout)
@@ -71,7 +83,7 @@ KeychainSecureStore::KeychainSecureStore(QString service, std::chrono::milliseco
 QCoro::Task<std::optional<QString>> KeychainSecureStore::readToken()
 {
     auto *job = new QKeychain::ReadPasswordJob(m_service);
-    job->setKey(QString::fromLatin1(key));
+    job->setKey(entryKey());
     const auto result = co_await runJob(job, m_timeout);
     if (result.error == QKeychain::EntryNotFound) {
         // Nothing found in a locked store is a store that cannot be read.
@@ -88,7 +100,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::readToken()
 QCoro::Task<> KeychainSecureStore::writeToken(QString token)
 {
     auto *job = new QKeychain::WritePasswordJob(m_service);
-    job->setKey(QString::fromLatin1(key));
+    job->setKey(entryKey());
     job->setTextData(token);
     const auto result = co_await runJob(job, m_timeout);
     if (result.error != QKeychain::NoError)
@@ -98,7 +110,7 @@ QCoro::Task<> KeychainSecureStore::writeToken(QString token)
 QCoro::Task<> KeychainSecureStore::deleteToken()
 {
     auto *job = new QKeychain::DeletePasswordJob(m_service);
-    job->setKey(QString::fromLatin1(key));
+    job->setKey(entryKey());
     const auto result = co_await runJob(job, m_timeout);
     if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
         throw SecureStoreUnavailable(result.errorText.toStdString());

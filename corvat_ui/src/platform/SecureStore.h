@@ -38,6 +38,9 @@ public:
     static constexpr auto key = "deviceToken";
 
 private:
+    // The entry's key: on Windows "<service>/deviceToken", the credential's name.
+    QString entryKey() const;
+
     QString m_service;
     std::chrono::milliseconds m_timeout;
 };

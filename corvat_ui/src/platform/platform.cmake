@@ -1,4 +1,5 @@
 target_sources(corvat_ui PRIVATE
   src/platform/PrefsStore.h src/platform/PrefsStore.cpp
   src/platform/SecureStore.h src/platform/SecureStore.cpp
-  src/platform/Detached.h)
+  src/platform/Detached.h
+  src/platform/BuildAddresses.h src/platform/BuildAddresses.cpp)

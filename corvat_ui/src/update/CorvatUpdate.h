@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connect/HttpExchange.h"
+#include "platform/BuildAddresses.h"
 #include "update/AppVersion.h"
 #include "update/InstallerFetch.h"
 #include "update/WindowsUpdateInstaller.h"
@@ -111,7 +112,7 @@ public:
 #else
     bool windowsInstallers = false;
 #endif
-    QString manifestUrl = QStringLiteral(CORVAT_MANIFEST_URL);
+    QString manifestUrl = BuildAddresses::manifestUrl();
     QString storeLookupUrl = QStringLiteral("https://itunes.apple.com/lookup");
     QString appStoreWeb = QStringLiteral("https://apps.apple.com");
     QString playWeb = QStringLiteral("https://play.google.com");

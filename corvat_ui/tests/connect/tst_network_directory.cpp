@@ -1,6 +1,7 @@
 #include "CoroTest.h"
 #include "TestServer.h"
 #include "connect/NetworkDirectory.h"
+#include "platform/BuildAddresses.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -89,7 +90,7 @@ void TestNetworkDirectory::addressRule_data()
 {
     QTest::addColumn<OptionalText>("url");
     QTest::addColumn<QString>("baseUrl"); // "!" : refused
-    QTest::newRow("default") << OptionalText() << QStringLiteral(CORVAT_DIRECTORY_URL);
+    QTest::newRow("default") << OptionalText() << BuildAddresses::directoryUrl();
     QTest::newRow("three trailing slashes") << OptionalText("https://dir.example.kz/api/v1///") << "https://dir.example.kz/api/v1";
     QTest::newRow("empty") << OptionalText("") << "";
     QTest::newRow("http localhost") << OptionalText("http://localhost/api/v1") << "http://localhost/api/v1";

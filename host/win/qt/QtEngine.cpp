@@ -3,16 +3,21 @@
 // entry on this (the main) thread, and embeds the application's window in the view
 // window that the host places in its own window.
 //
-// Built only by a Windows build with Qt (host/CMakeLists.txt on WIN32); the cross build
-// here has no Qt for Windows and tests the host with a test engine instead.
+// Built by the main build for Windows with Qt (host/CMakeLists.txt on WIN32; here
+// scripts/windows.sh cross-builds it), and tested under wine in the laid-out program with
+// a stand-in application (tests/).
 
 #include "Engine.h"
 
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -21,6 +26,22 @@ using StartFunction = QQuickWindow *(*)(int, char **);
 using FinishFunction = void (*)();
 
 constexpr const wchar_t *viewClass = L"TarvoQtView";
+
+// Qt's software scene graph unless --gpu, QT_QUICK_BACKEND or QSG_RHI_BACKEND hands the
+// choice back to Qt, as on Linux: for a clock and a QR code it is the lighter one, and
+// it needs no shader compiler (Qt's Direct3D 11 shaders are compiled at run time).
+void chooseSceneGraphBackend(const std::vector<std::string> &arguments)
+{
+    const bool gpu = std::find(arguments.begin(), arguments.end(), "--gpu") != arguments.end();
+    if (gpu || qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+        return;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+// Qt carries out a deleteLater only from inside a Qt event or a Qt event loop. Here the
+// host runs the message loop, so one called from outside both (a Win32 callback, start-up
+// code) would wait for ever; this timer's event carries them out four times a second.
+constexpr std::chrono::milliseconds deferredDeleteInterval{250};
 
 // The view: a plain child window that the host sizes; the application's Qt window sits in
 // it and follows its size.
@@ -49,7 +70,12 @@ public:
             m_argv.push_back(argument.data());
         m_argv.push_back(nullptr);
         m_argc = static_cast<int>(m_arguments.size());
+        chooseSceneGraphBackend(m_arguments);
         m_application = std::make_unique<QGuiApplication>(m_argc, m_argv.data());
+        m_deferredDeletes.setInterval(deferredDeleteInterval);
+        QObject::connect(&m_deferredDeletes, &QTimer::timeout,
+                         [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
+        m_deferredDeletes.start();
 
         // Never unloaded: the application's types and statics live until the process ends.
         m_library.setFileName(QString::fromStdWString(project.dataFolder) + QStringLiteral("/app"));
@@ -72,6 +98,7 @@ public:
 
     ~QtView() override
     {
+        m_deferredDeletes.stop();
         if (m_finish)
             m_finish(); // destroys the application's window too
         delete m_container;
@@ -105,6 +132,9 @@ private:
         auto *view = reinterpret_cast<QtView *>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (message == WM_SIZE && view && view->m_quick)
             view->fit(LOWORD(lparam), HIWORD(lparam));
+        // The host gives the focus to this window; the keys belong to Qt's window in it.
+        if (message == WM_SETFOCUS && view && view->m_quick)
+            SetFocus(reinterpret_cast<HWND>(view->m_quick->winId()));
         return DefWindowProcW(window, message, wparam, lparam);
     }
 
@@ -124,6 +154,7 @@ private:
     FinishFunction m_finish = nullptr;
     QWindow *m_container = nullptr;
     QQuickWindow *m_quick = nullptr;
+    QTimer m_deferredDeletes;
 };
 
 class QtEngine : public Engine {

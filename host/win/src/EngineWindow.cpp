@@ -24,7 +24,11 @@ bool EngineWindow::onCreate()
     if (!m_view || !m_view->window())
         return false;
     setChildContent(m_view->window());
-    m_view->onNextFrame(&EngineWindow::showAtFirstFrame, this);
+    // Shown at once, so that the engine's windows are exposed and render (a window in a
+    // hidden parent never does), and cloaked until their first frame is there.
+    setCloaked(true);
+    show();
+    m_view->onNextFrame(&EngineWindow::uncloakAtFirstFrame, this);
     m_view->forceRedraw();
     return true;
 }
@@ -35,9 +39,9 @@ void EngineWindow::onDestroy()
     Win32Window::onDestroy();
 }
 
-void EngineWindow::showAtFirstFrame(void *window)
+void EngineWindow::uncloakAtFirstFrame(void *window)
 {
-    static_cast<EngineWindow *>(window)->show();
+    static_cast<EngineWindow *>(window)->setCloaked(false);
 }
 
 LRESULT EngineWindow::messageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam)

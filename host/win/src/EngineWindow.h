@@ -7,7 +7,7 @@
 
 // The top-level window with the engine's view inside it. The view, and with it the
 // engine, is made when the window is created and destroyed with it; the window is shown
-// only once the engine has rendered its first frame.
+// at once but cloaked (not drawn by the desktop) until the engine's first frame.
 class EngineWindow : public Win32Window {
 public:
     EngineWindow(Engine &engine, EngineProject project);
@@ -21,7 +21,7 @@ protected:
     void onDestroy() override;
 
 private:
-    static void showAtFirstFrame(void *window);
+    static void uncloakAtFirstFrame(void *window);
 
     Engine &m_engine;
     EngineProject m_project;

@@ -130,6 +130,12 @@ void Win32Window::show()
     ShowWindow(m_window, m_startMaximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
 }
 
+void Win32Window::setCloaked(bool cloaked)
+{
+    const BOOL value = cloaked ? TRUE : FALSE;
+    setWindowAttribute(m_window, DWMWA_CLOAK, &value, sizeof value);
+}
+
 void Win32Window::setChildContent(HWND content)
 {
     m_childContent = content;

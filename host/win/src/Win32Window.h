@@ -44,6 +44,10 @@ public:
     void destroy();
     // Shows the window maximised or in its normal size, as set.
     void show();
+    // Cloaked, the window is shown to the programs inside it (it is exposed, so they
+    // render) but the desktop does not draw it. Where the system cannot cloak, it is
+    // drawn at once.
+    void setCloaked(bool cloaked);
 
     void setChildContent(HWND content);
     void setQuitOnClose(bool quit) { m_quitOnClose = quit; }

@@ -8,6 +8,9 @@
 #include "ScratchUser.h"
 #include "TestEngine.h"
 
+#include <dwmapi.h>
+
+#include <optional>
 #include <vector>
 
 namespace {
@@ -56,10 +59,23 @@ HRESULT WINAPI recordAttribute(HWND window, DWORD attribute, LPCVOID value, DWOR
     return S_OK;
 }
 
-// Remembers the size the window was created with, before the screen's bounds apply.
+// The last cloaking the host asked of the system for the window, if any.
+std::optional<BOOL> cloakedNow(HWND window)
+{
+    std::optional<BOOL> last;
+    for (const AttributeCall &call : attributeCalls) {
+        if (call.window == window && call.attribute == DWMWA_CLOAK)
+            last = call.value;
+    }
+    return last;
+}
+
+// Remembers where and how big the window was created, before the screen's bounds and the
+// maximising apply.
 class WatchedWindow : public EngineWindow {
 public:
     using EngineWindow::EngineWindow;
+    POINT createdAt{};
     SIZE created{};
 
 protected:
@@ -67,6 +83,7 @@ protected:
     {
         if (message == WM_CREATE) {
             const auto *creation = reinterpret_cast<const CREATESTRUCTW *>(lparam);
+            createdAt = {creation->x, creation->y};
             created = {creation->cx, creation->cy};
         }
         return EngineWindow::messageHandler(window, message, wparam, lparam);
@@ -130,13 +147,14 @@ void createdAtScaleShownAtFirstFrame()
     const HWND window = program.window.handle();
     CHECK(window != nullptr);
 
-    RECT outer{};
-    GetWindowRect(window, &outer);
-    CHECK_EQ(outer.left, 15);
-    CHECK_EQ(outer.top, 15);
+    CHECK_EQ(program.window.createdAt.x, 15L);
+    CHECK_EQ(program.window.createdAt.y, 15L);
     CHECK_EQ(program.window.created.cx, 1920L);
     CHECK_EQ(program.window.created.cy, 1200L);
-    CHECK(!IsWindowVisible(window));
+    // Shown, so that the engine renders, but cloaked until its first frame.
+    CHECK(IsWindowVisible(window));
+    CHECK(cloakedNow(window) == std::optional<BOOL>(TRUE));
+    CHECK_EQ(engine.framesRendered, 0);
     CHECK_EQ(engine.viewsMade, 1);
     CHECK_EQ(engine.project.arguments.size(), size_t(1));
     const HWND child = program.window.view()->window();
@@ -144,10 +162,12 @@ void createdAtScaleShownAtFirstFrame()
 
     CHECK(pumpUntil([&] { return engine.framesRendered == 1; }));
     CHECK(IsWindowVisible(window));
+    CHECK(cloakedNow(window) == std::optional<BOOL>(FALSE));
     CHECK(IsZoomed(window));
     CHECK(sameRect(rectIn(child, window), program.window.clientArea()));
 
     // The smallest the user can make it: 800 x 600 at 150 % plus the frame.
+    RECT outer{};
     RECT client{};
     GetWindowRect(window, &outer);
     GetClientRect(window, &client);
@@ -210,11 +230,16 @@ void titleBarFollowsTheSetting()
             ScratchUser::setDword(personalizeKey, L"AppsUseLightTheme", *c.switchedTo);
         SendMessageW(program.window.handle(), WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
 
-        CHECK_EQ(attributeCalls.size(), c.darkCalls.size());
-        for (size_t i = 0; i < attributeCalls.size() && i < c.darkCalls.size(); ++i) {
-            CHECK(attributeCalls[i].window == program.window.handle());
-            CHECK_EQ(attributeCalls[i].attribute, DWORD(20));
-            CHECK_EQ(attributeCalls[i].value, c.darkCalls[i]);
+        std::vector<AttributeCall> darkCalls;
+        for (const AttributeCall &call : attributeCalls) {
+            if (call.attribute != DWMWA_CLOAK)
+                darkCalls.push_back(call);
+        }
+        CHECK_EQ(darkCalls.size(), c.darkCalls.size());
+        for (size_t i = 0; i < darkCalls.size() && i < c.darkCalls.size(); ++i) {
+            CHECK(darkCalls[i].window == program.window.handle());
+            CHECK_EQ(darkCalls[i].attribute, DWORD(20));
+            CHECK_EQ(darkCalls[i].value, c.darkCalls[i]);
         }
     }
 }
@@ -272,7 +297,7 @@ int wmain()
     Win32Window::setWindowAttribute = recordAttribute;
     check::run("scale arithmetic at 100 to 175 percent", scaleArithmetic);
     check::run("arguments from UTF-16 to UTF-8", utf8Conversion);
-    check::run("created at 15,15 at 150 %, hidden until the first frame, then maximised", createdAtScaleShownAtFirstFrame);
+    check::run("created at 15,15 at 150 %, shown maximised at once, cloaked until the first frame", createdAtScaleShownAtFirstFrame);
     check::run("size and DPI messages keep the child on the client area", sizeMessageResizesTheChild);
     check::run("the title bar follows AppsUseLightTheme", titleBarFollowsTheSetting);
     check::run("closing quits, the class goes with the last window", closingAndTheWindowClass);

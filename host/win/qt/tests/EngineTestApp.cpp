@@ -1,0 +1,171 @@
+// A stand-in for app.dll, for the engine adapter's tests under wine: the real program and
+// the real data\tarvo_engine.dll start it as they start the application. It shows a text
+// field with the focus, and writes what it sees to report.txt next to the program:
+//
+//   backend NAME           the scene graph backend the adapter asked for ("" for Qt's choice)
+//   frame RENDERER         its window rendered a frame, with "software" or "other"
+//   deleted N              a deleteLater from a Win32 timer callback (outside any Qt
+//                          event) was carried out after N ms
+//   typed TEXT             the field's text after two keys typed as the keyboard does,
+//                          once the program's window is in front
+//
+// then closes the program's window. With --gpu it reports the api and closes at once.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTimer>
+
+#include <windows.h>
+
+#include <memory>
+
+namespace {
+
+struct Run {
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQmlEngine> engine;
+    QQuickItem *field = nullptr;
+    QElapsedTimer deleteClock;
+    QElapsedTimer typeClock;
+    bool closing = false;
+    bool deleted = false;
+    bool typed = false;
+};
+Run *run = nullptr;
+
+void report(const QString &line)
+{
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/report.txt"));
+    if (file.open(QIODevice::Append | QIODevice::Text))
+        file.write((line + QLatin1Char('\n')).toUtf8());
+}
+
+HWND programWindow()
+{
+    return GetAncestor(reinterpret_cast<HWND>(run->window->winId()), GA_ROOT);
+}
+
+void closeProgram()
+{
+    if (run->closing)
+        return;
+    run->closing = true;
+    PostMessageW(programWindow(), WM_CLOSE, 0, 0);
+}
+
+void typeKey(WORD key)
+{
+    INPUT inputs[2]{};
+    inputs[0].type = INPUT_KEYBOARD;
+    inputs[0].ki.wVk = key;
+    inputs[1] = inputs[0];
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
+// Runs from the host's DispatchMessage, outside any Qt event.
+void CALLBACK deleteFromWin32(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    auto *doomed = new QObject;
+    QObject::connect(doomed, &QObject::destroyed, [] {
+        report(QStringLiteral("deleted %1").arg(run->deleteClock.elapsed()));
+        run->deleted = true;
+        if (run->typed)
+            closeProgram();
+    });
+    run->deleteClock.start();
+    doomed->deleteLater();
+}
+
+void CALLBACK closeFromWin32(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    closeProgram();
+}
+
+// Keys go to the foreground window, which the program's window becomes a moment after it
+// is shown: typed once it is, as a user would; then the field's text once it has both
+// keys, or after 5 s.
+void typeOnceInFront()
+{
+    if (GetForegroundWindow() != programWindow() && run->typeClock.elapsed() < 10000) {
+        QTimer::singleShot(20, &typeOnceInFront);
+        return;
+    }
+    typeKey('4');
+    typeKey('2');
+    run->typeClock.start();
+    auto *poll = new QTimer(run->window.get());
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        const QString text = run->field->property("text").toString();
+        if (text != QLatin1String("42") && run->typeClock.elapsed() < 5000)
+            return;
+        poll->stop();
+        report(QStringLiteral("typed ") + text);
+        run->typed = true;
+        // Closed once the deferred delete is reported too, or 2 s on without it.
+        if (run->deleted)
+            closeProgram();
+        else
+            QTimer::singleShot(2000, &closeProgram);
+    });
+    poll->start(20);
+}
+
+void afterFirstFrame()
+{
+    const bool software = run->window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    report(QStringLiteral("frame ") + (software ? QStringLiteral("software") : QStringLiteral("other")));
+    SetTimer(nullptr, 0, 10, &deleteFromWin32);
+    run->typeClock.start();
+    typeOnceInFront();
+}
+
+} // namespace
+
+extern "C" __declspec(dllexport) QQuickWindow *tarvo_app_start(int argc, char **argv)
+{
+    run = new Run;
+    report(QStringLiteral("backend \"%1\"").arg(QQuickWindow::sceneGraphBackend()));
+    run->window = std::make_unique<QQuickWindow>();
+    run->engine = std::make_unique<QQmlEngine>();
+    bool gpu = false;
+    for (int i = 1; i < argc; ++i)
+        gpu = gpu || qstrcmp(argv[i], "--gpu") == 0;
+    if (gpu) {
+        SetTimer(nullptr, 0, 500, &closeFromWin32);
+        return run->window.get();
+    }
+
+    QQmlComponent component(run->engine.get());
+    component.setData("import QtQuick\nTextInput { width: 300; height: 40; focus: true; font.pixelSize: 24 }", {});
+    run->field = qobject_cast<QQuickItem *>(component.create());
+    if (!run->field) {
+        report(QStringLiteral("qml ") + component.errorString());
+        return nullptr;
+    }
+    run->field->setParentItem(run->window->contentItem());
+    run->window->setColor(Qt::white);
+    QObject::connect(run->window.get(), &QQuickWindow::frameSwapped, run->window.get(), &afterFirstFrame,
+                     Qt::SingleShotConnection);
+    // A window that never renders reports so and closes the program.
+    QTimer::singleShot(20000, [] {
+        report(QStringLiteral("no frame"));
+        closeProgram();
+    });
+    return run->window.get();
+}
+
+extern "C" __declspec(dllexport) void tarvo_app_finish()
+{
+    delete run->field;
+    delete run;
+    run = nullptr;
+}

@@ -25,10 +25,7 @@ run_tree() {
 # the trees build faster than with full debug information.
 run_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
-# The sanitizers' options; each can be set from the environment instead.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
+. scripts/sanitizers.env
 run_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVAT_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1"
 
 # The fuzz targets, in a tree of their own: each over its seed corpus and briefly beyond.

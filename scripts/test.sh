@@ -23,7 +23,10 @@ run_tree() {
 
 # Line tables only (-g1): backtraces and sanitizer reports keep files and lines, and
 # the trees build faster than with full debug information.
-run_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+# The normal tree is built without the precompiled headers, so that every run checks
+# that each file includes what it uses (the ASan tree keeps them): about 350 CPU
+# seconds more than with them, the cheapest of the ways measured.
+run_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DCORVAT_PCH=OFF
 
 . scripts/sanitizers.env
 run_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVAT_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1"

@@ -23,12 +23,12 @@ run_tree() {
 
 # Line tables only (-g1): backtraces and sanitizer reports keep files and lines, and
 # the trees build faster than with full debug information.
-run_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+# The normal tree is built without the precompiled headers, so that every run checks
+# that each file includes what it uses (the ASan tree keeps them): about 350 CPU
+# seconds more than with them, the cheapest of the ways measured.
+run_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DCORVAT_PCH=OFF
 
-# The sanitizers' options; each can be set from the environment instead.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
+. scripts/sanitizers.env
 run_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVAT_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1"
 
 # The fuzz targets, in a tree of their own: each over its seed corpus and briefly beyond.

@@ -8,7 +8,14 @@ if [ -z "${TARVO_IN_PRIVATE_BUS:-}" ]; then
   exec env -u DISPLAY -u WAYLAND_DISPLAY dbus-run-session -- "$0" "$@"
 fi
 
-home=$(mktemp -d)
+# The keyring lives in memory where it can (/dev/shm): gnome-keyring fsyncs its file at
+# every change, and on a disk with gigabytes waiting to be written (a tree just linked)
+# one fsync takes seconds, enough to run past any wait of the tests for a stored token.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  home=$(mktemp -d -p /dev/shm)
+else
+  home=$(mktemp -d)
+fi
 trap 'kill "${keyring_pid:-}" 2>/dev/null || true; rm -rf "$home"' EXIT
 export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache"
 export XDG_RUNTIME_DIR="$home/run"
@@ -20,7 +27,9 @@ head -c 24 /dev/urandom | base64 | tr -d '\n' \
   | gnome-keyring-daemon --foreground --unlock --components=secrets >"$home/keyring.log" 2>&1 &
 keyring_pid=$!
 
-for _ in $(seq 1 100); do
+# The daemon either takes its name on the bus or exits; however long a loaded machine
+# makes it take (the test's own time-out bounds the whole), nothing else ends the wait.
+while kill -0 "$keyring_pid" 2>/dev/null; do
   if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null \
        | grep -q 'boolean true'; then
@@ -29,6 +38,6 @@ for _ in $(seq 1 100); do
   fi
   sleep 0.1
 done
-echo "the Secret Service did not come up:" >&2
+echo "the Secret Service did not come up (gnome-keyring-daemon exited):" >&2
 cat "$home/keyring.log" >&2
 exit 1

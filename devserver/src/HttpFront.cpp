@@ -4,6 +4,7 @@
 #include "TlsSession.h"
 
 #include <QPointer>
+#include <QTcpSocket>
 #include <QTextStream>
 #include <QTimer>
 #include <QUrl>

@@ -442,13 +442,18 @@ private slots:
         body.send("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 100\r\n\r\n{");
         QVERIFY(body.closedWithin(3000));
 
-        // Kept alive after an answer, then quiet.
+        // Kept alive after an answer, then quiet: closed no sooner than the quiet time
+        // after the answer, so no sooner than that after the request went out (a slow
+        // machine only makes the close come later); the server's timers are coarse ones,
+        // which Qt lets fire up to 5% early.
         RawClient kept;
         QVERIFY(kept.open(port, tls));
+        QElapsedTimer sent;
+        sent.start();
         kept.send(getRequest("/api/v1/version"));
         QCOMPARE(kept.response().value_or(RawResponse()).status, tls ? 404 : 401);
-        QVERIFY(!kept.closed());
         QVERIFY(kept.closedWithin(3000));
+        QVERIFY2(sent.elapsed() >= limits.idleMs * 95 / 100, qPrintable(QString::number(sent.elapsed())));
         QVERIFY(waitUntil([&] { return m_server->front(tls ? QStringLiteral("edge:br-abaya")
                                                                  : QStringLiteral("cloud:main"))->connectionCount()
                                                  == 0; },

@@ -107,8 +107,11 @@ private slots:
                         QStringLiteral("--edge-port"), QStringLiteral("0"), QStringLiteral("--services-port"),
                         QStringLiteral("0"), QStringLiteral("--control-port"), QStringLiteral("0"),
                         QStringLiteral("--quiet")});
+        // It serves once it says so: it writes its addresses before that, and then checks
+        // the demo accounts' passwords for its banner, seconds on a loaded machine.
+        QByteArray said;
+        QVERIFY(waitUntil([&] { return (said += m_server.readAllStandardOutput()).contains("Serving;"); }, 60000));
         const QString addresses = QDir(m_folder.path()).filePath(QStringLiteral("addresses.json"));
-        QVERIFY(waitUntil([&] { return QFile::exists(addresses); }, 60000));
         QFile file(addresses);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject a = QJsonDocument::fromJson(file.readAll()).object();

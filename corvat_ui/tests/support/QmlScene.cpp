@@ -8,6 +8,7 @@
 #include <QQmlExtensionPlugin>
 #include <QSGRendererInterface>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(CorvatPlugin)
 
@@ -112,6 +113,10 @@ QQuickItem *QmlScene::findIn(QQuickItem *item, const QString &objectName)
 void QmlScene::settle(int milliseconds)
 {
     QTest::qWait(milliseconds);
+    // Layouts place their items when the window polishes them, at its next frame, which
+    // a loaded machine may not have drawn yet.
+    if (m_window)
+        (void)QQuickTest::qWaitForPolish(m_window.get());
 }
 
 QImage QmlScene::grab(const QQuickItem *item)

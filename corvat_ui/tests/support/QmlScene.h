@@ -48,7 +48,8 @@ public:
         return qobject_cast<T *>(find(objectName));
     }
 
-    // Lets pending bindings, animations and rendering run for a while.
+    // Lets pending bindings, animations and rendering run for a while, and the layouts
+    // place their items.
     void settle(int milliseconds = 50);
     // What the window shows, cut to the item (the whole window without one).
     QImage grab(const QQuickItem *item = nullptr);

@@ -5,6 +5,7 @@
 #include "theme/CorvatThemeInForce.h"
 #include "theme/CorvatWheelScrollsAcross.h"
 
+#include <QAnimationDriver>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTest>
@@ -92,6 +93,21 @@ Rectangle {
 )";
 
 } // namespace
+
+// Qt Quick's animation clock, moved by the test alone.
+class SteppedAnimationDriver : public QAnimationDriver {
+public:
+    ~SteppedAnimationDriver() override { uninstall(); }
+    void step(int ms)
+    {
+        m_elapsed += ms;
+        advance();
+    }
+    qint64 elapsed() const override { return m_elapsed; }
+
+private:
+    qint64 m_elapsed = 0;
+};
 
 class TestThemeQml : public QObject {
     Q_OBJECT
@@ -199,6 +215,10 @@ Column {
     {
         QFETCH(bool, reduced);
         CorvatMotion::instance()->setReduced(reduced);
+        // The animations move only when the test moves their clock, not with the real
+        // time a loaded machine takes to show the scene.
+        SteppedAnimationDriver driver;
+        driver.install();
         QmlScene scene;
         QVERIFY2(scene.loadText(R"(
 import QtQuick
@@ -217,9 +237,12 @@ Item {
         if (reduced) {
             QCOMPARE(box->property("progress").toDouble(), 1.0);
         } else {
+            QCOMPARE(box->property("progress").toDouble(), 0.0);
+            driver.step(110); // half of its 220 ms
             const double early = box->property("progress").toDouble();
             QVERIFY2(early > 0 && early < 1, qPrintable(QString::number(early)));
-            QTRY_COMPARE_WITH_TIMEOUT(box->property("progress").toDouble(), 1.0, 1000);
+            driver.step(110);
+            QCOMPARE(box->property("progress").toDouble(), 1.0);
         }
         // Done is done: reduced motion switching on or off does not replay it.
         CorvatMotion::instance()->setReduced(!reduced);

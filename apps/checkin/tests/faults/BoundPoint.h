@@ -16,6 +16,7 @@
 #include <QDateTime>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -34,22 +35,26 @@ inline void signInAdministrator(PointController &controller)
 }
 
 // A point bound to br-abaya through the server's sign-in and binding, with its clock
-// `shift` off the real one (read at every look at the clock: a test may move it).
+// `shift` off the real one (read at every look at the clock: a test may move it), or
+// the test's own `clock`.
 struct Point : PointStores {
     MemorySecureStore *secure = nullptr;
     std::unique_ptr<PointController> controller;
 
     Point(const devserver::DevServer &server, const std::chrono::milliseconds &shift,
           std::chrono::milliseconds retry = std::chrono::seconds(50))
+        : Point(server, [&shift] { return QDateTime::currentDateTimeUtc().addMSecs(shift.count()); }, retry)
+    {
+    }
+
+    Point(const devserver::DevServer &server, std::function<QDateTime()> clock,
+          std::chrono::milliseconds retry = std::chrono::seconds(50))
         : PointStores(server.addresses().directoryBase(), server.addresses().probeUrl())
     {
         PointControllerOptions options;
-        options.clock = [&shift] { return QDateTime::currentDateTimeUtc().addMSecs(shift.count()); };
-        // A test moves the time forward: the monotonic clock with it.
-        options.monotonic = [&shift] {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::steady_clock::now().time_since_epoch()) + shift;
-        };
+        options.clock = clock;
+        // The test's clock only goes forward: the monotonic clock moves with it.
+        options.monotonic = [clock] { return std::chrono::milliseconds(clock().toMSecsSinceEpoch()); };
         // Only the test's own refreshes run; a hanging server is given up on soon.
         options.retry = retry;
         options.apiTimeout = std::chrono::milliseconds(400);

@@ -159,6 +159,7 @@ private slots:
             } catch (const std::exception &) {
             }
         });
+        const QDateTime refreshed = QDateTime::currentDateTimeUtc();
         await(controller.refresh());
 
         switch (screen) {
@@ -175,20 +176,24 @@ private slots:
             QCOMPARE(controller.link(), screen == Screen::code ? PointLink::online
                                        : screen == Screen::codeByEdge ? PointLink::byEdge
                                                                       : PointLink::offline);
-            // Exactly one refresh is pending: the retry when offline, else right after
-            // the server's renewal on its own clock, whatever the local clock says (the
-            // server's time comes from its "date" header, in whole seconds: up to a
-            // second late; and the time since it was scheduled, more on a loaded machine).
+            // Exactly one refresh is pending: the retry when offline, else 300 ms after
+            // the server's renewal on its own clock, whatever the local clock says. The
+            // server's time comes from its "date" header, in whole seconds, and the wait
+            // was set some time before now, within the refresh: so the wait is 300 ms
+            // more than the time until the renewal, and less than a second plus the
+            // refresh's own time above that.
             QVERIFY(controller.timerPending());
             if (screen == Screen::offlineWithCode) {
                 QCOMPARE(controller.timerDelay(), controller.retry());
             } else {
                 const QDateTime serverNow = QDateTime::currentDateTimeUtc();
                 const qint64 untilRenewal = serverNow.msecsTo(controller.code()->refreshAt);
-                QVERIFY2(controller.timerDelay().count() >= untilRenewal + 300 - 100
-                             && controller.timerDelay().count() <= untilRenewal + 300 + 1000 + 500,
-                         qPrintable(QStringLiteral("waits %1 ms, renewal in %2 ms")
-                                        .arg(controller.timerDelay().count()).arg(untilRenewal)));
+                const qint64 refreshTook = refreshed.msecsTo(serverNow);
+                // Clock readings and the wait are in whole milliseconds: one each way.
+                QVERIFY2(controller.timerDelay().count() >= untilRenewal + 300 - 1
+                             && controller.timerDelay().count() <= untilRenewal + 300 + 1000 + refreshTook + 1,
+                         qPrintable(QStringLiteral("waits %1 ms, renewal in %2 ms, the refresh took %3 ms")
+                                        .arg(controller.timerDelay().count()).arg(untilRenewal).arg(refreshTook)));
                 QVERIFY(controller.secondsLeft() >= 0 && controller.secondsLeft() <= 30);
             }
             break;

@@ -1,6 +1,6 @@
-// A simulated day of the bound point against the development server: the point's clock
-// and the server's are moved on together, so 24 hours of 30-second codes (2,880
-// renewals) take seconds. Every pending refresh is run as soon as the clock reaches it;
+// A simulated day of the bound point against the development server: the point and the
+// server share one clock that moves only when the test moves it, so 24 hours of
+// 30-second codes (2,880 renewals) take seconds and no real time enters a figure. Every pending refresh is run as soon as the clock reaches it;
 // now and then the link is lost for one refresh. Throughout, exactly one refresh is
 // pending and every renewal comes right after the server's; at the end no request is
 // left and the heap is where it was.
@@ -46,6 +46,8 @@ class TestSimulatedDay : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_folder;
+    // The one clock of the point and the server.
+    QDateTime m_now = QDateTime::currentDateTimeUtc();
     std::unique_ptr<devserver::DevServer> m_server;
 
     // Every server of the network refuses connections, or none.
@@ -66,7 +68,9 @@ class TestSimulatedDay : public QObject {
 private slots:
     void initTestCase()
     {
-        m_server = std::make_unique<devserver::DevServer>(devserver::test::testServerOptions(m_folder.path()));
+        devserver::DevServerOptions options = devserver::test::testServerOptions(m_folder.path());
+        options.clock = [this] { return m_now; };
+        m_server = std::make_unique<devserver::DevServer>(options);
         m_server->start();
     }
     void cleanupTestCase() { m_server.reset(); }
@@ -75,19 +79,15 @@ private slots:
     {
         constexpr int renewals = 2880;
         constexpr std::chrono::milliseconds retry = 5s;
-        std::chrono::milliseconds shift{0};
-        Point point(*m_server, shift, retry);
+        Point point(*m_server, [this] { return m_now; }, retry);
         PointController &controller = *point.controller;
         QTimer &timer = PointControllerTest::timer(controller);
-        const auto serverNow = [&] { return QDateTime::currentDateTimeUtc().addMSecs(shift.count()); };
 
-        // Moves both clocks to the pending refresh and runs it; gives the server's time
-        // when it ran.
+        // Moves the clock to the pending refresh and runs it; gives the time it ran.
         const auto runPending = [&] {
             if (!controller.timerPending())
                 throw std::runtime_error("no refresh pending");
-            shift += controller.timerDelay();
-            m_server->world().setClockOffsetMs(shift.count());
+            m_now = m_now.addMSecs(controller.timerDelay().count());
             QEventLoop loop;
             const auto connection = connect(&controller, &PointController::changed, &loop, &QEventLoop::quit);
             // A timer of this scope: a single-shot one would outlive it by its wait.
@@ -95,7 +95,7 @@ private slots:
             giveUp.setSingleShot(true);
             connect(&giveUp, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
             giveUp.start(10s);
-            const QDateTime ran = serverNow();
+            const QDateTime ran = m_now;
             timer.start(0);
             const int failed = loop.exec();
             disconnect(connection);
@@ -125,12 +125,10 @@ private slots:
             QCOMPARE(controller.link(), PointLink::online);
             QVERIFY(controller.timerPending());
             if (renewal % 97 != 0) {
-                // Right after the server's renewal: 300 ms, plus up to a second as the
-                // server's "date" header counts whole seconds, plus the real time between
-                // the refresh's scheduling and its run: a few milliseconds, but up to a few
-                // hundred on a loaded machine under the sanitizers.
-                QVERIFY2(late >= 300 && late <= 300 + 1000 + 500, qPrintable(QStringLiteral("renewal %1: %2 ms late")
-                                                                               .arg(renewal).arg(late)));
+                // Right after the server's renewal: 300 ms, plus what the server's "date"
+                // header leaves out as it counts whole seconds (under a second).
+                QVERIFY2(late >= 300 && late < 300 + 1000, qPrintable(QStringLiteral("renewal %1: %2 ms late")
+                                                                        .arg(renewal).arg(late)));
                 latest = std::max(latest, late);
             }
             // The next code, none skipped.

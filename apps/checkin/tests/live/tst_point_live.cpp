@@ -47,6 +47,9 @@ class TestPointLive : public QObject {
 
     QTemporaryDir m_folder;
     std::unique_ptr<devserver::DevServer> m_server;
+    // The server's clock, which moves only when the test moves it: the code it issues
+    // stays one and the same until then, however slowly the point comes up.
+    QDateTime m_serverNow = QDateTime::currentDateTimeUtc();
     QNetworkAccessManager m_client;
     MemoryPrefsStore m_memory;
     SharedPreferencesThemeStore m_store{&m_memory};
@@ -63,7 +66,9 @@ class TestPointLive : public QObject {
 private slots:
     void showsAndRenewsTheServersCode()
     {
-        m_server = std::make_unique<devserver::DevServer>(devserver::test::testServerOptions(m_folder.path()));
+        devserver::DevServerOptions options = devserver::test::testServerOptions(m_folder.path());
+        options.clock = [this] { return m_serverNow; };
+        m_server = std::make_unique<devserver::DevServer>(options);
         m_server->start();
         const QString cloud = m_server->addresses().cloudBase(QStringLiteral("main"));
 
@@ -83,9 +88,10 @@ private slots:
         await(SettingsPrefsStore().write(QStringLiteral("coreUrl"), cloud));
         await(KeychainSecureStore().writeToken(token));
 
-        // The server's 30-second window ends 5 seconds from now.
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        m_server->world().setClockOffsetMs(30'000 - now % 30'000 - 5'000);
+        // The server's 30-second window ends 2 seconds from now: the point, asking again
+        // then, keeps being given the same code until the test moves the clock on.
+        const qint64 now = m_serverNow.toMSecsSinceEpoch();
+        m_serverNow = m_serverNow.addMSecs(30'000 - now % 30'000 - 2'000);
 
         QLibrary library(QStringLiteral(APP_DATA_DIR "/libapp.so"));
         QVERIFY2(library.load(), qPrintable(library.errorString()));
@@ -101,28 +107,21 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
-        // The code on screen is the one the server issues (asked just before and just
-        // after the picture, in case the server renews it in between).
+        // The code on screen is the one the server issues.
         QString shown;
         const auto read = [&] {
             shown = readQr(window->grabWindow()).value_or(QString());
             return !shown.isEmpty();
         };
-        const auto issuedAround = [&] {
-            const QString before = serverCode(token);
-            const bool found = read();
-            const QString after = serverCode(token);
-            return found && (shown == before || shown == after);
-        };
         QTRY_VERIFY_WITH_TIMEOUT(read(), 15000);
         QVERIFY2(shown.startsWith(QStringLiteral("TARVO-SHIFT:1:br-abaya:")), qPrintable(shown));
-        QVERIFY(issuedAround());
+        QCOMPARE(shown, serverCode(token));
         const QString first = shown;
 
-        // After the server's refreshAt the point shows the next code: within a few
-        // seconds here, at most one whole 30-second window on a slow machine.
+        // Once the server's window has ended the point shows the next code.
+        m_serverNow = m_serverNow.addSecs(3);
         QTRY_VERIFY_WITH_TIMEOUT(read() && shown != first, 35000);
-        QVERIFY(issuedAround());
+        QCOMPARE(shown, serverCode(token));
         window->grabWindow().save(QDir(QStringLiteral(APP_SHOTS_DIR)).filePath(QStringLiteral("live-point.png")));
 
         finish();

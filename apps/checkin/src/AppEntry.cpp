@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QUrl>
@@ -25,6 +26,20 @@
 #include <memory>
 
 namespace {
+
+// Stages 15 and 16: the point controller restores the binding, and only then does the
+// update controller start, so that its first check already asks the point's server.
+QCoro::Task<> startInOrder(QPointer<PointController> controller, QPointer<CorvatUpdate> update)
+{
+    if (controller) {
+        QCoro::Task<> restoring = controller->start();
+        co_await std::move(restoring);
+    }
+    if (update) {
+        QCoro::Task<> starting = update->start();
+        co_await std::move(starting);
+    }
+}
 
 // Everything start built, in the order it was built; the members go in the reverse
 // order when it is destroyed.
@@ -112,10 +127,9 @@ QQuickWindow *tarvo_app_start(int argc, char **argv)
     running->frame->start();
 
     // 15. The point controller starts; nobody waits for it.
-    runDetached(objects.controller()->start());
-
-    // 16. The update controller starts: the kept installer, or the checks.
-    runDetached(running->update->start());
+    // 16. Once it has restored the binding, the update controller starts: the kept
+    // installer, or the checks.
+    runDetached(startInOrder(objects.controller(), running->update.get()));
     return running->window.get();
 }
 

@@ -3,6 +3,7 @@
 #include "api/PointApi.h"
 #include "state/BindingAdmin.h"
 #include "state/PointModel.h"
+#include "state/ServerClock.h"
 #include "connect/SignInFlow.h"
 
 #include <QCoroTask>
@@ -29,8 +30,12 @@ class Strings;
 // What a point controller is built with besides its collaborators; the defaults are
 // those of a running point, tests set their own.
 struct PointControllerOptions {
-    // The source of "now" for all timing; none: the current time.
+    // The wall clock: the time shown, and the server's time until an answer dates
+    // itself; none: the current time.
     std::function<QDateTime()> clock;
+    // The monotonic clock every wait and the server's time are measured on, in
+    // milliseconds from any fixed start; none: the steady clock.
+    std::function<std::chrono::milliseconds()> monotonic;
     // The delay before the next attempt after a failed load or refresh.
     std::chrono::milliseconds retry{std::chrono::seconds(5)};
     // The wait of every request of the controller's APIs, for the head and then the body.
@@ -75,6 +80,16 @@ public:
 
     // Seconds left of the current code on the server's clock (0 when none).
     Q_INVOKABLE int secondsLeft() const;
+    // The server's time: the estimate of its answers' "date" on the monotonic clock,
+    // or the wall clock before any answer dated itself.
+    QDateTime serverNow() const;
+    std::chrono::milliseconds monotonic() const { return m_monotonic(); }
+    const ServerClock &serverClock() const { return m_serverClock; }
+    // A refresh is under way (its answer not in yet).
+    bool refreshing() const { return m_refreshing > 0; }
+    // The renewal of a rotating code is being asked for, or will be within a second,
+    // while the link holds: the next code is on its way.
+    bool awaitingRenewal() const;
 
     // Collaborators, given at construction.
     PrefsStore *prefs() const { return m_prefs; }
@@ -107,7 +122,8 @@ public:
     // Timing of the refresh.
     static constexpr std::chrono::minutes deviceRecheck{5};
     static constexpr std::chrono::seconds offlineGrace{30};
-    // The longest the timer waits; a later refresh is reached in steps of this.
+    // The longest the timer waits at a time; a later refresh is reached in steps of
+    // this, without a request until it is due.
     static constexpr std::chrono::seconds longestWait{60};
 
 signals:
@@ -128,10 +144,23 @@ private:
     };
     Binding _binding();
 
+    // A refresh under way, from its start until it tells what came (or ends).
+    struct InFlight {
+        explicit InFlight(PointController *refreshed);
+        InFlight(const InFlight &) = delete;
+        InFlight &operator=(const InFlight &) = delete;
+        ~InFlight() { end(); }
+        void end();
+        QPointer<PointController> controller;
+    };
+
     std::shared_ptr<const PointApi> _api(const QString &base, const std::optional<QString> &token,
                                          const QString &route);
     std::vector<std::shared_ptr<const PointApi>> _routes();
     QCoro::Task<> _loadDevice();
+    // Reads the device record again when it is five minutes old (a revocation forgets
+    // the binding).
+    QCoro::Task<> _recheckDevice();
     QCoro::Task<> _forget(std::optional<QString> noticeText, bool wasRevoked = false);
     void _languageChanged();
     void _schedule(std::chrono::milliseconds delay);
@@ -166,7 +195,13 @@ private:
     bool m_revoked = false;
     bool m_manualAddress = false;
 
+    const std::function<std::chrono::milliseconds()> m_monotonic;
+    ServerClock m_serverClock;
+    int m_refreshing = 0;
     QTimer m_timer;
+    // When the pending refresh is due, on the monotonic clock: the timer waits at most
+    // longestWait at a time and is armed again until then.
+    std::chrono::milliseconds m_due{0};
     QPointer<QNetworkAccessManager> m_client;
     // --- Administrator sign-in, binding and disconnect (PointAdmin.cpp) -------------
     Q_PROPERTY(bool adminSignedIn READ adminSignedIn NOTIFY changed)

@@ -46,19 +46,25 @@ struct PointCode {
     QString qr;
     QDateTime refreshAt;
     bool isStatic = false;
-    std::chrono::milliseconds offset{0}; // server time minus local time
+    // Server time minus local (wall-clock) time when it came, for the record: every
+    // timing reads the server's time itself (ServerClock), not the wall clock plus this.
+    std::chrono::milliseconds offset{0};
 
     // Reads the answer of "/shift-qr/current"; none when "qr" or "refreshAt" is
     // missing, not text, or "refreshAt" is not an ISO 8601 date-time.
     static std::optional<PointCode> fromJson(const QJsonObject &json, std::chrono::milliseconds offset);
 
-    // Whole seconds until renewal on the server's clock, 0..30.
-    int secondsLeft(const QDateTime &now) const;
-    // Whether the server's "now" is past renewal plus the grace period.
-    bool expiredBy(const QDateTime &now, std::chrono::milliseconds grace) const;
+    // Whole seconds until renewal at the server's time `serverNow`, 0..30.
+    int secondsLeft(const QDateTime &serverNow) const;
+    // Whether the server's time is past renewal plus the grace period.
+    bool expiredBy(const QDateTime &serverNow, std::chrono::milliseconds grace) const;
 };
 
-// When the next refresh should run: a static code every 60 s; a rotating one
-// 300 ms after the server renews it (on the server's clock), or after 1 s when
-// that moment has already passed.
-std::chrono::milliseconds nextRefreshDelay(const PointCode &code, const QDateTime &now);
+// The renewal lag: a refresh asks this long after the server renews its code.
+inline constexpr std::chrono::milliseconds renewalLag{300};
+
+// When the next refresh should run, from the server's time `serverNow`: a static code
+// every 60 s; a rotating one `lag` after the server renews it, or after 1 s when that
+// moment has already passed.
+std::chrono::milliseconds nextRefreshDelay(const PointCode &code, const QDateTime &serverNow,
+                                           std::chrono::milliseconds lag = renewalLag);

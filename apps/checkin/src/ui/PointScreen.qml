@@ -337,9 +337,7 @@ Rectangle {
                         visible: screen.showBar
                         width: code.side
                         thickness: 6
-                        from: 0
-                        to: 30
-                        value: tick.seconds
+                        value: tick.progress
                         trackColor: CorvatTheme.neutrals.border
                         color: CorvatTheme.palette.color
                     }

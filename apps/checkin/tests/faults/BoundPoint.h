@@ -45,6 +45,11 @@ struct Point : PointStores {
     {
         PointControllerOptions options;
         options.clock = [&shift] { return QDateTime::currentDateTimeUtc().addMSecs(shift.count()); };
+        // A shift moved by a test is time passing: the monotonic clock moves with it.
+        options.monotonic = [&shift] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch()) + shift;
+        };
         // Only the test's own refreshes run; a hanging server is given up on soon.
         options.retry = retry;
         options.apiTimeout = std::chrono::milliseconds(400);

@@ -24,6 +24,8 @@ packages=(
   xvfb xauth
   # reading the QR codes of renders back
   zbar-tools
+  # the benchmark: the point's own wall clock set while it runs (libfaketime)
+  faketime
   # the Windows host: cross-built with mingw-w64, its tests run under 64-bit wine only
   g++-mingw-w64-x86-64-posix wine64
 )

@@ -258,12 +258,17 @@ renew() {
   rm -f "$log"
   echo 0 >"$wall"
   "$devserver" ctl clock "$shift_s" --data-dir "$data" >/dev/null
-  local before
-  before=$(repeated_codes)
   local preload=()
   if [ -n "$jump" ]; then preload=(env TARVO_WALL_SHIFT_FILE="$wall" LD_PRELOAD="$wallshift"); fi
   TARVO_FRAME_LOG="$log" "${preload[@]}" "$point" --kiosk >"$work/$name.log" 2>&1 &
   local pid=$! waited=0 seen=0
+  # Counted from the first code on screen: the launch before may have had the same one.
+  for _ in $(seq 1 100); do
+    awk '$2 != "-" { found = 1; exit } END { exit !found }' "$log" 2>/dev/null && break
+    sleep 0.1
+  done
+  local before
+  before=$(repeated_codes)
   while [ "$seen" -lt "$renewals" ] && [ "$waited" -lt $((renewals * 30 + 90)) ]; do
     sleep 1
     waited=$((waited + 1))

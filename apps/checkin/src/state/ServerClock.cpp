@@ -78,7 +78,7 @@ ServerClock::ms ServerClock::lagAfter(const QDateTime &renewal, ms lag, ms at) c
     qint64 roundTrip = wide;
     for (const Bounds &b : m_bounds)
         roundTrip = std::min(roundTrip, b.upper - b.lower - 1000);
-    const bool ageing = at - m_lowerArrived > window / 2;
+    const bool ageing = at - m_lowerArrived > window - std::chrono::minutes(1);
     if (wide <= tightEnough.count() + roundTrip && !ageing)
         return lag;
     const qint64 from = renewal.toMSecsSinceEpoch() + lag.count();

@@ -23,8 +23,9 @@ public:
     // far below a millisecond.
     static constexpr ms window{std::chrono::minutes(10)};
     // Bounds no wider than this plus a round trip need no further aiming: five aimed
-    // answers bring the second of the first answer down to it.
-    static constexpr ms tightEnough{35};
+    // answers bring the second of the first answer down to it (1000 / 32 ms and the
+    // round trips' spread).
+    static constexpr ms tightEnough{50};
 
     // An answer with its "date" (none: not usable, nothing changes), sent at monotonic
     // `sent` and arrived at `arrived`.
@@ -37,8 +38,8 @@ public:
     std::optional<ms> width() const;
 
     // How long after a renewal at `renewal` (server time) to ask for the next code, at
-    // the least `lag`. With bounds still wide, or the best lower bound about to leave the
-    // window, the ask is aimed at the middle of the bounds just before the next turn of
+    // the least `lag`. With bounds still wide, or the best lower bound within a minute of
+    // leaving the window, the ask is aimed at the middle of the bounds just before the next turn of
     // the server's second: whether the answer's "date" shows that turn or not, it halves
     // the bounds. Answers at the same place in the server's second (every plain renewal
     // lands `lag` after a turn) would teach nothing new.

@@ -200,8 +200,10 @@ private slots:
         const qint64 tight = clock.width()->count();
         QVERIFY(tight <= 20);
         QCOMPARE(clock.lagAfter(at(renewalBase), renewalLag, ms(monotonic)), renewalLag);
-        // Half a window on, with answers only at the plain lag, the lower bound is old.
-        const qint64 later = monotonic + std::chrono::milliseconds(ServerClock::window).count() / 2 + 1'000;
+        // Half a window on it still holds; a minute before it leaves, it is old.
+        const qint64 half = monotonic + std::chrono::milliseconds(ServerClock::window).count() / 2;
+        QCOMPARE(clock.lagAfter(at(renewalBase), renewalLag, ms(half)), renewalLag);
+        const qint64 later = monotonic + std::chrono::milliseconds(ServerClock::window - 1min).count() + 1'000;
         QVERIFY(clock.lagAfter(at(renewalBase), renewalLag, ms(later)) > renewalLag);
         // A window on, the old answers are gone: a plain answer leaves the bounds wide.
         const qint64 gone = monotonic + std::chrono::milliseconds(ServerClock::window).count() + 1'000;

@@ -116,6 +116,19 @@ void putInState(PointFixture &point, State state)
     PointControllerTest::notify(point.controller);
 }
 
+// The point screen of `point` in `scene`, in a window of `size`, settled for `settle` ms;
+// false when it does not load (scene.errors() tells why).
+bool showPoint(QmlScene &scene, PointFixture &point, PointTexts &texts, QSize size, int settle)
+{
+    scene.engine().rootContext()->setContextProperty(QStringLiteral("pointController"), &point.controller);
+    scene.engine().rootContext()->setContextProperty(QStringLiteral("pointTexts"), &texts);
+    if (!scene.loadText(kPage, size))
+        return false;
+    scene.root()->setSize(size);
+    scene.settle(settle);
+    return true;
+}
+
 QString textOf(const QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();
@@ -260,11 +273,7 @@ private slots:
         useTheme(false);
         putInState(point, State::byEdge);
         QmlScene scene;
-        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointController"), &point.controller);
-        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointTexts"), &texts);
-        QVERIFY2(scene.loadText(kPage, {360, 640}), qPrintable(scene.errors()));
-        scene.root()->setSize({360, 640});
-        scene.settle(100);
+        QVERIFY2(showPoint(scene, point, texts, {360, 640}, 100), qPrintable(scene.errors()));
         QQuickItem *qr = scene.find(QStringLiteral("qr"));
         QCOMPARE(qr->width(), 240.0);
         // The page is taller than the window: the steps are reached by scrolling.
@@ -284,11 +293,7 @@ private slots:
         useTheme(false);
         putInState(point, State::online);
         QmlScene scene;
-        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointController"), &point.controller);
-        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointTexts"), &texts);
-        QVERIFY2(scene.loadText(kPage, {1280, 800}), qPrintable(scene.errors()));
-        scene.root()->setSize({1280, 800});
-        scene.settle(50);
+        QVERIFY2(showPoint(scene, point, texts, {1280, 800}, 50), qPrintable(scene.errors()));
         const Strings &s = stringsFor(QStringLiteral("ru"));
         QQuickItem *line = scene.find(QStringLiteral("refreshIn"));
         QQuickItem *bar = scene.find(QStringLiteral("refreshBar"));
@@ -334,11 +339,7 @@ private slots:
         PointTexts texts(&point.language);
         putInState(point, State::online);
         QmlScene scene;
-        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointController"), &point.controller);
-        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointTexts"), &texts);
-        QVERIFY2(scene.loadText(kPage, {1280, 800}), qPrintable(scene.errors()));
-        scene.root()->setSize({1280, 800});
-        scene.settle(100);
+        QVERIFY2(showPoint(scene, point, texts, {1280, 800}, 100), qPrintable(scene.errors()));
         QQuickItem *qr = scene.find(QStringLiteral("qr"));
         const int paints = qr->property("paints").toInt();
         QVERIFY(paints >= 1);

@@ -6,8 +6,9 @@
 #
 #   scripts/bench.sh [--runs 3] [--settle 10] [--seconds 60] [--renewals 10]
 #   scripts/bench.sh --table      the table of the last measuring again
-#   scripts/bench.sh --soak HOURS the bound point alone for HOURS: its PSS each minute and
-#                                 its trend in MiB per hour from a fit, every hour and at the end
+#   scripts/bench.sh --soak HOURS the bound point alone for HOURS: its PSS and private memory
+#                                 each minute and their trends in MiB per hour from fits,
+#                                 every hour and at the end
 #
 # Per run: the reference, then the point bound to br-abaya of a development server of its
 # own (fresh data, on the run command's ports: not while scripts/run.sh runs). For each
@@ -53,7 +54,7 @@ while [ $# -gt 0 ]; do
     --soak) soak="$2"; shift ;;
     --inner) inner=1 ;;
     --table) table_only=1 ;;
-    -h|--help) sed -n "2,31p" "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n "2,32p" "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -290,24 +291,41 @@ renew() {
     END { printf "repeated %d\n", repeated }' "$log"
 }
 
-# soak HOURS: the bound point alone for HOURS; its PSS each minute, and from a least-
-# squares fit over the samples after the first 5 minutes its trend in MiB per hour,
-# printed every hour and at the end.
+# soak HOURS: the bound point alone for HOURS; each minute its PSS and its private memory
+# (USS: what no other process shares, so it does not move when other programs load the
+# same libraries), and from least-squares fits over the samples after the first 5
+# minutes their trends in MiB per hour, printed every hour and at the end.
+uss_kib() {
+  local total=0 pid
+  for pid in "$@"; do
+    total=$((total + $(awk '/^Private_(Clean|Dirty):/ { n += $2 } END { print n + 0 }' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
 soak_point() {
-  local hours="$1" log="$work/soak.pss"
+  local hours="$1" log="$work/soak.memory"
   local total
   total=$(awk -v h="$hours" 'BEGIN { printf "%d", h * 3600 }')
   "$devserver" ctl clock 0 --data-dir "$data" >/dev/null
   TARVO_FRAME_LOG="$work/soak.frames" "$point" --kiosk >"$work/soak.log" 2>&1 &
   local pid=$! start
+  pids+=("$pid")
   start=$(date +%s)
   : >"$log"
+  for _ in $(seq 1 100); do
+    awk '$2 != "-" { found = 1; exit } END { exit !found }' "$work/soak.frames" 2>/dev/null && break
+    sleep 0.1
+  done
+  local before
+  before=$(repeated_codes)
   fit() {
-    awk -v label="$1" '$1 >= 300 { n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2; last = $2 }
+    awk -v label="$1" '
+      function trend(c,    slope) { return (n * sxy[c] - sx * sy[c]) / (n * sxx - sx * sx) * 3600 / 1024 }
+      $1 >= 300 { n++; sx += $1; sxx += $1 * $1; for (c = 2; c <= 3; ++c) { sy[c] += $c; sxy[c] += $1 * $c; last[c] = $c } }
       END {
         if (n < 3) { printf "%s: too few samples for a fit\n", label; exit }
-        slope = (n * sxy - sx * sy) / (n * sxx - sx * sx)
-        printf "%s: %d samples, PSS now %.1f MiB, trend %+.3f MiB per hour\n", label, n, last / 1024, slope * 3600 / 1024
+        printf "%s: %d samples; PSS now %.1f MiB, trend %+.3f MiB per hour; private now %.1f MiB, trend %+.3f MiB per hour\n",
+               label, n, last[2] / 1024, trend(2), last[3] / 1024, trend(3)
       }' "$log"
   }
   local elapsed=0 next_report=3600
@@ -315,7 +333,9 @@ soak_point() {
     sleep 60
     elapsed=$(($(date +%s) - start))
     kill -0 "$pid" 2>/dev/null || { echo "the point ended after $elapsed s (log: $work/soak.log)" >&2; return 1; }
-    echo "$elapsed $(pss_kib $(tree "$pid"))" >>"$log"
+    local running
+    running=$(tree "$pid")
+    echo "$elapsed $(pss_kib $running) $(uss_kib $running)" >>"$log"
     if [ "$elapsed" -ge "$next_report" ]; then
       fit "after $((elapsed / 3600)) h"
       next_report=$((next_report + 3600))
@@ -324,7 +344,7 @@ soak_point() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   fit "at the end, $((elapsed / 60)) min"
-  echo "answers repeating the previous code: $(repeated_codes); samples in $log"
+  echo "answers repeating the previous code: $(($(repeated_codes) - before)); samples (seconds, PSS KiB, private KiB) in $log"
 }
 
 if [ -n "$soak" ]; then

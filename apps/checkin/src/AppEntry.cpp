@@ -31,10 +31,16 @@ namespace {
 // update controller start, so that its first check already asks the point's server.
 QCoro::Task<> startInOrder(QPointer<PointController> controller, QPointer<CorvatUpdate> update)
 {
+    // An installer kept to be started now asks no server: it does not wait.
+    if (update && update->launching) {
+        QCoro::Task<> launching = update->start();
+        co_await std::move(launching);
+    }
     if (controller) {
         QCoro::Task<> restoring = controller->start();
         co_await std::move(restoring);
     }
+    // start() does nothing when it has run.
     if (update) {
         QCoro::Task<> starting = update->start();
         co_await std::move(starting);

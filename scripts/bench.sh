@@ -197,12 +197,24 @@ cpu_ns() {
   done
   echo "$total"
 }
-pss_kib() {
-  local total=0 pid
+# Sum over processes of the fields of their smaps_rollup matching a pattern, in KiB.
+smaps_kib() {
+  local fields="$1" total=0 pid
+  shift
   for pid in "$@"; do
-    total=$((total + $(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)))
+    total=$((total + $(awk -v f="^($fields):" '$1 ~ f { n += $2 } END { print n + 0 }' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)))
   done
   echo "$total"
+}
+pss_kib() { smaps_kib Pss "$@"; }
+# Private memory (USS): what no other process shares.
+uss_kib() { smaps_kib "Private_Clean|Private_Dirty" "$@"; }
+# Waits (up to 10 s) until the frame log shows a code.
+wait_first_code() {
+  for _ in $(seq 1 100); do
+    awk '$2 != "-" { found = 1; exit } END { exit !found }' "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
 }
 # The answers the server gave that repeated a device's previous code, so far.
 repeated_codes() {
@@ -264,10 +276,7 @@ renew() {
   TARVO_FRAME_LOG="$log" "${preload[@]}" "$point" --kiosk >"$work/$name.log" 2>&1 &
   local pid=$! waited=0 seen=0
   # Counted from the first code on screen: the launch before may have had the same one.
-  for _ in $(seq 1 100); do
-    awk '$2 != "-" { found = 1; exit } END { exit !found }' "$log" 2>/dev/null && break
-    sleep 0.1
-  done
+  wait_first_code "$log"
   local before
   before=$(repeated_codes)
   while [ "$seen" -lt "$renewals" ] && [ "$waited" -lt $((renewals * 30 + 90)) ]; do
@@ -295,13 +304,6 @@ renew() {
 # (USS: what no other process shares, so it does not move when other programs load the
 # same libraries), and from least-squares fits over the samples after the first 5
 # minutes their trends in MiB per hour, printed every hour and at the end.
-uss_kib() {
-  local total=0 pid
-  for pid in "$@"; do
-    total=$((total + $(awk '/^Private_(Clean|Dirty):/ { n += $2 } END { print n + 0 }' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)))
-  done
-  echo "$total"
-}
 soak_point() {
   local hours="$1" log="$work/soak.memory"
   local total
@@ -312,20 +314,24 @@ soak_point() {
   pids+=("$pid")
   start=$(date +%s)
   : >"$log"
-  for _ in $(seq 1 100); do
-    awk '$2 != "-" { found = 1; exit } END { exit !found }' "$work/soak.frames" 2>/dev/null && break
-    sleep 0.1
-  done
+  wait_first_code "$work/soak.frames"
   local before
   before=$(repeated_codes)
   fit() {
     awk -v label="$1" '
-      function trend(c,    slope) { return (n * sxy[c] - sx * sy[c]) / (n * sxx - sx * sx) * 3600 / 1024 }
-      $1 >= 300 { n++; sx += $1; sxx += $1 * $1; for (c = 2; c <= 3; ++c) { sy[c] += $c; sxy[c] += $1 * $c; last[c] = $c } }
+      # Least squares of MiB on hours, with the standard error of the slope.
+      function trend(c,    i, mx, my, sxx, sxy, b, a, r, ss) {
+        for (i = 1; i <= n; ++i) { mx += x[i] / n; my += y[c, i] / n }
+        for (i = 1; i <= n; ++i) { sxx += (x[i] - mx) ^ 2; sxy += (x[i] - mx) * (y[c, i] - my) }
+        b = sxy / sxx; a = my - b * mx
+        for (i = 1; i <= n; ++i) { r = y[c, i] - a - b * x[i]; ss += r * r }
+        return sprintf("%+.3f MiB per hour (standard error %.3f)", b, sqrt(ss / (n - 2) / sxx))
+      }
+      $1 >= 300 { ++n; x[n] = $1 / 3600; for (c = 2; c <= 3; ++c) { y[c, n] = $c / 1024; last[c] = $c / 1024 } }
       END {
         if (n < 3) { printf "%s: too few samples for a fit\n", label; exit }
-        printf "%s: %d samples; PSS now %.1f MiB, trend %+.3f MiB per hour; private now %.1f MiB, trend %+.3f MiB per hour\n",
-               label, n, last[2] / 1024, trend(2), last[3] / 1024, trend(3)
+        printf "%s: %d samples; PSS now %.1f MiB, trend %s; private now %.1f MiB, trend %s\n",
+               label, n, last[2], trend(2), last[3], trend(3)
       }' "$log"
   }
   local elapsed=0 next_report=3600

@@ -626,6 +626,12 @@ DevReply CloudApi::shiftCode(const Call &call)
         return fail(call, 404, QStringLiteral("RESTAURANT_NOT_FOUND"), Msg::branchNotFound);
 
     const ShiftCode code = shiftCodeAt(m_world.state.codeSecret, *branch, m_world.clock.now());
+    if (!code.isStatic) {
+        ++m_world.codesServed;
+        if (m_world.lastCodeOf.value(*deviceId) == code.qr)
+            ++m_world.codesRepeated;
+        m_world.lastCodeOf.insert(*deviceId, code.qr);
+    }
     // The edge says so when it answers on its own: the branch has no internet, or the
     // cloud behind it does not answer.
     const bool byEdge = isEdge()

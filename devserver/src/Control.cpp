@@ -363,6 +363,7 @@ DevReply ControlApi::status() const
                      {"branches", branches},
                      {"devices", devices},
                      {"clockOffsetMs", m_world.clock.offsetMs()},
+                     {"codes", QJsonObject{{"served", m_world.codesServed}, {"repeated", m_world.codesRepeated}}},
                      {"serverTime", isoTime(m_world.clock.now())},
                      {"environment", state.settings.environment},
                      {"minCheckinVersion", state.settings.minCheckinVersion},

@@ -25,7 +25,7 @@ namespace devserver {
 struct FrontLimits {
     int handshakeMs = 5000;     // TLS handshake from accept to done
     int requestMs = 10000;      // from the first byte of a request to its last
-    int idleMs = 15000;         // between requests on a kept-alive connection
+    int idleMs = 75000;         // between requests on a kept-alive connection: past a point's 30 s and 60 s
     int holdMs = 60000;         // a request the server holds without answering
     qsizetype headerBytes = 16 * 1024; // request line and headers; more gets 431
     qsizetype bodyBytes = 1024 * 1024; // more gets 413

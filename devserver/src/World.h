@@ -93,6 +93,12 @@ public:
     std::function<QString(const QString &branch, bool wrong)> showEdgeCertificate;
     QSet<QString> wrongEdgeCertificates; // branches whose edge shows the other certificate
 
+    // The rotating codes answered, and the answers that gave a device the same code as
+    // its previous answer did: a point that asked again before the renewal.
+    int codesServed = 0;
+    int codesRepeated = 0;
+    QHash<QString, QString> lastCodeOf; // by device id
+
     // The listening fronts as the status shows them (set by the server).
     std::function<QJsonArray()> listeners;
 

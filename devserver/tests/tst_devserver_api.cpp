@@ -433,8 +433,12 @@ private slots:
 
         f.now = refreshAt.addMSecs(-1);
         QCOMPARE(current().value("qr").toString(), first.value("qr").toString());
+        // Asked again before the renewal: counted as a repeat.
+        QCOMPARE(f.world.codesServed, 2);
+        QCOMPARE(f.world.codesRepeated, 1);
         f.now = refreshAt;
         const QJsonObject second = current();
+        QCOMPARE(f.world.codesRepeated, 1);
         QVERIFY(second.value("qr").toString() != first.value("qr").toString());
         QCOMPARE(QDateTime::fromString(second.value("refreshAt").toString(), Qt::ISODateWithMs), refreshAt.addSecs(30));
 

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QNetworkProxyFactory>
 #include <QCoroTask>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QUrl>
@@ -26,6 +27,26 @@
 #include <memory>
 
 namespace {
+
+// Stages 15 and 16: the point controller restores the binding, and only then does the
+// update controller start, so that its first check already asks the point's server.
+QCoro::Task<> startInOrder(QPointer<PointController> controller, QPointer<CorvatUpdate> update)
+{
+    // An installer kept to be started now asks no server: it does not wait.
+    if (CorvatUpdate *kept = update.data(); kept != nullptr && kept->launching) {
+        QCoro::Task<> launching = kept->start();
+        co_await std::move(launching);
+    }
+    if (controller) {
+        QCoro::Task<> restoring = controller->start();
+        co_await std::move(restoring);
+    }
+    // start() does nothing when it has run.
+    if (update) {
+        QCoro::Task<> starting = update->start();
+        co_await std::move(starting);
+    }
+}
 
 // Everything start built, in the order it was built; the members go in the reverse
 // order when it is destroyed.
@@ -119,10 +140,9 @@ QQuickWindow *tarvo_app_start(int argc, char **argv)
     running->frame->start();
 
     // 15. The point controller starts; nobody waits for it.
-    runDetached(objects.controller()->start());
-
-    // 16. The update controller starts: the kept installer, or the checks.
-    runDetached(running->update->start());
+    // 16. Once it has restored the binding, the update controller starts: the kept
+    // installer, or the checks.
+    runDetached(startInOrder(objects.controller(), running->update.get()));
     return running->window.get();
 }
 

@@ -131,7 +131,7 @@ QString CorvatStrings::cancel() const { return u"Отмена"_s; }
 QString CorvatStrings::network(const QString &name) const { return u"Сеть «"_s + name + u"»"_s; }
 QString CorvatStrings::totpAccount(const QString &account) const { return u"Запись в приложении: "_s + account; }
 QString CorvatStrings::bindSignedInAs(const QString &name) const { return u"Вы вошли как "_s + name; }
-QString CorvatStrings::versionAndBuild(const QString &version, int build) const
+QString CorvatStrings::versionAndBuild(const QString &version, qint64 build) const
 {
     return version + u", сборка "_s + QString::number(build);
 }
@@ -276,7 +276,7 @@ QString CorvatStringsKk::cancel() const { return u"Бас тарту"_s; }
 QString CorvatStringsKk::network(const QString &name) const { return u"«"_s + name + u"» желісі"_s; }
 QString CorvatStringsKk::totpAccount(const QString &account) const { return u"Қосымшадағы жазба: "_s + account; }
 QString CorvatStringsKk::bindSignedInAs(const QString &name) const { return u"Сіз "_s + name + u" ретінде кірдіңіз"_s; }
-QString CorvatStringsKk::versionAndBuild(const QString &version, int build) const
+QString CorvatStringsKk::versionAndBuild(const QString &version, qint64 build) const
 {
     return version + u", "_s + QString::number(build) + u" құрастыру"_s;
 }

@@ -145,7 +145,7 @@ public:
     virtual QString network(const QString &name) const;
     virtual QString totpAccount(const QString &account) const;
     virtual QString bindSignedInAs(const QString &name) const;
-    virtual QString versionAndBuild(const QString &version, int build) const;
+    virtual QString versionAndBuild(const QString &version, qint64 build) const;
     virtual QString updateOpenFailed(const QString &store) const;
     virtual QString updateVersions(const QString &current, const QString &needed) const;
     // The limits 10 and 128 are part of the texts.
@@ -287,7 +287,7 @@ public:
     QString network(const QString &name) const override;
     QString totpAccount(const QString &account) const override;
     QString bindSignedInAs(const QString &name) const override;
-    QString versionAndBuild(const QString &version, int build) const override;
+    QString versionAndBuild(const QString &version, qint64 build) const override;
     QString updateOpenFailed(const QString &store) const override;
     QString updateVersions(const QString &current, const QString &needed) const override;
     // The limits 10 and 128 are part of the texts.

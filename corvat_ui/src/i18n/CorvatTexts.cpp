@@ -83,7 +83,7 @@ QString CorvatTexts::bindSignedInAs(const QString &name) const
     return strings().bindSignedInAs(name);
 }
 
-QString CorvatTexts::versionAndBuild(const QString &version, int build) const
+QString CorvatTexts::versionAndBuild(const QString &version, qint64 build) const
 {
     return strings().versionAndBuild(version, build);
 }

@@ -77,7 +77,7 @@ public:
     Q_INVOKABLE QString network(const QString &name) const;
     Q_INVOKABLE QString totpAccount(const QString &account) const;
     Q_INVOKABLE QString bindSignedInAs(const QString &name) const;
-    Q_INVOKABLE QString versionAndBuild(const QString &version, int build) const;
+    Q_INVOKABLE QString versionAndBuild(const QString &version, qint64 build) const;
     Q_INVOKABLE QString updateOpenFailed(const QString &store) const;
     Q_INVOKABLE QString updateVersions(const QString &current, const QString &needed) const;
 

@@ -209,7 +209,7 @@ QList<QPair<QString, QString>> CorvatUpdateLook::aboutLines(const QList<Row> &ro
         const CorvatAppInfo info = update->info();
         if (!info.version.isEmpty())
             lines.append({s.aboutVersion(),
-                          info.build < 1 ? info.version : s.versionAndBuild(info.version, int(info.build))});
+                          info.build < 1 ? info.version : s.versionAndBuild(info.version, info.build)});
     }
     return lines;
 }

@@ -76,6 +76,9 @@ private slots:
         QTest::newRow("versionAndBuild")
             << Build([](const CorvatStrings &s) { return s.versionAndBuild(u"0.1.0"_s, 17); })
             << u"0.1.0, сборка 17"_s << u"0.1.0, 17 құрастыру"_s;
+        QTest::newRow("versionAndBuild past 32 bits")
+            << Build([](const CorvatStrings &s) { return s.versionAndBuild(u"0.1.0"_s, 123456789012); })
+            << u"0.1.0, сборка 123456789012"_s << u"0.1.0, 123456789012 құрастыру"_s;
         QTest::newRow("updateOpenFailed")
             << Build([](const CorvatStrings &s) { return s.updateOpenFailed(u"App Store"_s); })
             << u"Не получилось открыть App Store. Откройте его сами и обновите приложение там"_s

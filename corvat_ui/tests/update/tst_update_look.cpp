@@ -243,6 +243,9 @@ private slots:
                                         << QStringList{"Филиал=Абая 12", "Точка=Касса 1", "Версия=0.1.0, сборка 17"};
         QTest::newRow("build below 1") << qint64(0) << true
                                        << QStringList{"Филиал=Абая 12", "Точка=Касса 1", "Версия=0.1.0"};
+        QTest::newRow("build past 32 bits") << qint64(123456789012) << true
+                                            << QStringList{"Филиал=Абая 12", "Точка=Касса 1",
+                                                           "Версия=0.1.0, сборка 123456789012"};
         QTest::newRow("without a scope") << qint64(17) << false << QStringList{"Филиал=Абая 12", "Точка=Касса 1"};
     }
     void aboutLines()

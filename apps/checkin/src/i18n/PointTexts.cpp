@@ -23,6 +23,11 @@ QString PointTexts::refreshIn(int n) const
     return strings().refreshIn(n);
 }
 
+QStringList PointTexts::refreshInParts(int n) const
+{
+    return strings().refreshInParts(n);
+}
+
 QVariantMap PointTexts::build(const QString &code) const
 {
     return textsOf<Strings>(stringsFor(code));

@@ -21,6 +21,8 @@ public:
     CorvatTexts *common() const;
 
     Q_INVOKABLE QString refreshIn(int n) const;
+    // The words before the number, the number, the words after it (see Strings).
+    Q_INVOKABLE QStringList refreshInParts(int n) const;
 
 protected:
     QVariantMap build(const QString &code) const override;

@@ -36,6 +36,11 @@ QString Strings::addressMalformed() const { return u"Это не похоже н
 
 QString Strings::refreshIn(int n) const
 {
+    return refreshInParts(n).join(u' ');
+}
+
+QStringList Strings::refreshInParts(int n) const
+{
     const int lastDigit = n % 10;
     const int lastTwo = n % 100;
     QString word;
@@ -45,7 +50,7 @@ QString Strings::refreshIn(int n) const
         word = u"секунды"_s;
     else
         word = u"секунд"_s;
-    return u"Код обновится через "_s + QString::number(n) + u' ' + word;
+    return {u"Код обновится через"_s, QString::number(n), word};
 }
 
 const CorvatStrings &Strings::common() const
@@ -88,9 +93,9 @@ QString KkStrings::preferencesStore() const { return u"Құрылғының ба
 QString KkStrings::addressEmpty() const { return u"Филиал компьютерінің мекенжайын көрсетіңіз"_s; }
 QString KkStrings::addressMalformed() const { return u"Бұл филиал компьютерінің мекенжайына ұқсамайды. Әкімшіден тексеріңіз"_s; }
 
-QString KkStrings::refreshIn(int n) const
+QStringList KkStrings::refreshInParts(int n) const
 {
-    return u"Код "_s + QString::number(n) + u" секундтан кейін жаңарады"_s;
+    return {u"Код"_s, QString::number(n), u"секундтан кейін жаңарады"_s};
 }
 
 const CorvatStrings &KkStrings::common() const

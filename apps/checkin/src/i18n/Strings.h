@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -48,8 +49,11 @@ public:
     virtual QString addressEmpty() const;
     virtual QString addressMalformed() const;
 
-    // The countdown under the code, n whole seconds (0 to 30).
-    virtual QString refreshIn(int n) const;
+    // The countdown under the code, n whole seconds (0 to 30): its words joined by
+    // single spaces. The parts are the words before the number, the number, and the
+    // words after it, so a screen can lay out only the parts that change.
+    QString refreshIn(int n) const;
+    virtual QStringList refreshInParts(int n) const;
     // The shared catalogue of the same language.
     virtual const CorvatStrings &common() const;
     // The shared catalogue's text for an address that needs a secure connection.
@@ -92,7 +96,7 @@ public:
     QString addressEmpty() const override;
     QString addressMalformed() const override;
 
-    QString refreshIn(int n) const override;
+    QStringList refreshInParts(int n) const override;
     const CorvatStrings &common() const override;
 };
 

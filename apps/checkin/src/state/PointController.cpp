@@ -13,6 +13,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+std::chrono::milliseconds steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
 // An answer that should have carried a body of a known shape and did not.
 class MalformedAnswer : public std::runtime_error {
 public:
@@ -37,10 +42,7 @@ PointController::PointController(CorvatLanguage *language, NetworkJoin *join, Pr
     , m_language(language)
     , m_themeChoice(themeChoice)
     , m_clock(options.clock ? std::move(options.clock) : [] { return QDateTime::currentDateTimeUtc(); })
-    , m_monotonic(options.monotonic ? std::move(options.monotonic) : [] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now().time_since_epoch());
-    })
+    , m_monotonic(options.monotonic ? std::move(options.monotonic) : steadyNow)
     , m_retry(options.retry)
     , m_apiTimeout(options.apiTimeout)
     , m_storeRetry(options.storeRetry)
@@ -50,6 +52,15 @@ PointController::PointController(CorvatLanguage *language, NetworkJoin *join, Pr
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
+        // A wait longer than the timer takes at a time goes on without a request.
+        const std::chrono::milliseconds left = m_due - monotonic();
+        if (left > 0ms) {
+            m_timer.start(std::min(left, std::chrono::milliseconds(longestWait)));
+            // The device record is read again meanwhile, the code only when it is due.
+            if (bound() && m_device)
+                runDetached(_recheckDevice());
+            return;
+        }
         if (bound())
             runDetached(_tick());
     });
@@ -72,7 +83,19 @@ std::optional<QString> PointController::notice() const
 
 int PointController::secondsLeft() const
 {
-    return m_code ? m_code->secondsLeft(now()) : 0;
+    return m_code ? m_code->secondsLeft(serverNow()) : 0;
+}
+
+bool PointController::awaitingRenewal() const
+{
+    if (!m_code || m_code->isStatic || m_link == PointLink::offline)
+        return false;
+    return refreshing() || (timerPending() && m_due - monotonic() <= 1s);
+}
+
+QDateTime PointController::serverNow() const
+{
+    return m_serverClock.serverTime(monotonic()).value_or(now());
 }
 
 QNetworkAccessManager *PointController::_client()
@@ -292,13 +315,11 @@ void PointController::_languageChanged()
         runDetached(refresh());
 }
 
-QCoro::Task<> PointController::refresh()
+QCoro::Task<> PointController::_recheckDevice()
 {
-    // 1.
     const Binding binding = _binding();
     if (!binding.api)
         co_return;
-
     // 2. Re-read the device record every five minutes (on the monotonic clock: a local
     // clock set back does not hold it off).
     if (m_deviceCheckedAt && m_monotonic() - *m_deviceCheckedAt >= deviceRecheck) {
@@ -326,26 +347,48 @@ QCoro::Task<> PointController::refresh()
             co_return;
         }
     }
+}
+
+QCoro::Task<> PointController::refresh()
+{
+    // 1.
+    const Binding binding = _binding();
+    if (!binding.api)
+        co_return;
+    InFlight inFlight(this);
+
+    // 2. Re-read the device record every five minutes.
+    QCoro::Task<> rechecking = _recheckDevice();
+    co_await std::move(rechecking);
+    if (!binding.holds())
+        co_return;
 
     // 3. Each route in turn, the branch edge server first.
     for (const auto &route : _routes()) {
         int refusedWith = 0;
         try {
             // 3.1-3.2
+            const std::chrono::milliseconds sent = monotonic();
             const Answer answer = co_await route->get(QStringLiteral("/shift-qr/current"));
+            const std::chrono::milliseconds arrived = monotonic();
             if (!binding.holds())
                 co_return;
             const QJsonObject body = objectBody(answer);
-            const QDateTime arrived = now();
-            const std::chrono::milliseconds offset{answer.date ? arrived.msecsTo(*answer.date) : 0};
-            auto fetched = PointCode::fromJson(body, offset);
+            const QDateTime localArrived = now();
+            auto fetched = PointCode::fromJson(body, 0ms);
             if (!fetched)
                 throw MalformedAnswer("the shift code does not read");
+            // Only a code's answer tells the time of the server the codes come from.
+            m_serverClock.answered(answer.date, sent, arrived);
+            if (const auto serverArrived = m_serverClock.serverTime(arrived))
+                fetched->offset = std::chrono::milliseconds(localArrived.msecsTo(*serverArrived));
             m_code = fetched;
             m_link = body.value(QStringLiteral("byEdge")) == QJsonValue(true) ? PointLink::byEdge : PointLink::online;
+            inFlight.end();
             emit changed();
             // 3.3-3.4
-            _schedule(nextRefreshDelay(*m_code, now()));
+            const std::chrono::milliseconds lag = m_serverClock.lagAfter(m_code->refreshAt, renewalLag, monotonic());
+            _schedule(nextRefreshDelay(*m_code, serverNow(), lag));
             co_return;
         } catch (const ApiException &error) {
             // 3.5-3.7
@@ -368,17 +411,30 @@ QCoro::Task<> PointController::refresh()
 
     // 4. No route answered.
     m_link = PointLink::offline;
-    if (m_code && !m_code->isStatic && m_code->expiredBy(now(), offlineGrace))
+    inFlight.end();
+    if (m_code && !m_code->isStatic && m_code->expiredBy(serverNow(), offlineGrace))
         m_code.reset();
     emit changed();
     _schedule(m_retry);
 }
 
+PointController::InFlight::InFlight(PointController *refreshed) : controller(refreshed)
+{
+    ++refreshed->m_refreshing;
+}
+
+void PointController::InFlight::end()
+{
+    if (PointController *refreshed = controller.data())
+        --refreshed->m_refreshing;
+    controller.clear();
+}
+
 void PointController::_schedule(std::chrono::milliseconds delay)
 {
     // Restarting the one timer cancels what was pending. A wait longer than
-    // longestWait runs early and the refresh then schedules itself again, so the
-    // timer never takes more than it can hold.
+    // longestWait is taken in steps, so the timer never takes more than it can hold.
+    m_due = monotonic() + delay;
     m_timer.start(std::min(delay, std::chrono::milliseconds(longestWait)));
 }
 

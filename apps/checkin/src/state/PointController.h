@@ -3,6 +3,7 @@
 #include "api/PointApi.h"
 #include "state/BindingAdmin.h"
 #include "state/PointModel.h"
+#include "state/ServerClock.h"
 #include "connect/SignInFlow.h"
 #include "i18n/Strings.h"
 
@@ -29,11 +30,11 @@ class SecureStore;
 // What a point controller is built with besides its collaborators; the defaults are
 // those of a running point, tests set their own.
 struct PointControllerOptions {
-    // The source of "now" for all timing; none: the current time.
+    // The wall clock: the time shown, and the server's time until an answer dates
+    // itself; none: the current time.
     std::function<QDateTime()> clock;
-    // A clock that only goes forward, for the intervals the point waits out whatever
-    // the local time does (the device re-check): time since a fixed moment; none: the
-    // system's monotonic clock.
+    // The monotonic clock every wait and the server's time are measured on, in
+    // milliseconds from any fixed start; none: the steady clock.
     std::function<std::chrono::milliseconds()> monotonic;
     // The delay before the next attempt after a failed load or refresh.
     std::chrono::milliseconds retry{std::chrono::seconds(5)};
@@ -81,6 +82,16 @@ public:
 
     // Seconds left of the current code on the server's clock (0 when none).
     Q_INVOKABLE int secondsLeft() const;
+    // The server's time: the estimate of its answers' "date" on the monotonic clock,
+    // or the wall clock before any answer dated itself.
+    QDateTime serverNow() const;
+    std::chrono::milliseconds monotonic() const { return m_monotonic(); }
+    const ServerClock &serverClock() const { return m_serverClock; }
+    // A refresh is under way (its answer not in yet).
+    bool refreshing() const { return m_refreshing > 0; }
+    // The renewal of a rotating code is being asked for, or will be within a second,
+    // while the link holds: the next code is on its way.
+    bool awaitingRenewal() const;
 
     // Collaborators, given at construction.
     PrefsStore *prefs() const { return m_prefs; }
@@ -115,7 +126,8 @@ public:
     // Timing of the refresh.
     static constexpr std::chrono::minutes deviceRecheck{5};
     static constexpr std::chrono::seconds offlineGrace{30};
-    // The longest the timer waits; a later refresh is reached in steps of this.
+    // The longest the timer waits at a time; a later refresh is reached in steps of
+    // this, without a request until it is due.
     static constexpr std::chrono::seconds longestWait{60};
 
 signals:
@@ -136,10 +148,23 @@ private:
     };
     Binding _binding();
 
+    // A refresh under way, from its start until it tells what came (or ends).
+    struct InFlight {
+        explicit InFlight(PointController *refreshed);
+        InFlight(const InFlight &) = delete;
+        InFlight &operator=(const InFlight &) = delete;
+        ~InFlight() { end(); }
+        void end();
+        QPointer<PointController> controller;
+    };
+
     std::shared_ptr<const PointApi> _api(const QString &base, const std::optional<QString> &token,
                                          const QString &route);
     std::vector<std::shared_ptr<const PointApi>> _routes();
     QCoro::Task<> _loadDevice();
+    // Reads the device record again when it is five minutes old (a revocation forgets
+    // the binding).
+    QCoro::Task<> _recheckDevice();
     QCoro::Task<> _forget(std::optional<Strings::Text> notice, bool wasRevoked = false);
     void _languageChanged();
     void _schedule(std::chrono::milliseconds delay);
@@ -176,6 +201,8 @@ private:
     bool m_revoked = false;
     bool m_manualAddress = false;
 
+    ServerClock m_serverClock;
+    int m_refreshing = 0;
     QTimer m_timer;
     // Reads the token again while the store could not be read at start-up, for the
     // address stored then.
@@ -188,6 +215,9 @@ private:
         std::optional<QString> token;
     };
     QCoro::Task<StoredToken> _readToken();
+    // When the pending refresh is due, on the monotonic clock: the timer waits at most
+    // longestWait at a time and is armed again until then.
+    std::chrono::milliseconds m_due{0};
     QPointer<QNetworkAccessManager> m_client;
     // --- Administrator sign-in, binding and disconnect (PointAdmin.cpp) -------------
     Q_PROPERTY(bool adminSignedIn READ adminSignedIn NOTIFY changed)

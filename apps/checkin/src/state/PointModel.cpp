@@ -44,25 +44,24 @@ std::optional<PointCode> PointCode::fromJson(const QJsonObject &json, std::chron
     return code;
 }
 
-int PointCode::secondsLeft(const QDateTime &now) const
+int PointCode::secondsLeft(const QDateTime &serverNow) const
 {
-    const qint64 ms = now.addMSecs(offset.count()).msecsTo(refreshAt);
+    const qint64 ms = serverNow.msecsTo(refreshAt);
     // Ceiling of ms / 1000 for either sign.
     const qint64 seconds = ms > 0 ? (ms + 999) / 1000 : -((-ms) / 1000);
     return int(std::clamp<qint64>(seconds, 0, 30));
 }
 
-bool PointCode::expiredBy(const QDateTime &now, std::chrono::milliseconds grace) const
+bool PointCode::expiredBy(const QDateTime &serverNow, std::chrono::milliseconds grace) const
 {
-    return now.addMSecs(offset.count()) > refreshAt.addMSecs(grace.count());
+    return serverNow > refreshAt.addMSecs(grace.count());
 }
 
-std::chrono::milliseconds nextRefreshDelay(const PointCode &code, const QDateTime &now)
+std::chrono::milliseconds nextRefreshDelay(const PointCode &code, const QDateTime &serverNow,
+                                           std::chrono::milliseconds lag)
 {
     if (code.isStatic)
         return 60s;
-    const std::chrono::milliseconds delay{now.addMSecs(code.offset.count()).msecsTo(code.refreshAt) + 300};
-    // Never sooner than a second, whatever a server's times give: a "refreshAt" just
-    // before its own date would otherwise be asked for again every 0.3 s.
+    const std::chrono::milliseconds delay{serverNow.msecsTo(code.refreshAt) + lag.count()};
     return std::max(delay, shortestRefreshDelay);
 }

@@ -46,21 +46,29 @@ struct PointCode {
     QString qr;
     QDateTime refreshAt;
     bool isStatic = false;
-    std::chrono::milliseconds offset{0}; // server time minus local time
+    // Server time minus local (wall-clock) time when it came, for the record: every
+    // timing reads the server's time itself (ServerClock), not the wall clock plus this.
+    std::chrono::milliseconds offset{0};
 
     // Reads the answer of "/shift-qr/current"; none when "qr" or "refreshAt" is
     // missing, not text, "refreshAt" is not an ISO 8601 date-time, or "qr" is a text
     // no QR code can hold (empty, or too long for the largest symbol).
     static std::optional<PointCode> fromJson(const QJsonObject &json, std::chrono::milliseconds offset);
 
-    // Whole seconds until renewal on the server's clock, 0..30.
-    int secondsLeft(const QDateTime &now) const;
-    // Whether the server's "now" is past renewal plus the grace period.
-    bool expiredBy(const QDateTime &now, std::chrono::milliseconds grace) const;
+    // Whole seconds until renewal at the server's time `serverNow`, 0..30.
+    int secondsLeft(const QDateTime &serverNow) const;
+    // Whether the server's time is past renewal plus the grace period.
+    bool expiredBy(const QDateTime &serverNow, std::chrono::milliseconds grace) const;
 };
 
-// When the next refresh should run: a static code every 60 s; a rotating one
-// 300 ms after the server renews it (on the server's clock), and never sooner
-// than shortestRefreshDelay.
+// The renewal lag: a refresh asks this long after the server renews its code.
+inline constexpr std::chrono::milliseconds renewalLag{300};
+// A refresh never runs sooner than this, whatever a server's times give: a "refreshAt"
+// just before its own date would otherwise be asked for again every 0.3 s.
 inline constexpr std::chrono::milliseconds shortestRefreshDelay{1000};
-std::chrono::milliseconds nextRefreshDelay(const PointCode &code, const QDateTime &now);
+
+// When the next refresh should run, from the server's time `serverNow`: a static code
+// every 60 s; a rotating one `lag` after the server renews it, and never sooner than
+// shortestRefreshDelay.
+std::chrono::milliseconds nextRefreshDelay(const PointCode &code, const QDateTime &serverNow,
+                                           std::chrono::milliseconds lag = renewalLag);

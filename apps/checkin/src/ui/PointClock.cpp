@@ -23,7 +23,7 @@ void PointClock::setController(PointController *controller)
     m_controller = controller;
     // A new code or a cleared one shows at once, not on the next second.
     if (controller)
-        m_changed = connect(controller, &PointController::changed, this, &PointClock::update);
+        m_changed = connect(controller, &PointController::changed, this, &PointClock::tick);
     emit controllerChanged();
     update();
 }
@@ -36,6 +36,19 @@ QString PointClock::clockText(const QDateTime &now)
 std::chrono::milliseconds PointClock::untilNextSecond(const QDateTime &now)
 {
     return std::chrono::milliseconds(1000 - now.time().msec()) + kPastTheTurn;
+}
+
+std::chrono::milliseconds PointClock::untilNextTick(const QDateTime &wall, const std::optional<QDateTime> &serverNow,
+                                                   const std::optional<QDateTime> &renewal)
+{
+    if (!serverNow || !renewal)
+        return untilNextSecond(wall);
+    const qint64 toMinute = 60'000 - (wall.toMSecsSinceEpoch() % 60'000 + 60'000) % 60'000;
+    const qint64 toStep = serverNow->msecsTo(renewal->addMSecs(renewalLag.count()));
+    qint64 toSecond = (toStep % 1000 + 1000) % 1000;
+    if (toSecond == 0)
+        toSecond = 1000;
+    return std::chrono::milliseconds(std::min(toMinute, toSecond)) + kPastTheTurn;
 }
 
 void PointClock::componentComplete()
@@ -52,7 +65,15 @@ QDateTime PointClock::now() const
 void PointClock::tick()
 {
     update();
-    m_timer.start(untilNextSecond(QDateTime::currentDateTimeUtc())); // the second turns alike in every zone
+    // The second and the minute turn alike in every zone.
+    const PointController *controller = m_controller.data();
+    std::optional<QDateTime> serverNow;
+    std::optional<QDateTime> renewal;
+    if (controller && controller->code() && !controller->code()->isStatic) {
+        serverNow = controller->serverNow();
+        renewal = controller->code()->refreshAt;
+    }
+    m_timer.start(untilNextTick(now(), serverNow, renewal));
 }
 
 void PointClock::update()
@@ -70,7 +91,10 @@ void PointClock::update()
         }
     }
     const PointController *controller = m_controller.data();
-    const int seconds = controller ? controller->secondsLeft() : 0;
+    int seconds = controller ? controller->secondsLeft() : 0;
+    // Renewed on the server, the next code not yet here: it comes within moments.
+    if (seconds == 0 && controller && controller->awaitingRenewal())
+        seconds = 1;
     if (seconds != m_seconds) {
         m_seconds = seconds;
         emit secondsChanged();

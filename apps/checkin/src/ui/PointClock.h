@@ -9,13 +9,19 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
+#include <optional>
 
 class PointController;
 
 // The point screen's one-second tick: the clock text and the seconds left of the
-// current code. It fires just after each turn of the wall-clock second, so the minute
-// changes on time, and tells only about the values that changed; nothing else on the
-// screen is redrawn by it. Runs while it exists (the screen owns it).
+// current code. With a rotating code it fires once a second in step with the server's
+// clock, just after the moment each second before the code's renewal plus the renewal
+// lag, so that the countdown shows 1 for the last second before the next code comes
+// and that code restarts it; and just after each turn of the wall-clock minute, so the
+// clock changes on time. Without one it fires after each turn of the wall-clock
+// second. While the next code is on its way the countdown stays at 1. It tells only
+// about the values that changed; nothing else on the screen is redrawn by it. Runs
+// while it exists (the screen owns it).
 //   PointClock { id: tick; controller: screen.controller }   tick.time, tick.seconds
 class PointClock : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -26,6 +32,8 @@ class PointClock : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString time READ time NOTIFY timeChanged)
     // Whole seconds until the code renews on the server's clock, 0..30 (0 without a code).
     Q_PROPERTY(int seconds READ seconds NOTIFY secondsChanged)
+    // The countdown bar's fill: seconds / 30, 0..1.
+    Q_PROPERTY(qreal progress READ progress NOTIFY secondsChanged)
 
 public:
     explicit PointClock(QObject *parent = nullptr);
@@ -34,11 +42,18 @@ public:
     void setController(PointController *controller);
     QString time() const { return m_time; }
     int seconds() const { return m_seconds; }
+    qreal progress() const { return m_seconds / 30.0; }
 
     // "HH:mm" of the local time of `now`.
     static QString clockText(const QDateTime &now);
     // From `now` to just after the next turn of the second.
     static std::chrono::milliseconds untilNextSecond(const QDateTime &now);
+    // From now to the next tick: just after the next turn of the wall-clock minute of
+    // `wall`, or before it, with a renewal at `renewal` (server time) and the server's
+    // time `serverNow`, just after the next moment a whole number of seconds before
+    // the renewal plus the lag; without a renewal, just after the next turn of the second.
+    static std::chrono::milliseconds untilNextTick(const QDateTime &wall, const std::optional<QDateTime> &serverNow,
+                                                   const std::optional<QDateTime> &renewal);
 
     void classBegin() override {}
     void componentComplete() override;

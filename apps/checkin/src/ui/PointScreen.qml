@@ -338,9 +338,7 @@ Rectangle {
                         visible: screen.showBar
                         width: code.side
                         thickness: 6
-                        from: 0
-                        to: 30
-                        value: tick.seconds
+                        value: tick.progress
                         trackColor: CorvatTheme.neutrals.border
                         color: CorvatTheme.palette.color
                     }
@@ -357,17 +355,43 @@ Rectangle {
 
                 // As wide as the square (wider only when it must be), so the line
                 // changing every second moves nothing around it: the column keeps its
-                // size and place and only the line itself is drawn again.
-                CorvatText {
+                // size and place and only the line itself is drawn again. Its words are
+                // three texts, the words before the number, the number and the words
+                // after it, so that each second only what changed is laid out again.
+                Item {
+                    id: countdown
                     objectName: "refreshIn"
+                    readonly property var parts: screen.controller.staticCode ? [screen.texts.t.printed]
+                        : (screen.texts.code, screen.texts.p.refreshInParts(tick.seconds))
+                    readonly property string text: parts.join(" ")
+                    readonly property font font: CorvatTheme.font(screen.layout.countdownSize)
+
                     visible: screen.hasCode
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.max(code.side, implicitWidth)
-                    text: screen.controller.staticCode ? screen.texts.t.printed
-                        : (screen.texts.code, screen.texts.p.refreshIn(tick.seconds))
-                    font: CorvatTheme.font(screen.layout.countdownSize)
-                    color: CorvatTheme.neutrals.textMuted
-                    horizontalAlignment: Text.AlignHCenter
+                    width: Math.max(code.side, words.implicitWidth)
+                    height: words.implicitHeight
+
+                    FontMetrics {
+                        id: countdownMetrics
+                        font: countdown.font
+                    }
+                    Row {
+                        id: words
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: countdownMetrics.advanceWidth(" ")
+
+                        Repeater {
+                            model: 3
+
+                            CorvatText {
+                                required property int index
+                                visible: text.length > 0
+                                text: countdown.parts[index] ?? ""
+                                font: countdown.font
+                                color: CorvatTheme.neutrals.textMuted
+                            }
+                        }
+                    }
                 }
                 Item {
                     visible: code.note.length > 0

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QLibrary>
 #include <QNetworkAccessManager>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +39,18 @@ PointApi::Options body(const QJsonObject &json, std::optional<QString> bearer = 
     options.bearer = std::move(bearer);
     options.body = json;
     return options;
+}
+
+// Whether an item of that objectName is shown under `item`.
+bool visibleItem(const QQuickItem *item, const QString &objectName)
+{
+    if (!item->isVisible())
+        return false;
+    if (item->objectName() == objectName)
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [&](const QQuickItem *child) { return visibleItem(child, objectName); });
 }
 
 } // namespace
@@ -114,6 +127,9 @@ private slots:
             return !shown.isEmpty();
         };
         QTRY_VERIFY_WITH_TIMEOUT(read(), 15000);
+        // The first update check already asks the restored binding's server: a test
+        // server's bar is there at once, not after the next check a minute later.
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItem(window->contentItem(), QStringLiteral("test-server-bar")), 5000);
         QVERIFY2(shown.startsWith(QStringLiteral("TARVO-SHIFT:1:br-abaya:")), qPrintable(shown));
         QCOMPARE(shown, serverCode(token));
         const QString first = shown;

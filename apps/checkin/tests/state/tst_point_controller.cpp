@@ -81,9 +81,11 @@ struct Point {
                      [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
                      std::nullopt};
     MemorySecureStore *secure = new MemorySecureStore;
-    // The controller's clock; none: the current time.
+    // The controller's wall clock and monotonic clock; none: the real ones.
     std::function<QDateTime()> clock;
-    // The time the monotonic clock is moved on by.
+    // The controller's monotonic clock as a test sets it; none: the real one, moved on
+    // by `elapsed`.
+    std::function<std::chrono::milliseconds()> monotonic;
     std::chrono::milliseconds elapsed{0};
     std::unique_ptr<PointController> owned;
     PointController &controller;
@@ -103,8 +105,9 @@ struct Point {
         PointControllerOptions made;
         made.clock = [this] { return clock ? clock() : QDateTime::currentDateTimeUtc(); };
         made.monotonic = [this] {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::steady_clock::now().time_since_epoch()) + elapsed;
+            return monotonic ? monotonic()
+                             : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch()) + elapsed;
         };
         made.retry = retry;
         made.apiTimeout = 2s;
@@ -221,6 +224,59 @@ private slots:
         QVERIFY2(delay >= 19'500ms && delay <= 21'500ms, qPrintable(QString::number(delay.count())));
     }
 
+    // Every timing reads the server's time from the monotonic clock: the computer's wall
+    // clock set 5 minutes either way between two answers changes neither the delay to
+    // the next refresh, nor the countdown, nor whether an old code is past its grace.
+    void wallClockJumpChangesNoDelay_data()
+    {
+        QTest::addColumn<qint64>("jumpMs");
+        QTest::newRow("no jump") << 0LL;
+        QTest::newRow("5 min forward") << 300'000LL;
+        QTest::newRow("5 min back") << -300'000LL;
+    }
+    void wallClockJumpChangesNoDelay()
+    {
+        QFETCH(qint64, jumpMs);
+        const QDateTime served(QDate(2026, 12, 21), QTime(10, 0, 10), Qt::UTC);
+        TestServer cloud;
+        const auto codeAt = [&](const QString &qr, const QDateTime &date, const QDateTime &refreshAt) {
+            cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode(qr, refreshAt))
+                                         .withHeader("Date", TestServer::httpDate(date)));
+        };
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        codeAt("a", served, served.addSecs(20));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        std::chrono::milliseconds passed{1'000'000};
+        point.monotonic = [&passed] { return passed; };
+        qint64 jump = 0;
+        point.clock = [&] { return served.addMSecs(passed.count() - 1'000'000 + jump); };
+        await(point.controller.start());
+        PointControllerTest::forgetDeviceCheck(point.controller);
+
+        // 30 s on, the wall clock set meanwhile.
+        passed += 30s;
+        jump = jumpMs;
+        codeAt("b", served.addSecs(30), served.addSecs(50));
+        await(point.controller.refresh());
+        QCOMPARE(point.controller.code()->qr, QStringLiteral("b"));
+        // 20 s to the renewal, and the lag aimed to halve the second's bounds.
+        QCOMPARE(point.controller.timerDelay(), 20'500ms);
+        QCOMPARE(point.controller.code()->offset.count(), -jumpMs);
+        // Set again while waiting for the renewal.
+        jump = -jumpMs;
+        QCOMPARE(point.controller.secondsLeft(), 20);
+        QCOMPARE(point.controller.serverNow(), served.addSecs(30));
+
+        // No route: the code is kept 29 s past its renewal, dropped at 31 s, whatever the wall clock says.
+        cloud.on("GET", shiftQr, error(503, "DOWN"));
+        passed += 49s;
+        await(point.controller.refresh());
+        QVERIFY(point.controller.code());
+        passed += 2s;
+        await(point.controller.refresh());
+        QVERIFY(!point.controller.code());
+    }
+
     void nextRefreshDelay_data()
     {
         QTest::addColumn<qint64>("refreshInMs"); // refreshAt minus the server's now
@@ -245,7 +301,8 @@ private slots:
         QFETCH(qint64, delayMs);
         const QDateTime now(QDate(2026, 12, 21), QTime(10, 0), Qt::UTC);
         PointCode code{QStringLiteral("q"), now.addMSecs(offsetMs + refreshInMs), isStatic, std::chrono::milliseconds(offsetMs)};
-        QCOMPARE(::nextRefreshDelay(code, now).count(), delayMs);
+        // Timed on the server's time.
+        QCOMPARE(::nextRefreshDelay(code, now.addMSecs(offsetMs)).count(), delayMs);
     }
 
     void secondsLeft_data()
@@ -265,7 +322,7 @@ private slots:
         const QDateTime now(QDate(2026, 12, 21), QTime(10, 0), Qt::UTC);
         // The server's clock 2 minutes ahead: secondsLeft counts on it.
         PointCode code{QStringLiteral("q"), now.addSecs(120).addMSecs(refreshInMs), false, 120s};
-        QCOMPARE(code.secondsLeft(now), seconds);
+        QCOMPARE(code.secondsLeft(now.addSecs(120)), seconds);
     }
 
     void routes_data()
@@ -550,8 +607,9 @@ private slots:
     }
 
     // Qt's timer holds no more than an int of milliseconds: a renewal 30 days ahead is
-    // reached in steps of at most a minute, so the timer really runs, and the five-minute
-    // re-check (with its revocation) goes on meanwhile.
+    // reached in steps of at most a minute, so the timer really runs. A step that is not
+    // yet the renewal asks for no code (the code is asked for when it is due), and the
+    // five-minute re-check (with its revocation) goes on meanwhile.
     void renewalFarAhead()
     {
         TestServer cloud;
@@ -559,17 +617,62 @@ private slots:
         cloud.on("GET", shiftQr, TestServer::Reply::json(
                                      200, shiftCode("c", QDateTime::currentDateTimeUtc().addDays(30))));
         Point point(cloud.url(QStringLiteral("/api/v1")));
+        std::chrono::milliseconds passed{0};
+        point.monotonic = [&passed] { return passed; };
         await(point.controller.start());
         QVERIFY(point.controller.code());
         QVERIFY(point.controller.timerPending());
         QTimer &timer = PointControllerTest::timer(point.controller);
         QVERIFY2(timer.remainingTime() > 0 && timer.remainingTime() <= 60'000, qPrintable(QString::number(timer.remainingTime())));
 
+        // A minute's step: the timer is armed again, nothing is asked.
+        const int codes = count(cloud, shiftQr);
+        const int records = count(cloud, devicesMe);
+        passed += 60s;
+        QVERIFY(QMetaObject::invokeMethod(&timer, "timeout"));
+        QVERIFY(point.controller.timerPending());
+        QTest::qWait(50);
+        QCOMPARE(count(cloud, shiftQr), codes);
+        QCOMPARE(count(cloud, devicesMe), records);
+
+        // Five minutes on: the device record is read again, still no code.
         cloud.on("GET", devicesMe, error(401, "UNAUTHORIZED"));
-        point.elapsed = 301s;
+        point.clock = [] { return QDateTime::currentDateTimeUtc().addSecs(301); };
+        passed += 241s;
         QVERIFY(QMetaObject::invokeMethod(&timer, "timeout"));
         QTRY_VERIFY(point.controller.revoked());
         QVERIFY(!point.controller.bound());
+        QCOMPARE(count(cloud, shiftQr), codes);
+    }
+
+    // The code renewed a day ahead is asked for when it is due, on the monotonic clock.
+    void renewalFarAheadAskedWhenDue()
+    {
+        TestServer cloud;
+        cloud.setSendDate(false);
+        const QDateTime start = QDateTime::currentDateTimeUtc();
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("c", start.addSecs(150))));
+        Point point(cloud.url(QStringLiteral("/api/v1")));
+        std::chrono::milliseconds passed{0};
+        point.monotonic = [&passed] { return passed; };
+        point.clock = [&] { return start.addMSecs(passed.count()); };
+        await(point.controller.start());
+        PointControllerTest::forgetDeviceCheck(point.controller);
+        QTimer &timer = PointControllerTest::timer(point.controller);
+        const int codes = count(cloud, shiftQr);
+        // Steps of a minute, then the rest: 150.3 s in all.
+        for (const auto step : {60s, 60s}) {
+            passed += step;
+            QVERIFY(QMetaObject::invokeMethod(&timer, "timeout"));
+            QCOMPARE(count(cloud, shiftQr), codes);
+        }
+        QCOMPARE(point.controller.timerDelay(), 30'300ms);
+        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("d", start.addSecs(180))));
+        passed += 30'300ms;
+        QVERIFY(QMetaObject::invokeMethod(&timer, "timeout"));
+        QTRY_COMPARE(point.controller.code()->qr, QStringLiteral("d"));
+        QCOMPARE(count(cloud, shiftQr), codes + 1);
     }
 
     // Whatever happens while a request of an operation waits, the operation acts only

@@ -27,6 +27,8 @@ struct PointControllerTest {
         controller.m_code = std::move(code);
     }
     static void setLink(PointController &controller, PointLink link) { controller.m_link = link; }
+    // A refresh under way, or none.
+    static void setRefreshing(PointController &controller, bool refreshing) { controller.m_refreshing = refreshing; }
     static void setLoading(PointController &controller, bool loading) { controller.m_loading = loading; }
     static void unbind(PointController &controller) { controller.m_api.reset(); }
     static void notify(PointController &controller) { emit controller.changed(); }

@@ -43,6 +43,40 @@ private slots:
         QCOMPARE(PointClock::untilNextSecond(local(10, 0, 0, 999)), 6ms);
     }
 
+    // With a rotating code the tick keeps step with the server's second: just after each
+    // whole second before the renewal plus the 300 ms lag, and just after the turn of
+    // the wall-clock minute when that comes first; without one, the wall-clock second.
+    void tickInStepWithTheServer_data()
+    {
+        QTest::addColumn<QDateTime>("wall");
+        QTest::addColumn<qint64>("serverAhead"); // ms; none: no rotating code
+        QTest::addColumn<qint64>("renewalIn");   // ms of server time
+        QTest::addColumn<qint64>("until");
+        QTest::newRow("no code") << local(10, 0, 0, 250) << qint64(-1) << qint64(0) << qint64(755);
+        QTest::newRow("5.2 s to renewal") << local(10, 0, 10, 0) << qint64(0) << qint64(5'200) << qint64(505);
+        QTest::newRow("0.7 s to renewal") << local(10, 0, 10, 0) << qint64(0) << qint64(700) << qint64(1'005);
+        QTest::newRow("server 123.4 s ahead") << local(10, 0, 10, 0) << qint64(123'400) << qint64(9'950)
+                                             << qint64(255);
+        QTest::newRow("renewal passed, code awaited") << local(10, 0, 10, 0) << qint64(0) << qint64(-100)
+                                                     << qint64(205);
+        QTest::newRow("the minute turns first") << local(10, 0, 59, 900) << qint64(0) << qint64(5'200)
+                                               << qint64(105);
+    }
+    void tickInStepWithTheServer()
+    {
+        QFETCH(QDateTime, wall);
+        QFETCH(qint64, serverAhead);
+        QFETCH(qint64, renewalIn);
+        QFETCH(qint64, until);
+        std::optional<QDateTime> serverNow;
+        std::optional<QDateTime> renewal;
+        if (serverAhead >= 0) {
+            serverNow = wall.addMSecs(serverAhead);
+            renewal = serverNow->addMSecs(renewalIn);
+        }
+        QCOMPARE(PointClock::untilNextTick(wall, serverNow, renewal).count(), until);
+    }
+
     // The clock and the countdown follow the controller's clock and code; each tells only
     // when its own text changes.
     void tellsOnlyWhatChanged()

@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kRotating = QStringLiteral("TARVO-SHIFT:1:br-abaya:59012345:q7Zk2mV9xYpL0aBcDeFgHw");
+const QString kNext = QStringLiteral("TARVO-SHIFT:1:br-abaya:59012346:Lm4Rt8Wq2Zx6Cv0Bn3Jk5Hg");
 const QString kStatic = QStringLiteral("TARVO-SHIFT:1:br-dostyk:S:Jx3n8Pq1rT5uW7yZ9bCdEf");
 
 // The states the screen shows, one per row of what it shows by state.
@@ -113,6 +114,19 @@ void putInState(PointFixture &point, State state)
     PointControllerTest::setCode(point.controller, held);
     PointControllerTest::setLink(point.controller, link);
     PointControllerTest::notify(point.controller);
+}
+
+// The point screen of `point` in `scene`, in a window of `size`, settled for `settle` ms;
+// false when it does not load (scene.errors() tells why).
+bool showPoint(QmlScene &scene, PointFixture &point, PointTexts &texts, QSize size, int settle)
+{
+    scene.engine().rootContext()->setContextProperty(QStringLiteral("pointController"), &point.controller);
+    scene.engine().rootContext()->setContextProperty(QStringLiteral("pointTexts"), &texts);
+    if (!scene.loadText(kPage, size))
+        return false;
+    scene.root()->setSize(size);
+    scene.settle(settle);
+    return true;
 }
 
 QString textOf(const QQuickItem *item)
@@ -288,11 +302,7 @@ private slots:
         useTheme(false);
         putInState(point, State::byEdge);
         QmlScene scene;
-        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointController"), &point.controller);
-        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointTexts"), &texts);
-        QVERIFY2(scene.loadText(kPage, {360, 640}), qPrintable(scene.errors()));
-        scene.root()->setSize({360, 640});
-        scene.settle(100);
+        QVERIFY2(showPoint(scene, point, texts, {360, 640}, 100), qPrintable(scene.errors()));
         QQuickItem *qr = scene.find(QStringLiteral("qr"));
         QCOMPARE(qr->width(), 240.0);
         // The page is taller than the window: the steps are reached by scrolling.
@@ -302,6 +312,55 @@ private slots:
                  qPrintable(QString::number(scroll->property("contentHeight").toDouble())));
     }
 
+    // The countdown shows 1 for the last second before the next code (which comes 300 ms
+    // after the renewal), also while that code is on its way; the next code and the
+    // countdown's restart are in the same frame.
+    void countdownMeetsTheNextCode()
+    {
+        PointFixture point;
+        PointTexts texts(&point.language);
+        useTheme(false);
+        putInState(point, State::online);
+        QmlScene scene;
+        QVERIFY2(showPoint(scene, point, texts, {1280, 800}, 50), qPrintable(scene.errors()));
+        const Strings &s = stringsFor(QStringLiteral("ru"));
+        QQuickItem *line = scene.find(QStringLiteral("refreshIn"));
+        QQuickItem *bar = scene.find(QStringLiteral("refreshBar"));
+        const QDateTime renewal = point.controller.code()->refreshAt;
+
+        // The last second before the next code: 0.7 s to the renewal, then the renewal
+        // passed with the refresh under way.
+        point.now = renewal.addMSecs(-700);
+        PointControllerTest::notify(point.controller);
+        QCOMPARE(textOf(line), s.refreshIn(1));
+        point.now = renewal.addMSecs(250);
+        PointControllerTest::setRefreshing(point.controller, true);
+        PointControllerTest::notify(point.controller);
+        QCOMPARE(textOf(line), s.refreshIn(1));
+        QCOMPARE(bar->property("value").toDouble(), 1 / 30.0);
+
+        // The next code, 310 ms after the renewal: the frame that shows it shows 30.
+        PointCode next = *point.controller.code();
+        next.qr = kNext;
+        next.refreshAt = renewal.addSecs(30);
+        point.now = renewal.addMSecs(310);
+        PointControllerTest::setCode(point.controller, next);
+        PointControllerTest::setRefreshing(point.controller, false);
+        PointControllerTest::notify(point.controller);
+        const QImage frame = scene.grab();
+        QCOMPARE(textOf(line), s.refreshIn(30));
+        QCOMPARE(bar->property("value").toDouble(), 1.0);
+        const auto read = readQr(frame);
+        QVERIFY2(read, "no QR code found in the picture");
+        QCOMPARE(*read, kNext);
+
+        // Offline after a renewal, with no next code on its way: 0.
+        point.now = renewal.addSecs(30).addMSecs(250);
+        PointControllerTest::setLink(point.controller, PointLink::offline);
+        PointControllerTest::notify(point.controller);
+        QCOMPARE(textOf(line), s.refreshIn(0));
+    }
+
     // The clock and the countdown change on the tick; the code is not drawn again.
     void tickRedrawsOnlyTheTexts()
     {
@@ -309,11 +368,7 @@ private slots:
         PointTexts texts(&point.language);
         putInState(point, State::online);
         QmlScene scene;
-        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointController"), &point.controller);
-        scene.engine().rootContext()->setContextProperty(QStringLiteral("pointTexts"), &texts);
-        QVERIFY2(scene.loadText(kPage, {1280, 800}), qPrintable(scene.errors()));
-        scene.root()->setSize({1280, 800});
-        scene.settle(100);
+        QVERIFY2(showPoint(scene, point, texts, {1280, 800}, 100), qPrintable(scene.errors()));
         QQuickItem *qr = scene.find(QStringLiteral("qr"));
         const int paints = qr->property("paints").toInt();
         QVERIFY(paints >= 1);

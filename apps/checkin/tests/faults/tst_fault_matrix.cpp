@@ -178,20 +178,27 @@ private slots:
                                                                       : PointLink::offline);
             // Exactly one refresh is pending: the retry when offline, else 300 ms after
             // the server's renewal on its own clock, whatever the local clock says. The
-            // server's time comes from its "date" header, in whole seconds, and the wait
-            // was set some time before now, within the refresh: so the wait is 300 ms
-            // more than the time until the renewal, and less than a second plus the
-            // refresh's own time above that.
+            // point's server time is the lower bound of what the answers' "date" headers
+            // (whole seconds) allow: never ahead of the server, and behind it by at most
+            // the bounds' width. The wait was set within the refresh, some time before
+            // now: 300 ms after the renewal on that estimate, and while the bounds are
+            // wide the ask is aimed up to a second later at the turn of the server's
+            // second, so that its answer narrows them.
             QVERIFY(controller.timerPending());
             if (screen == Screen::offlineWithCode) {
                 QCOMPARE(controller.timerDelay(), controller.retry());
             } else {
                 const QDateTime serverNow = QDateTime::currentDateTimeUtc();
+                const qint64 behind = controller.serverNow().msecsTo(serverNow);
+                const qint64 width = controller.serverClock().width().value_or(0ms).count();
+                QVERIFY2(behind >= -1 && behind <= width + 1,
+                         qPrintable(QStringLiteral("%1 ms behind, bounds %2 ms wide").arg(behind).arg(width)));
                 const qint64 untilRenewal = serverNow.msecsTo(controller.code()->refreshAt);
                 const qint64 refreshTook = refreshed.msecsTo(serverNow);
                 // Clock readings and the wait are in whole milliseconds: one each way.
                 QVERIFY2(controller.timerDelay().count() >= untilRenewal + 300 - 1
-                             && controller.timerDelay().count() <= untilRenewal + 300 + 1000 + refreshTook + 1,
+                             && controller.timerDelay().count()
+                                 <= untilRenewal + behind + 300 + 1000 + refreshTook + 1,
                          qPrintable(QStringLiteral("waits %1 ms, renewal in %2 ms, the refresh took %3 ms")
                                         .arg(controller.timerDelay().count()).arg(untilRenewal).arg(refreshTook)));
                 QVERIFY(controller.secondsLeft() >= 0 && controller.secondsLeft() <= 30);

@@ -14,6 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's own count (its header does not come with every compiler).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -106,6 +109,7 @@ private slots:
 
         qint64 heapAtStart = 0;
         qint64 latest = 0;
+        std::vector<qint64> lates;
         int losses = 0;
         for (int renewal = 1; renewal <= renewals; ++renewal) {
             QVERIFY(controller.code());
@@ -121,15 +125,21 @@ private slots:
                 QCOMPARE(controller.timerDelay(), retry);
                 ++losses;
             }
+            // How far the point's estimate of the server's time may be behind it.
+            const qint64 width = controller.serverClock().width().value_or(1000ms).count();
             const qint64 late = due.msecsTo(runPending());
             QCOMPARE(controller.link(), PointLink::online);
             QVERIFY(controller.timerPending());
             if (renewal % 97 != 0) {
-                // Right after the server's renewal: 300 ms, plus what the server's "date"
-                // header leaves out as it counts whole seconds (under a second).
-                QVERIFY2(late >= 300 && late < 300 + 1000, qPrintable(QStringLiteral("renewal %1: %2 ms late")
-                                                                        .arg(renewal).arg(late)));
+                // Right after the server's renewal: 300 ms, plus how far the estimate of
+                // the server's time was behind it (at most the bounds' width), plus up to
+                // a second while the ask is aimed at the turn of the server's second to
+                // narrow wide bounds.
+                QVERIFY2(late >= 300 && late < 300 + width + 1000,
+                         qPrintable(QStringLiteral("renewal %1: %2 ms late, bounds %3 ms wide")
+                                        .arg(renewal).arg(late).arg(width)));
                 latest = std::max(latest, late);
+                lates.push_back(late);
             }
             // The next code, none skipped.
             QCOMPARE(controller.code()->refreshAt, due.addSecs(30));
@@ -137,6 +147,11 @@ private slots:
                 heapAtStart = heapInUse();
         }
         QCOMPARE(losses, renewals / 97);
+        // Once the bounds are narrow the renewals come right after the server's: the
+        // typical one within a few tens of milliseconds of the 300 ms lag.
+        std::nth_element(lates.begin(), lates.begin() + std::ptrdiff_t(lates.size() / 2), lates.end());
+        const qint64 median = lates[lates.size() / 2];
+        QVERIFY2(median < 300 + 50, qPrintable(QStringLiteral("median %1 ms late").arg(median)));
         QVERIFY(QTest::qWaitFor([&] { return controller.findChildren<QNetworkReply *>().isEmpty(); }, 2000));
         const qint64 grown = heapInUse() - heapAtStart;
         qInfo("%d renewals, %d link losses, latest renewal %lld ms after the server's, heap grown by %lld bytes",

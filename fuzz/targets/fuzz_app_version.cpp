@@ -51,6 +51,13 @@ std::unique_ptr<CorvatUpdate> controller(CorvatInstallSource source, CannedNetwo
         []() -> QCoro::Task<std::optional<QJsonValue>> { co_return std::nullopt; });
     update->manifestUrl = manifestAddress.toString();
     update->client = &network;
+    // The installer path is taken on every platform here, and its installer asked of the
+    // canned network too, which has none to give.
+    update->windowsInstallers = true;
+    update->fetchInstaller = [&network](InstallerRequest request) -> QCoro::Task<InstallerDownload> {
+        network.asked.append(request.url);
+        co_return InstallerDownload{};
+    };
     return update;
 }
 

@@ -732,6 +732,10 @@ QCoro::Task<InstallerDownload> CorvatUpdate::_fetchInstaller(AppVersion release)
     request.sha256 = release.sha256;
     request.limit = release.size;
     request.timeout = downloadTimeout;
+    if (fetchInstaller) {
+        QCoro::Task<InstallerDownload> fetching = fetchInstaller(std::move(request));
+        co_return co_await std::move(fetching);
+    }
     const Life life = m_life;
     const auto fetch = std::make_unique<InstallerFetch>(request);
     m_fetch = fetch.get();

@@ -129,6 +129,9 @@ public:
     // For the manifest and the small answers (an installer comes through a client on its
     // fetch's own thread); none: one of its own.
     QNetworkAccessManager *client = nullptr;
+    // How an installer is fetched; none: an InstallerFetch on a thread of its own. The
+    // fuzz target answers from its canned network instead of reaching for the address.
+    std::function<QCoro::Task<InstallerDownload>(InstallerRequest)> fetchInstaller;
 
     // State.
     State state = State::none;

@@ -15,6 +15,7 @@
 #include <QSGRendererInterface>
 #include <QTimer>
 #include <QWindow>
+#include <QtCore/private/qeventdispatcher_win_p.h>
 
 #include <algorithm>
 #include <chrono>
@@ -125,6 +126,22 @@ public:
 
     // Qt's windows take the font change broadcast themselves.
     void reloadSystemFonts() override {}
+
+    // Qt's processEvents with ExcludeUserInputEvents (or ExcludeSocketNotifiers) takes
+    // input, WM_CLOSE (or socket notices) off the queue and keeps them for its own loop's
+    // next round; the host's loop is the only one here, so they are handed to it.
+    std::vector<MSG> takeSetAsideMessages() override
+    {
+        auto *dispatcher = qobject_cast<QEventDispatcherWin32 *>(QAbstractEventDispatcher::instance());
+        if (!dispatcher)
+            return {};
+        auto *state = static_cast<QEventDispatcherWin32Private *>(QObjectPrivate::get(dispatcher));
+        std::vector<MSG> messages(state->queuedUserInputEvents.begin(), state->queuedUserInputEvents.end());
+        messages.insert(messages.end(), state->queuedSocketEvents.begin(), state->queuedSocketEvents.end());
+        state->queuedUserInputEvents.clear();
+        state->queuedSocketEvents.clear();
+        return messages;
+    }
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)

@@ -35,6 +35,10 @@ public:
     virtual void onNextFrame(FrameCallback callback, void *context) = 0;
     virtual void forceRedraw() = 0;
     virtual void reloadSystemFonts() = 0;
+    // Messages the engine took off the thread's queue to hand out itself later, from a
+    // message loop of its own that does not run here (Qt, when it waits without letting
+    // input in, sets aside input and WM_CLOSE): the host's loop dispatches them.
+    virtual std::vector<MSG> takeSetAsideMessages() { return {}; }
 };
 
 // The engine's library: makes views and answers what the host asks of the system

@@ -44,6 +44,18 @@ void EngineWindow::uncloakAtFirstFrame(void *window)
     static_cast<EngineWindow *>(window)->setCloaked(false);
 }
 
+void EngineWindow::dispatchSetAsideMessages()
+{
+    if (!m_view)
+        return;
+    // A close among them destroys the view: the list is the loop's own.
+    std::vector<MSG> messages = m_view->takeSetAsideMessages();
+    for (MSG &message : messages) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
 LRESULT EngineWindow::messageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (m_view) {

@@ -14,6 +14,8 @@ public:
     ~EngineWindow() override;
 
     EngineView *view() const { return m_view.get(); }
+    // The messages the view set aside, dispatched; after each message of the loop.
+    void dispatchSetAsideMessages();
 
 protected:
     LRESULT messageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;

@@ -93,6 +93,7 @@ int runHost(Engine &engine)
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
+        window.dispatchSetAsideMessages();
     }
     CoUninitialize();
     return 0;

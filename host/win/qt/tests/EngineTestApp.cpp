@@ -10,9 +10,13 @@
 //                          once the program's window is in front
 //
 // then closes the program's window. With --gpu it reports the api and closes at once.
+// With --close-in-qt-wait it posts the close at the first frame and then lets Qt take
+// messages without input (QEventLoop::ExcludeUserInputEvents, as Qt's own waits do), which
+// takes the close off the queue too; the program must still close.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -119,6 +123,15 @@ void typeOnceInFront()
     poll->start(20);
 }
 
+// Runs from the host's DispatchMessage, outside any Qt event.
+void CALLBACK closeInQtWait(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    closeProgram();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    report(QStringLiteral("closed in a Qt wait"));
+}
+
 void afterFirstFrame()
 {
     const bool software = run->window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
@@ -137,10 +150,19 @@ extern "C" __declspec(dllexport) QQuickWindow *tarvo_app_start(int argc, char **
     run->window = std::make_unique<QQuickWindow>();
     run->engine = std::make_unique<QQmlEngine>();
     bool gpu = false;
-    for (int i = 1; i < argc; ++i)
+    bool closeInWait = false;
+    for (int i = 1; i < argc; ++i) {
         gpu = gpu || qstrcmp(argv[i], "--gpu") == 0;
+        closeInWait = closeInWait || qstrcmp(argv[i], "--close-in-qt-wait") == 0;
+    }
     if (gpu) {
         SetTimer(nullptr, 0, 500, &closeFromWin32);
+        return run->window.get();
+    }
+    if (closeInWait) {
+        QObject::connect(
+            run->window.get(), &QQuickWindow::frameSwapped, run->window.get(),
+            [] { SetTimer(nullptr, 0, 10, &closeInQtWait); }, Qt::SingleShotConnection);
         return run->window.get();
     }
 

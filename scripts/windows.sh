@@ -284,8 +284,9 @@ strings -e l "$installed/tarvo_checkin.exe" | grep -qx "0.2.0+18" || fail "the i
 code=$(wait_code windows-updated 120) || fail "the updated point shows no code"
 served "$code" || fail "the updated point's code is not the server's"
 echo "windows.sh: updated to 0.2.0+18 by its own download, bound: $code"
-# The about card: the settings sheet behind the gear at the top right.
-xdotool mousemove --sync 1222 76 click 1
+# The about card: the settings sheet behind the gear at the top right (y 92 is inside
+# the gear whether the test-server bar above it shows yet or not).
+xdotool mousemove --sync 1224 92 click 1
 sleep 2
 shoot windows-about-after-update
 installed_stop

@@ -1,3 +1,5 @@
+// A catalogue of texts, one to a line however long: kept out of the formatter.
+// clang-format off
 #include "CorvatStrings.h"
 
 #include "KkCase.h"

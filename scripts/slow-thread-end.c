@@ -35,13 +35,20 @@ int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*
 {
     static int (*next)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
     if (!next)
-        next = (int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *))dlsym(RTLD_NEXT, "pthread_create");
+        next =
+            (int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *))dlsym(RTLD_NEXT, "pthread_create");
     struct start *s = malloc(sizeof *s);
     s->routine = routine;
     s->argument = argument;
     return next(thread, attributes, held_back, s);
 }
 
-static void end_late(void) { usleep(800000); }
+static void end_late(void)
+{
+    usleep(800000);
+}
 
-__attribute__((constructor)) static void registered_first(void) { atexit(end_late); }
+__attribute__((constructor)) static void registered_first(void)
+{
+    atexit(end_late);
+}

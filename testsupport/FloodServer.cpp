@@ -27,7 +27,8 @@ constexpr qint64 pendingBytes = 1024 * 1024;
 
 // One connection: the request head read, then the answer pumped while the client takes it.
 void serve(QTcpSocket *socket, qint64 bytes, QByteArray prefix, QByteArray suffix, bool announce,
-           QByteArray contentType, std::shared_ptr<std::atomic<qint64>> sent, std::shared_ptr<std::atomic<int>> answered)
+           QByteArray contentType, std::shared_ptr<std::atomic<qint64>> sent,
+           std::shared_ptr<std::atomic<int>> answered)
 {
     auto head = std::make_shared<QByteArray>();
     auto left = std::make_shared<qint64>(bytes);
@@ -120,8 +121,9 @@ LoopWatch::LoopWatch()
     m_timer->setInterval(5);
     m_timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { turn(); });
-    m_lastTurn = std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::steady_clock::now().time_since_epoch()).count();
+    m_lastTurn =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     m_timer->start();
     resetPeak();
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -204,8 +206,9 @@ std::optional<std::chrono::milliseconds> LoopWatch::longestFrameGap()
 
 void LoopWatch::turn()
 {
-    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch()).count();
+    const qint64 now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     m_longestGap = std::max(m_longestGap, now - m_lastTurn);
     m_lastTurn = now;
     m_peakResident = std::max(m_peakResident, residentBytes());
@@ -214,8 +217,9 @@ void LoopWatch::turn()
 std::chrono::milliseconds LoopWatch::longestGap() const
 {
     // Up to now: a loop that has not turned since is in a gap still.
-    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch()).count();
+    const qint64 now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     return std::chrono::milliseconds(std::max(m_longestGap, now - m_lastTurn));
 }
 

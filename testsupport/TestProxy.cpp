@@ -72,13 +72,11 @@ private:
         m_asked.append(QStringLiteral("CONNECT ") + hostPort);
 
         switch (m_mode) {
-        case TestProxy::Mode::silent:
-            return;
+        case TestProxy::Mode::silent: return;
         case TestProxy::Mode::auth:
             return refuse("407 Proxy Authentication Required", "Proxy-Authenticate: Basic realm=\"branch\"\r\n");
         case TestProxy::Mode::close: // closed on arrival already
-        case TestProxy::Mode::forward:
-            break;
+        case TestProxy::Mode::forward: break;
         }
         const auto routed = m_routes.constFind(hostPort);
         if (routed == m_routes.constEnd())
@@ -86,8 +84,7 @@ private:
         const TestProxy::Route route = *routed;
 
         m_upstream = new QTcpSocket(this);
-        connect(m_upstream, &QTcpSocket::readyRead, this,
-                [this] { m_client->write(m_upstream->readAll()); });
+        connect(m_upstream, &QTcpSocket::readyRead, this, [this] { m_client->write(m_upstream->readAll()); });
         connect(m_upstream, &QTcpSocket::disconnected, this, [this] { m_client->disconnectFromHost(); });
         connect(m_upstream, &QTcpSocket::errorOccurred, this, [this] {
             if (!m_answered)
@@ -133,9 +130,7 @@ private:
 
 } // namespace
 
-TestProxy::TestProxy(QObject *parent)
-    : QObject(parent)
-    , m_server(std::make_unique<SslCapableServer>())
+TestProxy::TestProxy(QObject *parent) : QObject(parent), m_server(std::make_unique<SslCapableServer>())
 {
     connect(m_server.get(), &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *client = m_server->nextPendingConnection()) {
@@ -191,8 +186,7 @@ void TestProxy::routeTls(const QString &hostPort, quint16 port)
                     Route{port, std::make_shared<const TlsCert::Identity>(TestServer::testAuthorityLeaf({host}))});
 }
 
-ClosedRoute::ClosedRoute(QObject *parent)
-    : QObject(parent)
+ClosedRoute::ClosedRoute(QObject *parent) : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {

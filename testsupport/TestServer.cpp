@@ -77,10 +77,7 @@ QString withoutQuery(const QString &path)
 // Qt HTTP Server parses the requests (and runs TLS); every one goes to the TestServer.
 class TestServerHttp : public QAbstractHttpServer {
 public:
-    explicit TestServerHttp(TestServer *owner)
-        : m_owner(owner)
-    {
-    }
+    explicit TestServerHttp(TestServer *owner) : m_owner(owner) {}
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
@@ -136,9 +133,11 @@ TestServer::Reply TestServer::Reply::empty(int status)
 TestServer::Reply TestServer::Reply::error(int status, const QString &code, const QString &message,
                                            const QJsonObject &details)
 {
-    return json(status, QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code},
-                                                                          {QStringLiteral("message"), message},
-                                                                          {QStringLiteral("details"), details}}}});
+    return json(status,
+                QJsonObject{{QStringLiteral("error"),
+                             QJsonObject{{QStringLiteral("code"), code},
+                                         {QStringLiteral("message"), message},
+                                         {QStringLiteral("details"), details}}}});
 }
 
 TestServer::Reply TestServer::Reply::hang()
@@ -215,8 +214,8 @@ TestServer::TestServer(Tls tls, QObject *parent)
     , m_tls(tls)
 {
     if (tls != Tls::none) {
-        const TlsCert::Identity leaf = tls == Tls::selfSigned ? TlsCert::makeSelfSigned(localHosts)
-                                                              : TlsCert::makeSigned(authority(), localHosts);
+        const TlsCert::Identity leaf =
+            tls == Tls::selfSigned ? TlsCert::makeSelfSigned(localHosts) : TlsCert::makeSigned(authority(), localHosts);
         m_certificate = leaf.certificate;
         m_http->sslSetup(leaf.certificate, leaf.key);
     }
@@ -327,9 +326,9 @@ TestServer::Reply TestServer::replyFor(const Request &request)
         if (repeating != m_repeating.constEnd())
             return *repeating;
     }
-    return Reply::error(404, QStringLiteral("NOT_FOUND"),
-                        QStringLiteral("No reply scripted for %1 %2")
-                            .arg(QString::fromLatin1(request.method), request.path));
+    return Reply::error(
+        404, QStringLiteral("NOT_FOUND"),
+        QStringLiteral("No reply scripted for %1 %2").arg(QString::fromLatin1(request.method), request.path));
 }
 
 QByteArray TestServer::head(const Reply &reply, qsizetype contentLength) const
@@ -359,17 +358,12 @@ void TestServer::handle(Request request, QTcpSocket *socket)
         if (!connection)
             return;
         switch (reply.mode) {
-        case Reply::Mode::answer:
-            connection->write(head(reply, reply.body.size()) + reply.body);
-            break;
+        case Reply::Mode::answer: connection->write(head(reply, reply.body.size()) + reply.body); break;
         case Reply::Mode::headThenStall:
             connection->write(head(reply, std::max<qsizetype>(reply.body.size(), 1)));
             break;
-        case Reply::Mode::drop:
-            connection->abort();
-            break;
-        case Reply::Mode::hang:
-            break;
+        case Reply::Mode::drop: connection->abort(); break;
+        case Reply::Mode::hang: break;
         }
     };
     if (reply.mode != Reply::Mode::hang) {

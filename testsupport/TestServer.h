@@ -71,8 +71,7 @@ public:
         static Reply text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
         static Reply empty(int status);
         // The servers' error body {"error":{"code","message","details"}}.
-        static Reply error(int status, const QString &code, const QString &message,
-                           const QJsonObject &details = {});
+        static Reply error(int status, const QString &code, const QString &message, const QJsonObject &details = {});
         static Reply hang();
         static Reply drop();
         // The head announces Content-Length of `body` (at least 1), and no byte of it follows.
@@ -83,9 +82,9 @@ public:
     };
 
     struct Request {
-        QByteArray method;                              // "GET", "POST", ...
-        QString path;                                   // with the query: "/a/b?x=1"
-        QList<QPair<QByteArray, QByteArray>> headers;   // in the order received
+        QByteArray method;                            // "GET", "POST", ...
+        QString path;                                 // with the query: "/a/b?x=1"
+        QList<QPair<QByteArray, QByteArray>> headers; // in the order received
         QByteArray body;
 
         // The first header of that name (case-insensitive); null when there is none.
@@ -97,8 +96,8 @@ public:
     explicit TestServer(Tls tls = Tls::none, QObject *parent = nullptr);
     ~TestServer() override;
 
-    QString origin() const;                   // "http://127.0.0.1:PORT" / "https://127.0.0.1:PORT"
-    QString url(const QString &path) const;   // origin() + path
+    QString origin() const;                 // "http://127.0.0.1:PORT" / "https://127.0.0.1:PORT"
+    QString url(const QString &path) const; // origin() + path
     quint16 port() const;
 
     void on(const QByteArray &method, const QString &path, Reply reply);
@@ -139,7 +138,7 @@ private:
     quint16 m_port = 0;
     QSslCertificate m_certificate;
     QList<Request> m_requests;
-    QHash<QByteArray, Reply> m_repeating;        // key: method + ' ' + path
+    QHash<QByteArray, Reply> m_repeating; // key: method + ' ' + path
     QHash<QByteArray, QList<Reply>> m_queued;
     std::chrono::milliseconds m_dateShift{0};
     bool m_sendDate = true;

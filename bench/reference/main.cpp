@@ -116,7 +116,8 @@ int main(int argc, char **argv)
     qmlRegisterType<ReferenceQr>("Reference", 1, 0, "ReferenceQr");
     QQmlApplicationEngine engine;
     engine.loadData(scene);
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         return 1;
     attachFrameLog(window);

@@ -12,10 +12,7 @@ class ServerClock {
 public:
     using Source = std::function<QDateTime()>;
 
-    explicit ServerClock(Source real = [] { return QDateTime::currentDateTimeUtc(); })
-        : m_real(std::move(real))
-    {
-    }
+    explicit ServerClock(Source real = [] { return QDateTime::currentDateTimeUtc(); }) : m_real(std::move(real)) {}
 
     QDateTime now() const { return m_real().toUTC().addMSecs(m_offsetMs); }
     qint64 offsetMs() const { return m_offsetMs; }

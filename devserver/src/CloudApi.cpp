@@ -177,8 +177,7 @@ std::optional<QString> CloudApi::deviceOf(const Call &call, DevReply &refusal)
         return std::nullopt;
     }
     if (device->deactivatedAt.isValid()) {
-        refusal = fail(call, 401, QStringLiteral("DEVICE_REVOKED"), Msg::deviceRevoked,
-                       {{"rule", "DEVICE_REVOKED"}});
+        refusal = fail(call, 401, QStringLiteral("DEVICE_REVOKED"), Msg::deviceRevoked, {{"rule", "DEVICE_REVOKED"}});
         return std::nullopt;
     }
     return device->id;
@@ -391,10 +390,11 @@ DevReply CloudApi::secondFactorSetup(const Call &call)
     if (challenge.pendingSecret.isEmpty())
         challenge.pendingSecret = randomBytes(20);
     const QString issuer = m_world.state.network(account.networkId)->name;
-    return jsonReply(200, {{"otpauthUri", Totp::otpauthUri(challenge.pendingSecret, issuer, account.phone)},
-                           {"key", Totp::groupedKey(challenge.pendingSecret)},
-                           {"account", account.phone},
-                           {"issuer", issuer}});
+    return jsonReply(200,
+                     {{"otpauthUri", Totp::otpauthUri(challenge.pendingSecret, issuer, account.phone)},
+                      {"key", Totp::groupedKey(challenge.pendingSecret)},
+                      {"account", account.phone},
+                      {"issuer", issuer}});
 }
 
 QCoro::Task<DevReply> CloudApi::secondFactorConfirm(const Call &call)
@@ -407,8 +407,8 @@ QCoro::Task<DevReply> CloudApi::secondFactorConfirm(const Call &call)
     if (secret.isEmpty())
         co_return fail(call, 409, QStringLiteral("SETUP_REQUIRED"), Msg::enrolFirst);
 
-    const auto step = Totp::matchingStep(secret, enrolment->body.value("code").toString().trimmed(),
-                                         m_world.clock.now());
+    const auto step =
+        Totp::matchingStep(secret, enrolment->body.value("code").toString().trimmed(), m_world.clock.now());
     if (!step)
         co_return wrongChallengeCode(call, enrolment->key);
 
@@ -467,8 +467,9 @@ QCoro::Task<DevReply> CloudApi::changePassword(const Call &call)
     if (length > 128)
         reasons.append({QStringLiteral("TOO_LONG"), Msg::passwordTooLong});
     if (next == current)
-        reasons.append(account.temporaryPassword ? Reason{QStringLiteral("SAME_AS_TEMPORARY"), Msg::passwordSameAsTemporary}
-                                                 : Reason{QStringLiteral("SAME_AS_CURRENT"), Msg::passwordSameAsCurrent});
+        reasons.append(account.temporaryPassword
+                           ? Reason{QStringLiteral("SAME_AS_TEMPORARY"), Msg::passwordSameAsTemporary}
+                           : Reason{QStringLiteral("SAME_AS_CURRENT"), Msg::passwordSameAsCurrent});
     if (next.trimmed() == account.phone || normalizePhone(next) == account.phone)
         reasons.append({QStringLiteral("SAME_AS_LOGIN"), Msg::passwordSameAsLogin});
 
@@ -518,11 +519,11 @@ DevReply CloudApi::me(const Call &call)
     if (!accountId)
         return refusal;
     const Account &account = *m_world.state.account(*accountId);
-    return jsonReply(200, {{"user", QJsonObject{{"id", account.id},
-                                                {"displayName", account.displayName},
-                                                {"phone", account.phone}}},
-                           {"permissions", QJsonArray::fromStringList(account.permissions)},
-                           {"network", networkJson(*m_world.state.network(account.networkId))}});
+    return jsonReply(
+        200,
+        {{"user", QJsonObject{{"id", account.id}, {"displayName", account.displayName}, {"phone", account.phone}}},
+         {"permissions", QJsonArray::fromStringList(account.permissions)},
+         {"network", networkJson(*m_world.state.network(account.networkId))}});
 }
 
 DevReply CloudApi::restaurants(const Call &call)
@@ -634,13 +635,14 @@ DevReply CloudApi::shiftCode(const Call &call)
     }
     // The edge says so when it answers on its own: the branch has no internet, or the
     // cloud behind it does not answer.
-    const bool byEdge = isEdge()
-        && (m_world.cutBranches.contains(branch->id) || m_world.outageOf(m_serverId) != Outage::none);
-    return jsonReply(200, {{"qr", code.qr},
-                           {"refreshAt", isoTime(code.refreshAt)},
-                           {"mode", code.isStatic ? "STATIC" : "ROTATING"},
-                           {"byEdge", byEdge},
-                           {"restaurantId", branch->id}});
+    const bool byEdge =
+        isEdge() && (m_world.cutBranches.contains(branch->id) || m_world.outageOf(m_serverId) != Outage::none);
+    return jsonReply(200,
+                     {{"qr", code.qr},
+                      {"refreshAt", isoTime(code.refreshAt)},
+                      {"mode", code.isStatic ? "STATIC" : "ROTATING"},
+                      {"byEdge", byEdge},
+                      {"restaurantId", branch->id}});
 }
 
 DevReply CloudApi::networkTheme(const Call &call)
@@ -685,8 +687,9 @@ QJsonObject CloudApi::networkJson(const Network &network) const
 {
     return {{"id", network.id},
             {"name", network.name},
-            {"logoUrl", m_world.addresses.cloudRoot(network.serverId) + QStringLiteral("/logos/") + network.id
-                            + QStringLiteral(".png")}};
+            {"logoUrl",
+             m_world.addresses.cloudRoot(network.serverId) + QStringLiteral("/logos/") + network.id
+                 + QStringLiteral(".png")}};
 }
 
 QJsonObject CloudApi::deviceJson(const Device &device) const
@@ -887,9 +890,9 @@ QList<CloudApi::FieldProblem> CloudApi::missingTexts(const QJsonObject &body, co
 DevReply CloudApi::locked(const Call &call, const QDateTime &until)
 {
     const qint64 seconds = qMax<qint64>(1, m_world.clock.now().secsTo(until));
-    DevReply reply = errorReply(423, QStringLiteral("ACCOUNT_LOCKED"),
-                                text(Msg::accountLocked, call.lang).arg((seconds + 59) / 60),
-                                {{"rule", "ACCOUNT_LOCKED"}, {"retryAfterSeconds", seconds}});
+    DevReply reply =
+        errorReply(423, QStringLiteral("ACCOUNT_LOCKED"), text(Msg::accountLocked, call.lang).arg((seconds + 59) / 60),
+                   {{"rule", "ACCOUNT_LOCKED"}, {"retryAfterSeconds", seconds}});
     reply.addHeader("Retry-After", QByteArray::number(seconds));
     return reply;
 }

@@ -52,7 +52,7 @@ private:
     DevReply routeEdge(const Call &call);
 
     // Authorisation.
-    std::optional<QString> deviceOf(const Call &call, DevReply &refusal); // device id
+    std::optional<QString> deviceOf(const Call &call, DevReply &refusal);                               // device id
     std::optional<QString> sessionOf(const Call &call, DevReply &refusal, bool allowTemporary = false); // account id
     const Account *deviceManagerOf(const Call &call, DevReply &refusal); // signed in, with device.manage
     bool cutOff(const DevRequest &request);

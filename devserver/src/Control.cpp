@@ -65,26 +65,20 @@ constexpr double maxClockShiftSeconds = 366.0 * 24 * 3600;
 QString outageName(Outage outage)
 {
     switch (outage) {
-    case Outage::none:
-        return QStringLiteral("up");
-    case Outage::refuse:
-        return QStringLiteral("refuse");
-    case Outage::silent:
-        return QStringLiteral("silent");
-    case Outage::gateway:
-        return QStringLiteral("gateway");
-    case Outage::unavailable:
-        return QStringLiteral("unavailable");
-    case Outage::limited:
-        return QStringLiteral("limited");
+    case Outage::none: return QStringLiteral("up");
+    case Outage::refuse: return QStringLiteral("refuse");
+    case Outage::silent: return QStringLiteral("silent");
+    case Outage::gateway: return QStringLiteral("gateway");
+    case Outage::unavailable: return QStringLiteral("unavailable");
+    case Outage::limited: return QStringLiteral("limited");
     }
     return {};
 }
 
 std::optional<Outage> outageNamed(const QString &name)
 {
-    for (const Outage o : {Outage::none, Outage::refuse, Outage::silent, Outage::gateway, Outage::unavailable,
-                           Outage::limited}) {
+    for (const Outage o :
+         {Outage::none, Outage::refuse, Outage::silent, Outage::gateway, Outage::unavailable, Outage::limited}) {
         if (outageName(o) == name)
             return o;
     }
@@ -107,7 +101,9 @@ QJsonArray totpCodes(const DevState &state, const QString &phone, const QDateTim
 }
 
 ControlApi::ControlApi(World &world, QString token, QString releasesFolder)
-    : m_world(world), m_token(std::move(token)), m_releases(std::move(releasesFolder))
+    : m_world(world)
+    , m_token(std::move(token))
+    , m_releases(std::move(releasesFolder))
 {
 }
 
@@ -179,7 +175,8 @@ DevReply ControlApi::command(const QString &name, const QJsonObject &args)
                 services.append(s.id);
         } else if (state.server(service) || service == QLatin1String("directory") || service == QLatin1String("probe")
                    || service == QLatin1String("downloads")
-                   || (service.startsWith(QLatin1String("edge:")) && m_world.addresses.edgePorts.contains(service.mid(5)))) {
+                   || (service.startsWith(QLatin1String("edge:"))
+                       && m_world.addresses.edgePorts.contains(service.mid(5)))) {
             services.append(service);
         } else {
             return refused(404, QStringLiteral("no such service"));
@@ -194,9 +191,11 @@ DevReply ControlApi::command(const QString &name, const QJsonObject &args)
     }
     if (name == QLatin1String("clock")) {
         const double seconds = args.value("offsetSeconds").toDouble(qQNaN());
-        if (!args.value("offsetSeconds").isDouble() || !std::isfinite(seconds) || std::abs(seconds) > maxClockShiftSeconds)
-            return refused(400, QStringLiteral("offsetSeconds is a number of seconds within a year either way "
-                                               "(-31622400 to 31622400)"));
+        if (!args.value("offsetSeconds").isDouble() || !std::isfinite(seconds)
+            || std::abs(seconds) > maxClockShiftSeconds)
+            return refused(400,
+                           QStringLiteral("offsetSeconds is a number of seconds within a year either way "
+                                          "(-31622400 to 31622400)"));
         m_world.setClockOffsetMs(qRound64(args.value("offsetSeconds").toDouble() * 1000));
         return ok({{"offsetMs", m_world.clock.offsetMs()}, {"serverTime", isoTime(m_world.clock.now())}});
     }
@@ -213,8 +212,9 @@ DevReply ControlApi::command(const QString &name, const QJsonObject &args)
         const bool broken = args.value("broken").toBool();
         // A word the point would reject is served only when asked for as a fault.
         if (!isEnvironmentWord(word) && !broken)
-            return refused(400, QStringLiteral("the environment word is a lower-case letter, then up to 31 of a-z, 0-9, "
-                                               "_ and -; to serve another on purpose, add \"broken\": true"));
+            return refused(400,
+                           QStringLiteral("the environment word is a lower-case letter, then up to 31 of a-z, 0-9, "
+                                          "_ and -; to serve another on purpose, add \"broken\": true"));
         if (word.isEmpty() || word.size() > 100 || word.contains(QLatin1Char('\n')) || word.contains(QLatin1Char('\r')))
             return refused(400, QStringLiteral("even broken, the environment is one line of up to 100 characters"));
         state.settings.environment = word;
@@ -225,12 +225,16 @@ DevReply ControlApi::command(const QString &name, const QJsonObject &args)
         const QString version = args.value("version").toString();
         const auto build = wholeNumber(args.value("build"), 1, 2147483647);
         if (!isVersion(version) || !build)
-            return refused(400, QStringLiteral("publish needs a version (1.2 or 1.2.3) and a whole build number from 1"));
-        const Release release = Releases::publish(m_world, m_releases, version, *build,
-                                                  args.value("wrongDigest").toBool(),
-                                                  args.value("installer").toString());
-        return ok({{"version", release.version}, {"build", release.build}, {"sha256", release.sha256},
-                   {"size", release.size}, {"file", release.file}});
+            return refused(400,
+                           QStringLiteral("publish needs a version (1.2 or 1.2.3) and a whole build number from 1"));
+        const Release release =
+            Releases::publish(m_world, m_releases, version, *build, args.value("wrongDigest").toBool(),
+                              args.value("installer").toString());
+        return ok({{"version", release.version},
+                   {"build", release.build},
+                   {"sha256", release.sha256},
+                   {"size", release.size},
+                   {"file", release.file}});
     }
     if (name == QLatin1String("totp"))
         return ok({{"codes", totpCodes(state, args.value("phone").toString(), now)}});
@@ -301,10 +305,11 @@ DevReply ControlApi::command(const QString &name, const QJsonObject &args)
                                 {"retryAfterSeconds", &m_world.outageRetrySeconds, 1, 86400}};
         for (const Limit &limit : limits) {
             if (args.contains(QLatin1String(limit.key)) && !wholeNumber(args.value(limit.key), limit.low, limit.high))
-                return refused(400, QStringLiteral("%1 is a whole number from %2 to %3")
-                                        .arg(QLatin1String(limit.key))
-                                        .arg(limit.low)
-                                        .arg(limit.high));
+                return refused(400,
+                               QStringLiteral("%1 is a whole number from %2 to %3")
+                                   .arg(QLatin1String(limit.key))
+                                   .arg(limit.low)
+                                   .arg(limit.high));
         }
         QJsonObject current;
         for (const Limit &limit : limits) {
@@ -367,10 +372,11 @@ DevReply ControlApi::status() const
                      {"serverTime", isoTime(m_world.clock.now())},
                      {"environment", state.settings.environment},
                      {"minCheckinVersion", state.settings.minCheckinVersion},
-                     {"limits", QJsonObject{{"loginFailures", m_world.maxFailures},
-                                            {"lockMinutes", m_world.lockMinutes},
-                                            {"lookupsPerMinute", m_world.lookupsPerMinute},
-                                            {"retryAfterSeconds", m_world.outageRetrySeconds}}}};
+                     {"limits",
+                      QJsonObject{{"loginFailures", m_world.maxFailures},
+                                  {"lockMinutes", m_world.lockMinutes},
+                                  {"lookupsPerMinute", m_world.lookupsPerMinute},
+                                  {"retryAfterSeconds", m_world.outageRetrySeconds}}}};
     if (m_world.listeners)
         body.insert("listeners", m_world.listeners());
     if (const auto &r = state.settings.checkinRelease)

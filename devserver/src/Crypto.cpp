@@ -25,8 +25,9 @@ QByteArray randomBytes(int count)
 
 QString randomToken(const QString &prefix, int bytes)
 {
-    return prefix + QString::fromLatin1(randomBytes(bytes).toBase64(QByteArray::Base64UrlEncoding
-                                                                    | QByteArray::OmitTrailingEquals));
+    return prefix
+        + QString::fromLatin1(
+               randomBytes(bytes).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 QString sha256Hex(const QByteArray &data)

@@ -41,18 +41,26 @@ DemoData seedDemo(const std::function<QString()> &password, int iterations)
     DemoData data;
     DevState &s = data.state;
     s.codeSecret = randomBytes(32);
-    s.servers = {{QStringLiteral("main"), QStringLiteral("Tarvo")}, {QStringLiteral("second"), QStringLiteral("Tarvo 2")}};
+    s.servers = {{QStringLiteral("main"), QStringLiteral("Tarvo")},
+                 {QStringLiteral("second"), QStringLiteral("Tarvo 2")}};
     s.networks = {
-        {QStringLiteral("net-dastarkhan"), QStringLiteral("main"), QStringLiteral("Dastarkhan"), QStringLiteral("#C2410C")},
+        {QStringLiteral("net-dastarkhan"), QStringLiteral("main"), QStringLiteral("Dastarkhan"),
+         QStringLiteral("#C2410C")},
         {QStringLiteral("net-sushi"), QStringLiteral("main"), QStringLiteral("Samal Sushi"), QStringLiteral("#1D4ED8")},
-        {QStringLiteral("net-coffee"), QStringLiteral("second"), QStringLiteral("Tau Coffee"), QStringLiteral("#7C3AED")},
+        {QStringLiteral("net-coffee"), QStringLiteral("second"), QStringLiteral("Tau Coffee"),
+         QStringLiteral("#7C3AED")},
     };
     s.branches = {
-        {QStringLiteral("br-abaya"), QStringLiteral("net-dastarkhan"), QStringLiteral("Dastarkhan · Абая 10"), true, false},
-        {QStringLiteral("br-dostyk"), QStringLiteral("net-dastarkhan"), QStringLiteral("Dastarkhan · Достык 5"), false, true},
-        {QStringLiteral("br-satpaeva"), QStringLiteral("net-dastarkhan"), QStringLiteral("Dastarkhan · Сатпаева 22"), false, false},
-        {QStringLiteral("br-kabanbay"), QStringLiteral("net-sushi"), QStringLiteral("Samal Sushi · Кабанбай батыра 3"), false, false},
-        {QStringLiteral("br-timiryazeva"), QStringLiteral("net-coffee"), QStringLiteral("Tau Coffee · Тимирязева 15"), false, false},
+        {QStringLiteral("br-abaya"), QStringLiteral("net-dastarkhan"), QStringLiteral("Dastarkhan · Абая 10"), true,
+         false},
+        {QStringLiteral("br-dostyk"), QStringLiteral("net-dastarkhan"), QStringLiteral("Dastarkhan · Достык 5"), false,
+         true},
+        {QStringLiteral("br-satpaeva"), QStringLiteral("net-dastarkhan"), QStringLiteral("Dastarkhan · Сатпаева 22"),
+         false, false},
+        {QStringLiteral("br-kabanbay"), QStringLiteral("net-sushi"), QStringLiteral("Samal Sushi · Кабанбай батыра 3"),
+         false, false},
+        {QStringLiteral("br-timiryazeva"), QStringLiteral("net-coffee"), QStringLiteral("Tau Coffee · Тимирязева 15"),
+         false, false},
     };
 
     int serial = 0;
@@ -73,12 +81,13 @@ DemoData seedDemo(const std::function<QString()> &password, int iterations)
     };
 
     const QString p1 = newPassword();
-    add(QStringLiteral("+77001000001"), QStringLiteral("Айгерим Садыкова"), QStringLiteral("net-dastarkhan"), p1, adminRights);
+    add(QStringLiteral("+77001000001"), QStringLiteral("Айгерим Садыкова"), QStringLiteral("net-dastarkhan"), p1,
+        adminRights);
     line(QStringLiteral("+77001000001"), p1, QStringLiteral("Dastarkhan"), QStringLiteral("admin, password only"));
 
     const QString p2 = newPassword();
-    Account &coded = add(QStringLiteral("+77001000002"), QStringLiteral("Ерлан Жумабаев"), QStringLiteral("net-dastarkhan"), p2,
-                         adminRights);
+    Account &coded = add(QStringLiteral("+77001000002"), QStringLiteral("Ерлан Жумабаев"),
+                         QStringLiteral("net-dastarkhan"), p2, adminRights);
     coded.secondFactorRequired = true;
     coded.authenticator = Authenticator{randomBytes(20), -1};
     const QStringList backup = BackupCodes::renew(coded, qMin(iterations, PasswordHash::codeIterations));
@@ -87,30 +96,37 @@ DemoData seedDemo(const std::function<QString()> &password, int iterations)
     data.sheet.last().backupCodes = backup;
 
     const QString p3 = newPassword();
-    add(QStringLiteral("+77001000003"), QStringLiteral("Динара Оспанова"), QStringLiteral("net-dastarkhan"), p3, adminRights)
+    add(QStringLiteral("+77001000003"), QStringLiteral("Динара Оспанова"), QStringLiteral("net-dastarkhan"), p3,
+        adminRights)
         .secondFactorRequired = true;
-    line(QStringLiteral("+77001000003"), p3, QStringLiteral("Dastarkhan"), QStringLiteral("admin, must set up an authenticator"));
+    line(QStringLiteral("+77001000003"), p3, QStringLiteral("Dastarkhan"),
+         QStringLiteral("admin, must set up an authenticator"));
 
     const QString p4 = newPassword();
-    add(QStringLiteral("+77001000004"), QStringLiteral("Марат Ахметов"), QStringLiteral("net-dastarkhan"), p4, adminRights)
+    add(QStringLiteral("+77001000004"), QStringLiteral("Марат Ахметов"), QStringLiteral("net-dastarkhan"), p4,
+        adminRights)
         .temporaryPassword = true;
     line(QStringLiteral("+77001000004"), p4, QStringLiteral("Dastarkhan"),
          QStringLiteral("admin, temporary password: must set a new one"));
 
     const QString p5 = newPassword();
-    add(QStringLiteral("+77001000005"), QStringLiteral("Асель Нурланова"), QStringLiteral("net-dastarkhan"), p5, managerRights);
+    add(QStringLiteral("+77001000005"), QStringLiteral("Асель Нурланова"), QStringLiteral("net-dastarkhan"), p5,
+        managerRights);
     line(QStringLiteral("+77001000005"), p5, QStringLiteral("Dastarkhan"),
          QStringLiteral("manager without device.manage: may not bind or disconnect"));
 
     const QString p6 = newPassword();
-    add(QStringLiteral("+77001000006"), QStringLiteral("Тимур Касымов"), QStringLiteral("net-dastarkhan"), p6, adminRights);
+    add(QStringLiteral("+77001000006"), QStringLiteral("Тимур Касымов"), QStringLiteral("net-dastarkhan"), p6,
+        adminRights);
     add(QStringLiteral("+77001000006"), QStringLiteral("Тимур Касымов"), QStringLiteral("net-sushi"), p6, adminRights);
     line(QStringLiteral("+77001000006"), p6, QStringLiteral("Dastarkhan, Samal Sushi"),
          QStringLiteral("admin on two networks of one server: choose a network"));
 
     const QString p7 = newPassword();
-    add(QStringLiteral("+77001000007"), QStringLiteral("Жанна Ибраимова"), QStringLiteral("net-dastarkhan"), p7, adminRights);
-    add(QStringLiteral("+77001000007"), QStringLiteral("Жанна Ибраимова"), QStringLiteral("net-coffee"), p7, adminRights);
+    add(QStringLiteral("+77001000007"), QStringLiteral("Жанна Ибраимова"), QStringLiteral("net-dastarkhan"), p7,
+        adminRights);
+    add(QStringLiteral("+77001000007"), QStringLiteral("Жанна Ибраимова"), QStringLiteral("net-coffee"), p7,
+        adminRights);
     line(QStringLiteral("+77001000007"), p7, QStringLiteral("Dastarkhan (main), Tau Coffee (second)"),
          QStringLiteral("admin known on two servers: choose a network"));
 
@@ -177,10 +193,11 @@ QString sheetTable(const QList<DemoAccount> &sheet, const DevState &state, const
         else if (temporary)
             notes.append(QStringLiteral("temporary password"));
         if (authenticator)
-            notes.append(a.backupCodes.isEmpty() ? QStringLiteral("authenticator set up since (its backup codes were shown then)")
-                                                 : QStringLiteral("authenticator, %1 of %2 backup codes left")
-                                                       .arg(codesLeft.size())
-                                                       .arg(a.backupCodes.size()));
+            notes.append(a.backupCodes.isEmpty()
+                             ? QStringLiteral("authenticator set up since (its backup codes were shown then)")
+                             : QStringLiteral("authenticator, %1 of %2 backup codes left")
+                                   .arg(codesLeft.size())
+                                   .arg(a.backupCodes.size()));
         if (lockedUntil.isValid())
             notes.append(QStringLiteral("locked until %1 UTC").arg(lockedUntil.toString(QStringLiteral("HH:mm:ss"))));
         if (!codesLeft.isEmpty())

@@ -30,8 +30,7 @@ struct DemoData {
 // server, one with a printed code) and eight accounts covering every sign-in case.
 // Passwords and keys are made fresh for every new data folder; `password` may give
 // fixed ones, and `iterations` cheaper hashes (tests).
-DemoData seedDemo(const std::function<QString()> &password = {},
-                  int iterations = PasswordHash::passwordIterations);
+DemoData seedDemo(const std::function<QString()> &password = {}, int iterations = PasswordHash::passwordIterations);
 
 QJsonArray sheetJson(const QList<DemoAccount> &sheet);
 QList<DemoAccount> sheetOf(const QJsonArray &json);

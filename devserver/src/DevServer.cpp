@@ -146,16 +146,18 @@ void DevServer::start()
     int index = 0;
     for (const Server &server : world.state.servers) {
         auto &api = m_apis.emplace_back(std::make_unique<CloudApi>(world, server.id));
-        auto *front = new HttpFront(QStringLiteral("cloud:") + server.id,
-                                    [api = api.get()](DevRequest r) { return api->respond(std::move(r)); }, now);
+        auto *front = new HttpFront(
+            QStringLiteral("cloud:") + server.id,
+            [api = api.get()](DevRequest r) { return api->respond(std::move(r)); }, now);
         listen(front, port(m_options.cloudPort, index++), QStringLiteral("cloud server ") + server.id);
         addresses.cloudPorts.insert(server.id, front->serverPort());
     }
     index = 0;
     for (const Branch *branch : world.state.edgeBranches()) {
         auto &api = m_apis.emplace_back(std::make_unique<CloudApi>(CloudApi::edgeOf(world, branch->id)));
-        auto *front = new HttpFront(QStringLiteral("edge:") + branch->id,
-                                    [api = api.get()](DevRequest r) { return api->respond(std::move(r)); }, now);
+        auto *front = new HttpFront(
+            QStringLiteral("edge:") + branch->id,
+            [api = api.get()](DevRequest r) { return api->respond(std::move(r)); }, now);
         const TlsCert::Identity &identity = identities[branch->id];
         front->setTlsIdentity(identity.certificate, identity.key);
         listen(front, port(m_options.edgePort, index++), QStringLiteral("edge server of ") + branch->id);
@@ -163,8 +165,9 @@ void DevServer::start()
     }
 
     m_services = std::make_unique<ServicesApi>(world, releasesFolder());
-    auto *services = new HttpFront(QStringLiteral("services"),
-                                   HttpFront::direct([this](const DevRequest &r) { return m_services->handle(r); }), now);
+    auto *services =
+        new HttpFront(QStringLiteral("services"),
+                      HttpFront::direct([this](const DevRequest &r) { return m_services->handle(r); }), now);
     listen(services, port(m_options.servicesPort, 0), QStringLiteral("directory and downloads"));
     addresses.servicesPort = services->serverPort();
 
@@ -179,7 +182,8 @@ void DevServer::start()
         if (!edge)
             return QString();
         if (wrong && !m_otherEdgeIdentities.contains(branch))
-            m_otherEdgeIdentities.insert(branch, TlsCert::makeSelfSigned({m_options.host, QStringLiteral("localhost")}));
+            m_otherEdgeIdentities.insert(branch,
+                                         TlsCert::makeSelfSigned({m_options.host, QStringLiteral("localhost")}));
         const TlsCert::Identity shown = wrong ? m_otherEdgeIdentities.value(branch) : identities.value(branch);
         edge->setTlsIdentity(shown.certificate, shown.key);
         if (wrong)
@@ -255,15 +259,16 @@ void DevServer::writeRuntimeFiles()
         clouds.insert(s.id, a.cloudBase(s.id));
     QJsonObject edges;
     for (auto it = a.edgePorts.begin(); it != a.edgePorts.end(); ++it)
-        edges.insert(it.key(), QJsonObject{{"url", a.edgeBase(it.key())},
-                                           {"fingerprint", a.edgeFingerprints.value(it.key())}});
-    writePrivate(addressesPath(folder), QJsonDocument(QJsonObject{{"cloud", clouds},
-                                                                 {"edge", edges},
-                                                                 {"directory", a.directoryBase()},
-                                                                 {"probe", a.probeUrl()},
-                                                                 {"manifest", a.manifestUrl()},
-                                                                 {"control", a.controlRoot()}})
-                                            .toJson());
+        edges.insert(it.key(),
+                     QJsonObject{{"url", a.edgeBase(it.key())}, {"fingerprint", a.edgeFingerprints.value(it.key())}});
+    writePrivate(addressesPath(folder),
+                 QJsonDocument(QJsonObject{{"cloud", clouds},
+                                           {"edge", edges},
+                                           {"directory", a.directoryBase()},
+                                           {"probe", a.probeUrl()},
+                                           {"manifest", a.manifestUrl()},
+                                           {"control", a.controlRoot()}})
+                     .toJson());
 }
 
 QString DevServer::banner(bool secrets)
@@ -280,8 +285,9 @@ QString DevServer::banner(bool secrets)
     out += QStringLiteral("  directory        %1\n").arg(a.directoryBase());
     out += QStringLiteral("  probe            %1\n").arg(a.probeUrl());
     out += QStringLiteral("  manifest         %1\n").arg(a.manifestUrl());
-    out += QStringLiteral("  control          %1  token %2\n\n")
-               .arg(a.controlRoot(), secrets ? m_controlToken : QStringLiteral("in ") + tokenPath(m_options.dataFolder));
+    out +=
+        QStringLiteral("  control          %1  token %2\n\n")
+            .arg(a.controlRoot(), secrets ? m_controlToken : QStringLiteral("in ") + tokenPath(m_options.dataFolder));
 
     out += QStringLiteral("Build the point against it:\n  cmake -DCORVAT_DIRECTORY_URL=%1 -DCORVAT_PROBE_URL=%2 "
                           "-DCORVAT_MANIFEST_URL=%3 ...\n")

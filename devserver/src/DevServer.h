@@ -22,18 +22,18 @@ class HttpFront;
 class ServicesApi;
 
 struct DevServerOptions {
-    QString dataFolder;                  // created when missing
+    QString dataFolder; // created when missing
     QString host = QStringLiteral("127.0.0.1");
-    quint16 cloudPort = 8480;            // the first server; each further server the next port (0: any)
-    quint16 edgePort = 8443;             // the first branch edge server; each further one the next port
-    quint16 servicesPort = 8490;         // directory, probe, manifest and downloads
+    quint16 cloudPort = 8480;    // the first server; each further server the next port (0: any)
+    quint16 edgePort = 8443;     // the first branch edge server; each further one the next port
+    quint16 servicesPort = 8490; // directory, probe, manifest and downloads
     quint16 controlPort = 8499;
-    bool anyPorts = false;               // let the system choose every port (tests)
-    bool logging = true;                 // one line per request: service, method, path, status
-    std::function<QString()> demoPassword; // fixed passwords for a new data folder (tests)
+    bool anyPorts = false;                                 // let the system choose every port (tests)
+    bool logging = true;                                   // one line per request: service, method, path, status
+    std::function<QString()> demoPassword;                 // fixed passwords for a new data folder (tests)
     int demoIterations = PasswordHash::passwordIterations; // cheaper demo hashes (tests)
     ServerClock::Source clock = [] { return QDateTime::currentDateTimeUtc(); };
-    FrontLimits limits;                  // time-outs and sizes of every listening front
+    FrontLimits limits; // time-outs and sizes of every listening front
 };
 
 // The whole development server in one object: the state in its data folder, and the
@@ -86,7 +86,7 @@ private:
     std::unique_ptr<ServicesApi> m_services;
     std::unique_ptr<ControlApi> m_control;
     std::vector<HttpFront *> m_fronts;
-    std::unique_ptr<ConnectionBudget> m_budget; // shared by the fronts; outlives them
+    std::unique_ptr<ConnectionBudget> m_budget;              // shared by the fronts; outlives them
     QHash<QString, TlsCert::Identity> m_otherEdgeIdentities; // by branch: shown by edge-cert wrong
 };
 

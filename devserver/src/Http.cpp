@@ -53,9 +53,11 @@ DevReply textReply(int status, const QByteArray &contentType, const QByteArray &
 
 DevReply errorReply(int status, const QString &code, const QString &message, const QJsonObject &details)
 {
-    return jsonReply(status, QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code},
-                                                                             {QStringLiteral("message"), message},
-                                                                             {QStringLiteral("details"), details}}}});
+    return jsonReply(status,
+                     QJsonObject{{QStringLiteral("error"),
+                                  QJsonObject{{QStringLiteral("code"), code},
+                                              {QStringLiteral("message"), message},
+                                              {QStringLiteral("details"), details}}}});
 }
 
 DevReply emptyReply(int status)

@@ -44,8 +44,7 @@ struct DevReply {
 DevReply jsonReply(int status, const QJsonObject &body);
 DevReply textReply(int status, const QByteArray &contentType, const QByteArray &body);
 // {"error": {"code", "message", "details"}}
-DevReply errorReply(int status, const QString &code, const QString &message,
-                    const QJsonObject &details = {});
+DevReply errorReply(int status, const QString &code, const QString &message, const QJsonObject &details = {});
 DevReply emptyReply(int status);
 
 // A gateway in front of a server that is down: 502 with an HTML page.

@@ -16,7 +16,7 @@
 #include <QDir>
 
 #if defined(__GLIBC__)
-#include <malloc.h>
+#  include <malloc.h>
 #endif
 #include <sys/resource.h>
 
@@ -93,7 +93,10 @@ class HttpConnection : public QObject {
 public:
     // `tls` when the connection is to be encrypted: the socket then carries its records.
     HttpConnection(HttpFront *front, QTcpSocket *socket, std::unique_ptr<TlsSession> tls)
-        : QObject(front), m_front(front), m_socket(socket), m_tls(std::move(tls))
+        : QObject(front)
+        , m_front(front)
+        , m_socket(socket)
+        , m_tls(std::move(tls))
     {
         ++m_front->m_open;
         m_front->m_connections.insert(this);
@@ -382,9 +385,8 @@ private:
         for (const auto &[name, value] : m_request.headers) {
             if (name.compare("Content-Length", Qt::CaseInsensitive) != 0)
                 continue;
-            const bool digits = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            });
+            const bool digits = !value.isEmpty()
+                && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
             if (!digits || (length && *length != value)) {
                 refuse(400, "malformed Content-Length");
                 return false;
@@ -407,7 +409,8 @@ private:
     // the stream cannot be trusted to start a request.
     void refuse(int status, const char *why)
     {
-        DevReply reply = errorReply(status, status == 413 ? QStringLiteral("PAYLOAD_TOO_LARGE")
+        DevReply reply = errorReply(status,
+                                    status == 413       ? QStringLiteral("PAYLOAD_TOO_LARGE")
                                         : status == 431 ? QStringLiteral("HEADERS_TOO_LARGE")
                                                         : QStringLiteral("BAD_REQUEST"),
                                     QString::fromLatin1(why));
@@ -528,7 +531,7 @@ private:
         if (!m_front->m_logging)
             return;
         const QString outcome = reply.disposition == Disposition::drop ? QStringLiteral("dropped")
-            : reply.disposition == Disposition::hold                  ? QStringLiteral("held")
+            : reply.disposition == Disposition::hold                   ? QStringLiteral("held")
                                                                        : QString::number(reply.status);
         const QString line = HttpFront::logLine(m_front->m_name, m_request.method, m_request.path, outcome);
         if (m_front->m_logSink)
@@ -552,7 +555,7 @@ private:
     bool m_handshaking = false;
     bool m_serving = false;    // serve() runs: an answer given meanwhile leaves the rest to it
     bool m_outputFull = false; // serving waits until the client takes its answers
-    bool m_ending = false; // closing after its last answer: nothing more is read or answered
+    bool m_ending = false;     // closing after its last answer: nothing more is read or answered
     bool m_closing = false;
     bool m_finished = false;
 };
@@ -569,12 +572,16 @@ int raiseOpenFilesLimit()
             limit = raised;
     }
     const qint64 soft = limit.rlim_cur == RLIM_INFINITY ? std::numeric_limits<int>::max() : qint64(limit.rlim_cur);
-    const qint64 open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    const qint64 open =
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
     return int(std::clamp<qint64>(soft - open, 0, std::numeric_limits<int>::max()));
 }
 
 HttpFront::HttpFront(QString name, Handler handler, std::function<QDateTime()> now, QObject *parent)
-    : QTcpServer(parent), m_name(std::move(name)), m_handler(std::move(handler)), m_now(std::move(now))
+    : QTcpServer(parent)
+    , m_name(std::move(name))
+    , m_handler(std::move(handler))
+    , m_now(std::move(now))
 {
     // Many clients connecting at once wait in the system's queue, not in a SYN retry.
     setListenBacklogSize(1024);

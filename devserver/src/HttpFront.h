@@ -23,10 +23,10 @@ namespace devserver {
 // after a while. What one connection keeps in memory is bounded too: the request being
 // read, what the client sends meanwhile, and the answers the client has not taken yet.
 struct FrontLimits {
-    int handshakeMs = 5000;     // TLS handshake from accept to done
-    int requestMs = 10000;      // from the first byte of a request to its last
-    int idleMs = 75000;         // between requests on a kept-alive connection: past a point's 30 s and 60 s
-    int holdMs = 60000;         // a request the server holds without answering
+    int handshakeMs = 5000;            // TLS handshake from accept to done
+    int requestMs = 10000;             // from the first byte of a request to its last
+    int idleMs = 75000;                // between requests on a kept-alive connection: past a point's 30 s and 60 s
+    int holdMs = 60000;                // a request the server holds without answering
     qsizetype headerBytes = 16 * 1024; // request line and headers; more gets 431
     qsizetype bodyBytes = 1024 * 1024; // more gets 413
     int headerCount = 100;             // more gets 431
@@ -106,8 +106,7 @@ public:
     // The line the request log writes: control characters and bytes outside printable
     // ASCII of the method and path are escaped (\n, \x1b, ...), so a path cannot forge a
     // line or move the terminal.
-    static QString logLine(const QString &front, const QByteArray &method, const QString &path,
-                           const QString &outcome);
+    static QString logLine(const QString &front, const QByteArray &method, const QString &path, const QString &outcome);
 
 protected:
     void incomingConnection(qintptr descriptor) override;

@@ -15,7 +15,7 @@ enum class Msg {
     wrongLoginOrPassword,
     wrongCurrentPassword,
     passwordSameAsCurrent,
-    accountLocked,        // %1: minutes left
+    accountLocked, // %1: minutes left
     secondFactorRequired,
     enrolRequired,
     networkChoiceRequired,

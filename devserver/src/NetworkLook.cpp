@@ -67,7 +67,8 @@ QByteArray networkLogo(const Network &network)
     const QString key = network.id + QLatin1Char('|') + network.brandColor;
     auto found = drawn.find(key);
     if (found == drawn.end())
-        found = drawn.insert(key, drawLogo(brandOf(network), sha256Hex(network.id.toUtf8()).left(2).toUInt(nullptr, 16)));
+        found =
+            drawn.insert(key, drawLogo(brandOf(network), sha256Hex(network.id.toUtf8()).left(2).toUInt(nullptr, 16)));
     return *found;
 }
 
@@ -75,11 +76,10 @@ QJsonObject networkThemeJson(const Network &network, const QString &cloudRoot)
 {
     const QString logoUrl = cloudRoot + QStringLiteral("/logos/") + network.id + QStringLiteral(".png");
     const BrandPalette palette = BrandPalette::compute(brandOf(network));
-    const QString version =
-        sha256Hex((network.id + QLatin1Char('|') + network.brandColor + QLatin1Char('|') + logoUrl + QLatin1Char('|')
-                   + sha256Hex(networkLogo(network)))
-                      .toUtf8())
-            .left(16);
+    const QString version = sha256Hex((network.id + QLatin1Char('|') + network.brandColor + QLatin1Char('|') + logoUrl
+                                       + QLatin1Char('|') + sha256Hex(networkLogo(network)))
+                                          .toUtf8())
+                                .left(16);
     return {{"companyId", network.id},
             {"brandColor", network.brandColor},
             {"palette", palette.toJson().toObject()},

@@ -15,8 +15,7 @@
 
 namespace devserver {
 
-ServicesApi::ServicesApi(World &world, QString releasesFolder)
-    : m_world(world), m_releases(std::move(releasesFolder))
+ServicesApi::ServicesApi(World &world, QString releasesFolder) : m_world(world), m_releases(std::move(releasesFolder))
 {
 }
 
@@ -69,11 +68,13 @@ DevReply ServicesApi::directorySignIn(const DevRequest &request)
         return errorReply(400, QStringLiteral("BAD_REQUEST"), text(Msg::badRequest, lang));
     const auto phone = normalizePhone(body->value("phone").toString());
     if (!phone)
-        return errorReply(422, QStringLiteral("VALIDATION_FAILED"), text(Msg::phoneInvalid, lang),
-                          {{"fields", QJsonArray{QJsonObject{
-                                          {"field", "phone"},
-                                          {"reasons", QJsonArray{QJsonObject{{"code", "INVALID"},
-                                                                             {"message", text(Msg::phoneInvalid, lang)}}}}}}}});
+        return errorReply(
+            422, QStringLiteral("VALIDATION_FAILED"), text(Msg::phoneInvalid, lang),
+            {{"fields",
+              QJsonArray{QJsonObject{
+                  {"field", "phone"},
+                  {"reasons",
+                   QJsonArray{QJsonObject{{"code", "INVALID"}, {"message", text(Msg::phoneInvalid, lang)}}}}}}}});
 
     // A phone may be looked up a few times a minute.
     const QDateTime now = m_world.clock.now();
@@ -100,14 +101,16 @@ DevReply ServicesApi::manifest()
 {
     QJsonObject apps;
     if (const auto &release = m_world.state.settings.checkinRelease) {
-        apps.insert("checkin", QJsonObject{{"latest", QJsonObject{{"version", release->version},
-                                                                  {"build", release->build},
-                                                                  {"url", m_world.addresses.servicesRoot()
-                                                                              + QStringLiteral("/downloads/")
-                                                                              + release->file},
-                                                                  {"size", release->size},
-                                                                  {"sha256", release->sha256},
-                                                                  {"date", isoTime(release->date)}}}});
+        apps.insert(
+            "checkin",
+            QJsonObject{
+                {"latest",
+                 QJsonObject{{"version", release->version},
+                             {"build", release->build},
+                             {"url", m_world.addresses.servicesRoot() + QStringLiteral("/downloads/") + release->file},
+                             {"size", release->size},
+                             {"sha256", release->sha256},
+                             {"date", isoTime(release->date)}}}});
     }
     DevReply reply = jsonReply(200, {{"apps", apps}});
     reply.addHeader("Cache-Control", "no-cache");
@@ -132,13 +135,15 @@ QByteArray installerBytes(const QString &version, qint64 build)
     // path, then each argument, each on a line of its own, then a line "--", and exits.
     // Filler lines drawn from the version follow the exit, so that each release has its
     // own digest and a size like a real download.
-    QByteArray bytes = QStringLiteral(
-        "#!/bin/sh\n"
-        "# Tarvo check-in point %1 (build %2), development installer\n"
-        "if [ -n \"$TARVO_INSTALLER_RECORD\" ]; then\n"
-        "  printf '%s\\n' \"$0\" \"$@\" -- >> \"$TARVO_INSTALLER_RECORD\"\n"
-        "fi\n"
-        "exit 0\n").arg(version).arg(build).toUtf8();
+    QByteArray bytes = QStringLiteral("#!/bin/sh\n"
+                                      "# Tarvo check-in point %1 (build %2), development installer\n"
+                                      "if [ -n \"$TARVO_INSTALLER_RECORD\" ]; then\n"
+                                      "  printf '%s\\n' \"$0\" \"$@\" -- >> \"$TARVO_INSTALLER_RECORD\"\n"
+                                      "fi\n"
+                                      "exit 0\n")
+                           .arg(version)
+                           .arg(build)
+                           .toUtf8();
     QByteArray block = (version + QLatin1Char('/') + QString::number(build)).toUtf8();
     while (bytes.size() < 256 * 1024) {
         block = QCryptographicHash::hash(block, QCryptographicHash::Sha256);

@@ -36,8 +36,7 @@ QString contentOf(const QByteArray &secret, const QString &branchId, const QStri
 ShiftCode shiftCodeAt(const QByteArray &secret, const Branch &branch, const QDateTime &now)
 {
     const qint64 window = windowAt(now);
-    const QDateTime windowEnd =
-        QDateTime::fromMSecsSinceEpoch((window + 1) * qint64(shiftCodePeriod) * 1000, Qt::UTC);
+    const QDateTime windowEnd = QDateTime::fromMSecsSinceEpoch((window + 1) * qint64(shiftCodePeriod) * 1000, Qt::UTC);
     if (branch.staticCode)
         return {contentOf(secret, branch.id, staticWindow), windowEnd, true};
     return {contentOf(secret, branch.id, QString::number(window)), windowEnd, false};

@@ -67,7 +67,7 @@ auto firstWhere(List &list, Matches matches) -> decltype(&*list.begin())
 
 QJsonObject releaseJson(const Release &r)
 {
-    return {{"version", r.version}, {"build", r.build},     {"file", r.file},
+    return {{"version", r.version}, {"build", r.build},   {"file", r.file},
             {"size", r.size},       {"sha256", r.sha256}, {"date", timeText(r.date)}};
 }
 
@@ -149,9 +149,10 @@ QJsonObject DevState::toJson() const
 
     QJsonObject sessionsJson;
     for (auto it = sessions.begin(); it != sessions.end(); ++it) {
-        sessionsJson.insert(it.key(), QJsonObject{{"accountId", it->accountId},
-                                                  {"serverId", it->serverId},
-                                                  {"expiresAt", timeText(it->expiresAt)}});
+        sessionsJson.insert(it.key(),
+                            QJsonObject{{"accountId", it->accountId},
+                                        {"serverId", it->serverId},
+                                        {"expiresAt", timeText(it->expiresAt)}});
     }
 
     return {
@@ -159,52 +160,59 @@ QJsonObject DevState::toJson() const
         {"sessions", sessionsJson},
         {"codeSecret", bytesText(codeSecret)},
         {"settings", settingsJson},
-        {"servers", arrayOf(servers, [](const Server &s) { return QJsonObject{{"id", s.id}, {"name", s.name}}; })},
-        {"networks", arrayOf(networks,
-                             [](const Network &n) {
-                                 return QJsonObject{{"id", n.id},
-                                                    {"serverId", n.serverId},
-                                                    {"name", n.name},
-                                                    {"brandColor", n.brandColor}};
-                             })},
-        {"branches", arrayOf(branches,
-                             [](const Branch &b) {
-                                 return QJsonObject{{"id", b.id},
-                                                    {"networkId", b.networkId},
-                                                    {"name", b.name},
-                                                    {"edge", b.edge},
-                                                    {"staticCode", b.staticCode}};
-                             })},
-        {"accounts", arrayOf(accounts,
-                             [](const Account &a) {
-                                 QJsonObject o{{"id", a.id},
-                                               {"networkId", a.networkId},
-                                               {"phone", a.phone},
-                                               {"displayName", a.displayName},
-                                               {"passwordHash", a.passwordHash},
-                                               {"temporaryPassword", a.temporaryPassword},
-                                               {"permissions", texts(a.permissions)},
-                                               {"secondFactorRequired", a.secondFactorRequired},
-                                               {"backupCodeHashes", texts(a.backupCodeHashes)},
-                                               {"failures", a.failures},
-                                               {"lockedUntil", timeText(a.lockedUntil)}};
-                                 if (a.authenticator)
-                                     o.insert("authenticator", QJsonObject{{"secret", bytesText(a.authenticator->secret)},
-                                                                           {"lastStep", a.authenticator->lastStep}});
-                                 return o;
-                             })},
-        {"devices", arrayOf(devices,
-                            [](const Device &d) {
-                                return QJsonObject{{"id", d.id},
-                                                   {"networkId", d.networkId},
-                                                   {"restaurantId", d.restaurantId},
-                                                   {"kind", d.kind},
-                                                   {"name", d.name},
-                                                   {"tokenHash", d.tokenHash},
-                                                   {"createdAt", timeText(d.createdAt)},
-                                                   {"deactivatedAt", timeText(d.deactivatedAt)},
-                                                   {"deactivationReason", d.deactivationReason}};
-                            })},
+        {"servers",
+         arrayOf(servers,
+                 [](const Server &s) {
+                     return QJsonObject{{"id", s.id}, {"name", s.name}};
+                 })},
+        {"networks",
+         arrayOf(networks,
+                 [](const Network &n) {
+                     return QJsonObject{
+                         {"id", n.id}, {"serverId", n.serverId}, {"name", n.name}, {"brandColor", n.brandColor}};
+                 })},
+        {"branches",
+         arrayOf(branches,
+                 [](const Branch &b) {
+                     return QJsonObject{{"id", b.id},
+                                        {"networkId", b.networkId},
+                                        {"name", b.name},
+                                        {"edge", b.edge},
+                                        {"staticCode", b.staticCode}};
+                 })},
+        {"accounts",
+         arrayOf(accounts,
+                 [](const Account &a) {
+                     QJsonObject o{{"id", a.id},
+                                   {"networkId", a.networkId},
+                                   {"phone", a.phone},
+                                   {"displayName", a.displayName},
+                                   {"passwordHash", a.passwordHash},
+                                   {"temporaryPassword", a.temporaryPassword},
+                                   {"permissions", texts(a.permissions)},
+                                   {"secondFactorRequired", a.secondFactorRequired},
+                                   {"backupCodeHashes", texts(a.backupCodeHashes)},
+                                   {"failures", a.failures},
+                                   {"lockedUntil", timeText(a.lockedUntil)}};
+                     if (a.authenticator)
+                         o.insert("authenticator",
+                                  QJsonObject{{"secret", bytesText(a.authenticator->secret)},
+                                              {"lastStep", a.authenticator->lastStep}});
+                     return o;
+                 })},
+        {"devices",
+         arrayOf(devices,
+                 [](const Device &d) {
+                     return QJsonObject{{"id", d.id},
+                                        {"networkId", d.networkId},
+                                        {"restaurantId", d.restaurantId},
+                                        {"kind", d.kind},
+                                        {"name", d.name},
+                                        {"tokenHash", d.tokenHash},
+                                        {"createdAt", timeText(d.createdAt)},
+                                        {"deactivatedAt", timeText(d.deactivatedAt)},
+                                        {"deactivationReason", d.deactivationReason}};
+                 })},
     };
 }
 
@@ -259,23 +267,23 @@ std::optional<DevState> DevState::fromJson(const QJsonObject &json)
         a.lockedUntil = timeOf(o.value("lockedUntil"));
         if (o.value("authenticator").isObject()) {
             const QJsonObject t = o.value("authenticator").toObject();
-            a.authenticator = Authenticator{bytesOf(t.value("secret")),
-                                            static_cast<qint64>(t.value("lastStep").toDouble(-1))};
+            a.authenticator =
+                Authenticator{bytesOf(t.value("secret")), static_cast<qint64>(t.value("lastStep").toDouble(-1))};
         }
         state.accounts.append(a);
     }
     for (const QJsonValue &v : json.value("devices").toArray()) {
         const QJsonObject o = v.toObject();
         state.devices.append({o.value("id").toString(), o.value("networkId").toString(),
-                              o.value("restaurantId").toString(), o.value("kind").toString(), o.value("name").toString(),
-                              o.value("tokenHash").toString(), timeOf(o.value("createdAt")),
+                              o.value("restaurantId").toString(), o.value("kind").toString(),
+                              o.value("name").toString(), o.value("tokenHash").toString(), timeOf(o.value("createdAt")),
                               timeOf(o.value("deactivatedAt")), o.value("deactivationReason").toString()});
     }
     const QJsonObject sessions = json.value("sessions").toObject();
     for (auto it = sessions.begin(); it != sessions.end(); ++it) {
         const QJsonObject o = it.value().toObject();
-        state.sessions.insert(it.key(), {o.value("accountId").toString(), o.value("serverId").toString(),
-                                         timeOf(o.value("expiresAt"))});
+        state.sessions.insert(
+            it.key(), {o.value("accountId").toString(), o.value("serverId").toString(), timeOf(o.value("expiresAt"))});
     }
     return state;
 }

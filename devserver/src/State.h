@@ -78,7 +78,7 @@ struct Session {
 struct Release {
     QString version;
     qint64 build = 0;
-    QString file;   // name under the data folder's "releases"
+    QString file; // name under the data folder's "releases"
     qint64 size = 0;
     QString sha256; // as published (may be deliberately wrong)
     QDateTime date;
@@ -99,7 +99,7 @@ struct DevState {
     QList<Account> accounts;
     QList<Device> devices;
     QHash<QString, Session> sessions; // by the SHA-256 of the access token
-    QByteArray codeSecret; // signs the shift codes
+    QByteArray codeSecret;            // signs the shift codes
     Settings settings;
 
     const Server *server(const QString &id) const;

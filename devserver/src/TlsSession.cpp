@@ -12,7 +12,9 @@ namespace {
 
 // A memory BIO over a copy of the bytes, for reading PEM.
 struct PemSource {
-    explicit PemSource(const QByteArray &pem) : bytes(pem), bio(BIO_new_mem_buf(bytes.constData(), int(bytes.size()))) {}
+    explicit PemSource(const QByteArray &pem) : bytes(pem), bio(BIO_new_mem_buf(bytes.constData(), int(bytes.size())))
+    {
+    }
     ~PemSource() { BIO_free(bio); }
     PemSource(const PemSource &) = delete;
     PemSource &operator=(const PemSource &) = delete;

@@ -75,8 +75,7 @@ std::optional<DevReply> World::outageReply(const QString &service, Lang lang) co
         return reply;
     };
     switch (outageOf(service)) {
-    case Outage::none:
-        return std::nullopt;
+    case Outage::none: return std::nullopt;
     case Outage::refuse: {
         DevReply reply;
         reply.disposition = Disposition::drop;
@@ -87,12 +86,9 @@ std::optional<DevReply> World::outageReply(const QString &service, Lang lang) co
         reply.disposition = Disposition::hold;
         return reply;
     }
-    case Outage::gateway:
-        return gatewayPage();
-    case Outage::unavailable:
-        return structured(503, QStringLiteral("SERVICE_UNAVAILABLE"), Msg::serviceUnavailable);
-    case Outage::limited:
-        return structured(429, QStringLiteral("TOO_MANY_REQUESTS"), Msg::tooManyRequests);
+    case Outage::gateway: return gatewayPage();
+    case Outage::unavailable: return structured(503, QStringLiteral("SERVICE_UNAVAILABLE"), Msg::serviceUnavailable);
+    case Outage::limited: return structured(429, QStringLiteral("TOO_MANY_REQUESTS"), Msg::tooManyRequests);
     }
     return std::nullopt;
 }

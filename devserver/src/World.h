@@ -60,7 +60,8 @@ struct Addresses {
 // the server runs (challenges, outages, branches cut off from the internet).
 class World {
 public:
-    explicit World(DevState initial, ServerClock::Source real = [] { return QDateTime::currentDateTimeUtc(); });
+    explicit World(
+        DevState initial, ServerClock::Source real = [] { return QDateTime::currentDateTimeUtc(); });
 
     DevState state;
     ServerClock clock;

@@ -217,7 +217,8 @@ int control(const QString &folder, const QStringList &words, bool wrongDigest, b
         throw std::runtime_error("the server does not answer at " + root.toStdString() + ": "
                                  + reply->errorString().toStdString());
     const QJsonDocument document = QJsonDocument::fromJson(body);
-    out() << (document.isNull() ? QString::fromUtf8(body) : QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
+    out() << (document.isNull() ? QString::fromUtf8(body)
+                                : QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
     out().flush();
     reply->deleteLater();
     return status >= 200 && status < 300 ? 0 : 1;
@@ -233,7 +234,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The development server of the Tarvo check-in point."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("serve (default), totp <phone>, accounts, or ctl <command>"));
+    parser.addPositionalArgument(QStringLiteral("mode"),
+                                 QStringLiteral("serve (default), totp <phone>, accounts, or ctl <command>"));
     parser.addOption({QStringLiteral("data-dir"), QStringLiteral("The data folder."), QStringLiteral("folder"),
                       DevServer::defaultDataFolder()});
     parser.addOption({QStringLiteral("cloud-port"), QStringLiteral("Port of the first cloud server (8480)."),
@@ -247,10 +249,12 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("quiet"),
                       QStringLiteral("Do not log requests, and leave the control token and the demo passwords out "
                                      "of the start banner.")});
-    parser.addOption({QStringLiteral("fresh"),
-                      QStringLiteral("Forget the kept state and start again with new demo data.")});
-    parser.addOption({QStringLiteral("wrong-digest"), QStringLiteral("ctl publish: name a digest that does not match.")});
-    parser.addOption({QStringLiteral("broken"), QStringLiteral("ctl environment: serve a word the point rejects, on purpose.")});
+    parser.addOption(
+        {QStringLiteral("fresh"), QStringLiteral("Forget the kept state and start again with new demo data.")});
+    parser.addOption(
+        {QStringLiteral("wrong-digest"), QStringLiteral("ctl publish: name a digest that does not match.")});
+    parser.addOption(
+        {QStringLiteral("broken"), QStringLiteral("ctl environment: serve a word the point rejects, on purpose.")});
     // After the mode word everything is the mode's own (so "ctl clock -120" works);
     // the options that may follow it are picked out by hand.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);

@@ -81,13 +81,15 @@ public:
     qint64 sendUntilClosed(const QByteArray &chunk, qint64 most, int ms)
     {
         qint64 sent = 0;
-        (void)waitUntil([&] {
-            while (!m_closed && sent < most && m_socket->bytesToWrite() < 1024 * 1024) {
-                send(chunk);
-                sent += chunk.size();
-            }
-            return m_closed || sent >= most;
-        }, ms);
+        (void)waitUntil(
+            [&] {
+                while (!m_closed && sent < most && m_socket->bytesToWrite() < 1024 * 1024) {
+                    send(chunk);
+                    sent += chunk.size();
+                }
+                return m_closed || sent >= most;
+            },
+            ms);
         return sent;
     }
 

@@ -51,9 +51,9 @@ QStringList reasonCodes(const DevReply &reply, const QString &field)
 QByteArray bindPoint(Fixture &f, const QString &branch = QStringLiteral("br-abaya"))
 {
     const DevReply signedIn = login(f.main, QStringLiteral("+77001000001"), rightPassword);
-    const DevReply bound = f.main.handle(post(QStringLiteral("/devices/bind"),
-                                              {{"restaurantId", branch}, {"kind", "CHECKIN_POINT"}, {"name", "Касса 1"}},
-                                              bearer(signedIn)));
+    const DevReply bound = f.main.handle(
+        post(QStringLiteral("/devices/bind"),
+             {{"restaurantId", branch}, {"kind", "CHECKIN_POINT"}, {"name", "Касса 1"}}, bearer(signedIn)));
     if (bound.status != 201)
         qFatal("bind failed");
     return "Device " + bound.json().value("deviceToken").toString().toLatin1();
@@ -76,20 +76,28 @@ private slots:
         QTest::addColumn<int>("networks");
 
         QTest::newRow("right, typed with 8") << "8 700 100 00 01" << demoPassword(1) << "" << 200 << "" << -1 << 0;
-        QTest::newRow("right, typed with brackets") << "+7 (700) 100-00-01" << demoPassword(1) << "" << 200 << "" << -1 << 0;
-        QTest::newRow("wrong password") << "+77001000001" << "demo-pass-x" << "" << 401 << "INVALID_CREDENTIALS" << -1 << 0;
-        QTest::newRow("unknown phone") << "+77009999999" << demoPassword(1) << "" << 401 << "INVALID_CREDENTIALS" << -1 << 0;
+        QTest::newRow("right, typed with brackets")
+            << "+7 (700) 100-00-01" << demoPassword(1) << "" << 200 << "" << -1 << 0;
+        QTest::newRow("wrong password") << "+77001000001"
+                                        << "demo-pass-x"
+                                        << "" << 401 << "INVALID_CREDENTIALS" << -1 << 0;
+        QTest::newRow("unknown phone") << "+77009999999" << demoPassword(1) << "" << 401 << "INVALID_CREDENTIALS" << -1
+                                       << 0;
         QTest::newRow("not a phone") << "admin" << demoPassword(1) << "" << 401 << "INVALID_CREDENTIALS" << -1 << 0;
-        QTest::newRow("needs a code") << "+77001000002" << demoPassword(2) << "" << 401 << "SECOND_FACTOR_REQUIRED" << 0 << 0;
-        QTest::newRow("must enrol") << "+77001000003" << demoPassword(3) << "" << 401 << "SECOND_FACTOR_REQUIRED" << 1 << 0;
+        QTest::newRow("needs a code") << "+77001000002" << demoPassword(2) << "" << 401 << "SECOND_FACTOR_REQUIRED" << 0
+                                      << 0;
+        QTest::newRow("must enrol") << "+77001000003" << demoPassword(3) << "" << 401 << "SECOND_FACTOR_REQUIRED" << 1
+                                    << 0;
         QTest::newRow("temporary password signs in") << "+77001000004" << demoPassword(4) << "" << 200 << "" << -1 << 0;
         QTest::newRow("no right signs in") << "+77001000005" << demoPassword(5) << "" << 200 << "" << -1 << 0;
-        QTest::newRow("two networks: choose") << "+77001000006" << demoPassword(6) << "" << 409
-                                              << "NETWORK_CHOICE_REQUIRED" << -1 << 2;
-        QTest::newRow("two networks, one chosen") << "+77001000006" << demoPassword(6) << "net-sushi" << 200 << "" << -1 << 0;
-        QTest::newRow("network of another admin") << "+77001000001" << demoPassword(1) << "net-sushi" << 401
-                                                  << "INVALID_CREDENTIALS" << -1 << 0;
-        QTest::newRow("two servers: one network here") << "+77001000007" << demoPassword(7) << "" << 200 << "" << -1 << 0;
+        QTest::newRow("two networks: choose")
+            << "+77001000006" << demoPassword(6) << "" << 409 << "NETWORK_CHOICE_REQUIRED" << -1 << 2;
+        QTest::newRow("two networks, one chosen")
+            << "+77001000006" << demoPassword(6) << "net-sushi" << 200 << "" << -1 << 0;
+        QTest::newRow("network of another admin")
+            << "+77001000001" << demoPassword(1) << "net-sushi" << 401 << "INVALID_CREDENTIALS" << -1 << 0;
+        QTest::newRow("two servers: one network here")
+            << "+77001000007" << demoPassword(7) << "" << 200 << "" << -1 << 0;
     }
     void loginMatrix()
     {
@@ -116,7 +124,8 @@ private slots:
         if (enrol >= 0) {
             QCOMPARE(details(reply).value("enrol").toBool(), enrol == 1);
             QVERIFY(challengeOf(reply).size() > 20);
-            QCOMPARE(details(reply).value("network").toObject().value("id").toString(), QStringLiteral("net-dastarkhan"));
+            QCOMPARE(details(reply).value("network").toObject().value("id").toString(),
+                     QStringLiteral("net-dastarkhan"));
         }
         QCOMPARE(details(reply).value("networks").toArray().size(), networks);
     }
@@ -128,16 +137,22 @@ private slots:
         const DevReply me = f.main.handle(get(QStringLiteral("/me"), admin));
         QCOMPARE(me.status, 200);
         QVERIFY(me.json().value("permissions").toArray().contains(deviceManage));
-        QCOMPARE(me.json().value("user").toObject().value("displayName").toString(), QStringLiteral("Айгерим Садыкова"));
-        const QJsonArray branches = f.main.handle(get(QStringLiteral("/restaurants"), admin)).json().value("items").toArray();
+        QCOMPARE(me.json().value("user").toObject().value("displayName").toString(),
+                 QStringLiteral("Айгерим Садыкова"));
+        const QJsonArray branches =
+            f.main.handle(get(QStringLiteral("/restaurants"), admin)).json().value("items").toArray();
         QCOMPARE(branches.size(), 3);
         QCOMPARE(branches.first().toObject().value("id").toString(), QStringLiteral("br-abaya"));
 
         const QByteArray manager = bearer(login(f.main, QStringLiteral("+77001000005"), demoPassword(5)));
-        QVERIFY(!f.main.handle(get(QStringLiteral("/me"), manager)).json().value("permissions").toArray().contains(deviceManage));
-        const DevReply refused = f.main.handle(post(QStringLiteral("/devices/bind"),
-                                                    {{"restaurantId", "br-abaya"}, {"kind", "CHECKIN_POINT"}, {"name", "X"}},
-                                                    manager));
+        QVERIFY(!f.main.handle(get(QStringLiteral("/me"), manager))
+                     .json()
+                     .value("permissions")
+                     .toArray()
+                     .contains(deviceManage));
+        const DevReply refused =
+            f.main.handle(post(QStringLiteral("/devices/bind"),
+                               {{"restaurantId", "br-abaya"}, {"kind", "CHECKIN_POINT"}, {"name", "X"}}, manager));
         QCOMPARE(refused.status, 403);
 
         const QByteArray temporary = bearer(login(f.main, QStringLiteral("+77001000004"), demoPassword(4)));
@@ -169,8 +184,9 @@ private slots:
         QCOMPARE(locked.status, 423);
         QCOMPARE(details(locked).value("rule").toString(), QStringLiteral("ACCOUNT_LOCKED"));
         QCOMPARE(details(locked).value("retryAfterSeconds").toInt(), 600);
-        QVERIFY2(locked.json().value("error").toObject().value("message").toString().contains(QStringLiteral("10 минуттан")),
-                 locked.body.constData());
+        QVERIFY2(
+            locked.json().value("error").toObject().value("message").toString().contains(QStringLiteral("10 минуттан")),
+            locked.body.constData());
 
         // Locked means locked: the right password waits too, until the time is up.
         QCOMPARE(login(f.main, phone, demoPassword(1)).status, 423);
@@ -185,7 +201,8 @@ private slots:
         Fixture f;
         const QString phone = QStringLiteral("+77001000002");
         auto submit = [&](const QString &challenge, const QString &code) {
-            return f.main.handle(post(QStringLiteral("/auth/login/second-factor"), {{"challenge", challenge}, {"code", code}}));
+            return f.main.handle(
+                post(QStringLiteral("/auth/login/second-factor"), {{"challenge", challenge}, {"code", code}}));
         };
 
         // The code of the window just gone is still good (typed as it changed) ...
@@ -197,7 +214,8 @@ private slots:
         // ... but a code once taken is not taken again, nor is an older one.
         QString challenge = challengeOf(login(f.main, phone, demoPassword(2)));
         QCOMPARE(submit(challenge, previous).status, 401);
-        const DevReply wrong = submit(challenge, QStringLiteral("000000") == f.currentCode(phone) ? "111111" : "000000");
+        const DevReply wrong =
+            submit(challenge, QStringLiteral("000000") == f.currentCode(phone) ? "111111" : "000000");
         QCOMPARE(wrong.status, 401);
         QCOMPARE(errorCode(wrong), QStringLiteral("INVALID_CODE"));
         QCOMPARE(submit(challenge, f.currentCode(phone)).status, 200);
@@ -218,7 +236,8 @@ private slots:
         const QString bad = f.currentCode(phone) == QLatin1String("123456") ? "654321" : "123456";
         for (int i = 0; i < 4; ++i)
             QCOMPARE(errorCode(submit(challenge, bad)), QStringLiteral("INVALID_CODE"));
-        QCOMPARE(details(submit(challenge, bad)).value("rule").toString(), QStringLiteral("SECOND_FACTOR_CHALLENGE_EXPIRED"));
+        QCOMPARE(details(submit(challenge, bad)).value("rule").toString(),
+                 QStringLiteral("SECOND_FACTOR_CHALLENGE_EXPIRED"));
     }
 
     void backupCodeWorksOnce()
@@ -230,7 +249,8 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^[A-Z2-9]{4}-[A-Z2-9]{4}$")).match(codes[0]).hasMatch());
         auto submit = [&](const QString &code) {
             const QString challenge = challengeOf(login(f.main, phone, demoPassword(2)));
-            return f.main.handle(post(QStringLiteral("/auth/login/second-factor"), {{"challenge", challenge}, {"code", code}}));
+            return f.main.handle(
+                post(QStringLiteral("/auth/login/second-factor"), {{"challenge", challenge}, {"code", code}}));
         };
         // Typed in lower case without the hyphen it is the same code.
         QString typed = codes[0].toLower();
@@ -255,14 +275,19 @@ private slots:
         const DevReply setup = call("/auth/login/second-factor/setup", {});
         QCOMPARE(setup.status, 200);
         const QString key = setup.json().value("key").toString();
-        QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z2-7]{4}( [A-Z2-7]{1,4})+$")).match(key).hasMatch(), qPrintable(key));
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z2-7]{4}( [A-Z2-7]{1,4})+$")).match(key).hasMatch(),
+                 qPrintable(key));
         QCOMPARE(setup.json().value("account").toString(), phone);
-        QVERIFY(setup.json().value("otpauthUri").toString().startsWith(QLatin1String("otpauth://totp/Dastarkhan:%2B77001000003?secret=")));
+        QVERIFY(setup.json()
+                    .value("otpauthUri")
+                    .toString()
+                    .startsWith(QLatin1String("otpauth://totp/Dastarkhan:%2B77001000003?secret=")));
         QCOMPARE(call("/auth/login/second-factor/setup", {}).json().value("key").toString(), key);
 
         const QByteArray secret = *Totp::fromBase32(key);
         const QString code = Totp::codeAt(secret, f.now);
-        QCOMPARE(call("/auth/login/second-factor/confirm", {{"code", code == "000000" ? "111111" : "000000"}}).status, 401);
+        QCOMPARE(call("/auth/login/second-factor/confirm", {{"code", code == "000000" ? "111111" : "000000"}}).status,
+                 401);
         const DevReply confirmed = call("/auth/login/second-factor/confirm", {{"code", code}});
         QCOMPARE(confirmed.status, 200);
         QVERIFY(confirmed.json().value("accessToken").isString());
@@ -274,7 +299,8 @@ private slots:
         const DevReply next = login(f.main, phone, demoPassword(3));
         QCOMPARE(details(next).value("enrol").toBool(true), false);
         const auto verify = [&](const QString &c) {
-            return f.main.handle(post(QStringLiteral("/auth/login/second-factor"), {{"challenge", challengeOf(next)}, {"code", c}}));
+            return f.main.handle(
+                post(QStringLiteral("/auth/login/second-factor"), {{"challenge", challengeOf(next)}, {"code", c}}));
         };
         QCOMPARE(verify(code).status, 401);
         QCOMPARE(verify(backup[3].toString()).status, 200);
@@ -327,8 +353,8 @@ private slots:
         const QString phone = QStringLiteral("+77001000002");
         f.account(phone).temporaryPassword = true;
         const QString challenge = challengeOf(login(f.main, phone, demoPassword(2)));
-        const QByteArray token = bearer(f.main.handle(post(QStringLiteral("/auth/login/second-factor"),
-                                                           {{"challenge", challenge}, {"code", f.currentCode(phone)}})));
+        const QByteArray token = bearer(f.main.handle(post(
+            QStringLiteral("/auth/login/second-factor"), {{"challenge", challenge}, {"code", f.currentCode(phone)}})));
         auto change = [&](const QJsonObject &extra) {
             QJsonObject body{{"currentPassword", demoPassword(2)}, {"newPassword", "a-much-better-one"}};
             for (auto it = extra.begin(); it != extra.end(); ++it)
@@ -336,7 +362,8 @@ private slots:
             return f.main.handle(post(QStringLiteral("/auth/password"), body, token));
         };
         QCOMPARE(reasonCodes(change({}), QStringLiteral("code")), QStringList{"REQUIRED"});
-        QCOMPARE(reasonCodes(change({{"code", f.sheet[1].backupCodes[9]}, {"newPassword", "short"}}), QStringLiteral("newPassword")),
+        QCOMPARE(reasonCodes(change({{"code", f.sheet[1].backupCodes[9]}, {"newPassword", "short"}}),
+                             QStringLiteral("newPassword")),
                  QStringList{"TOO_SHORT"});
         // The refused password did not spend the code.
         QCOMPARE(change({{"code", f.sheet[1].backupCodes[9]}}).status, 200);
@@ -346,7 +373,9 @@ private slots:
     {
         Fixture f;
         const QByteArray admin = bearer(login(f.main, QStringLiteral("+77001000001"), demoPassword(1)));
-        auto bind = [&](const QJsonObject &body) { return f.main.handle(post(QStringLiteral("/devices/bind"), body, admin)); };
+        auto bind = [&](const QJsonObject &body) {
+            return f.main.handle(post(QStringLiteral("/devices/bind"), body, admin));
+        };
 
         const DevReply kiosk = bind({{"restaurantId", "br-abaya"}, {"kind", "KIOSK"}, {"name", "Касса"}});
         QCOMPARE(kiosk.status, 422);
@@ -372,7 +401,12 @@ private slots:
         QCOMPARE(me.value("branchEdgeUrl").toString(), QStringLiteral("https://127.0.0.1:8443/api/v1"));
         QCOMPARE(me.value("branchEdgeFingerprint").toString(), QString(64, QLatin1Char('a')));
 
-        QCOMPARE(f.main.handle(get(QStringLiteral("/version"), device)).json().value("minAppVersions").toObject().value("checkin").toString(),
+        QCOMPARE(f.main.handle(get(QStringLiteral("/version"), device))
+                     .json()
+                     .value("minAppVersions")
+                     .toObject()
+                     .value("checkin")
+                     .toString(),
                  QStringLiteral("0.1.0"));
         QCOMPARE(f.main.handle(get(QStringLiteral("/devices/me"), admin)).status, 401);
         QCOMPARE(f.main.handle(get(QStringLiteral("/shift-qr/current"), admin)).status, 401);
@@ -382,7 +416,8 @@ private slots:
         const QJsonObject reason{{"reason", "Отключено на устройстве"}};
         const QByteArray manager = bearer(login(f.main, QStringLiteral("+77001000005"), demoPassword(5)));
         QCOMPARE(f.main.handle(post(QStringLiteral("/devices/%1/deactivate").arg(id), reason, manager)).status, 403);
-        const QByteArray other = bearer(login(f.main, QStringLiteral("+77001000006"), demoPassword(6), QStringLiteral("net-sushi")));
+        const QByteArray other =
+            bearer(login(f.main, QStringLiteral("+77001000006"), demoPassword(6), QStringLiteral("net-sushi")));
         QCOMPARE(f.main.handle(post(QStringLiteral("/devices/%1/deactivate").arg(id), reason, other)).status, 404);
         QCOMPARE(f.main.handle(get(QStringLiteral("/shift-qr/current"), device)).status, 200);
         QCOMPARE(f.main.handle(post(QStringLiteral("/devices/%1/deactivate").arg(id), reason, admin)).status, 200);
@@ -413,7 +448,8 @@ private slots:
 
         // The same theme keeps its version; a new brand colour gives a new one.
         const QString version = theme.value("version").toString();
-        QCOMPARE(f.main.handle(get(QStringLiteral("/network-theme"), device)).json().value("version").toString(), version);
+        QCOMPARE(f.main.handle(get(QStringLiteral("/network-theme"), device)).json().value("version").toString(),
+                 version);
         f.world.state.networks[0].brandColor = QStringLiteral("#0000FF");
         const QJsonObject changed = f.main.handle(get(QStringLiteral("/network-theme"), device)).json();
         QVERIFY(changed.value("version").toString() != version);
@@ -454,7 +490,8 @@ private slots:
         const QJsonObject printed = f.main.handle(get(QStringLiteral("/shift-qr/current"), fixed)).json();
         QCOMPARE(printed.value("mode").toString(), QStringLiteral("STATIC"));
         f.now = f.now.addSecs(3600);
-        QCOMPARE(f.main.handle(get(QStringLiteral("/shift-qr/current"), fixed)).json().value("qr"), printed.value("qr"));
+        QCOMPARE(f.main.handle(get(QStringLiteral("/shift-qr/current"), fixed)).json().value("qr"),
+                 printed.value("qr"));
     }
 
     void edgeAndOutages()
@@ -525,7 +562,8 @@ private slots:
 
         // Since the sheet was made: a password changed, a backup code used, an authenticator
         // set up, an account locked.
-        f.account(QStringLiteral("+77001000004")).passwordHash = PasswordHash::make(QStringLiteral("another-one-1"), 1000);
+        f.account(QStringLiteral("+77001000004")).passwordHash =
+            PasswordHash::make(QStringLiteral("another-one-1"), 1000);
         const QString used = f.sheet[1].backupCodes.first();
         QVERIFY(BackupCodes::use(f.account(QStringLiteral("+77001000002")), used));
         f.account(QStringLiteral("+77001000003")).authenticator = Authenticator{QByteArray(20, 'k'), -1};
@@ -574,7 +612,14 @@ private slots:
         auto latest = [&] {
             DevRequest r;
             r.path = QStringLiteral("/manifest.json");
-            return services.handle(r).json().value("apps").toObject().value("checkin").toObject().value("latest").toObject();
+            return services.handle(r)
+                .json()
+                .value("apps")
+                .toObject()
+                .value("checkin")
+                .toObject()
+                .value("latest")
+                .toObject();
         };
         auto fileOf = [&](const QJsonObject &release) {
             DevRequest r;
@@ -584,7 +629,8 @@ private slots:
         Releases::publish(f.world, folder.path(), QStringLiteral("0.2.0"), 18);
         QJsonObject release = latest();
         QCOMPARE(release.value("version").toString(), QStringLiteral("0.2.0"));
-        QCOMPARE(release.value("url").toString(), QStringLiteral("http://127.0.0.1:8490/downloads/tarvo-checkin-0.2.0-18.exe"));
+        QCOMPARE(release.value("url").toString(),
+                 QStringLiteral("http://127.0.0.1:8490/downloads/tarvo-checkin-0.2.0-18.exe"));
         QByteArray bytes = fileOf(release);
         QCOMPARE(release.value("size").toInteger(), bytes.size());
         QCOMPARE(release.value("sha256").toString(),

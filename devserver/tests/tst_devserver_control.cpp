@@ -31,11 +31,11 @@ struct Controlled : Fixture {
 
     QByteArray bindPoint()
     {
-        const DevReply signedIn = main.handle(post(QStringLiteral("/auth/login"),
-                                                   {{"login", "+77001000001"}, {"password", rightPassword}}));
-        const DevReply bound = main.handle(post(QStringLiteral("/devices/bind"),
-                                                {{"restaurantId", "br-abaya"}, {"kind", "CHECKIN_POINT"}, {"name", "Касса"}},
-                                                bearer(signedIn)));
+        const DevReply signedIn =
+            main.handle(post(QStringLiteral("/auth/login"), {{"login", "+77001000001"}, {"password", rightPassword}}));
+        const DevReply bound = main.handle(
+            post(QStringLiteral("/devices/bind"),
+                 {{"restaurantId", "br-abaya"}, {"kind", "CHECKIN_POINT"}, {"name", "Касса"}}, bearer(signedIn)));
         return "Device " + bound.json().value("deviceToken").toString().toLatin1();
     }
 
@@ -78,7 +78,8 @@ private slots:
         QTest::newRow("publish right") << "publish" << QJsonObject{{"version", "0.2.0"}, {"build", 18}} << 200;
         QTest::newRow("min-version abc") << "min-version" << QJsonObject{{"version", "abc"}} << 400;
         QTest::newRow("environment with capitals") << "environment" << QJsonObject{{"word", "Production"}} << 400;
-        QTest::newRow("environment of 33") << "environment" << QJsonObject{{"word", "a" + QString(32, QLatin1Char('b'))}} << 400;
+        QTest::newRow("environment of 33")
+            << "environment" << QJsonObject{{"word", "a" + QString(32, QLatin1Char('b'))}} << 400;
         QTest::newRow("environment with a blank") << "environment" << QJsonObject{{"word", "te st"}} << 400;
         QTest::newRow("environment staging") << "environment" << QJsonObject{{"word", "staging"}} << 200;
         QTest::newRow("environment broken on purpose")
@@ -89,7 +90,8 @@ private slots:
         QTest::newRow("limits of 0") << "limits" << QJsonObject{{"loginFailures", 0}} << 400;
         QTest::newRow("limits of 2.5") << "limits" << QJsonObject{{"lookupsPerMinute", 2.5}} << 400;
         QTest::newRow("edge-cert mode x") << "edge-cert" << QJsonObject{{"branch", "br-abaya"}, {"mode", "x"}} << 400;
-        QTest::newRow("device-kind lower case") << "device-kind" << QJsonObject{{"device", "none"}, {"kind", "kiosk"}} << 404;
+        QTest::newRow("device-kind lower case")
+            << "device-kind" << QJsonObject{{"device", "none"}, {"kind", "kiosk"}} << 404;
     }
 
     void refusesWhatWouldServeBroken()
@@ -136,10 +138,14 @@ private slots:
         QTest::addColumn<QString>("service");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("status");
-        QTest::newRow("cloud 503") << "main" << "unavailable" << 503;
-        QTest::newRow("edge 503") << "edge:br-abaya" << "unavailable" << 503;
-        QTest::newRow("directory 429") << "directory" << "limited" << 429;
-        QTest::newRow("cloud 429") << "main" << "limited" << 429;
+        QTest::newRow("cloud 503") << "main"
+                                   << "unavailable" << 503;
+        QTest::newRow("edge 503") << "edge:br-abaya"
+                                  << "unavailable" << 503;
+        QTest::newRow("directory 429") << "directory"
+                                       << "limited" << 429;
+        QTest::newRow("cloud 429") << "main"
+                                   << "limited" << 429;
     }
 
     void structuredAnswersOfABusyService()
@@ -153,7 +159,8 @@ private slots:
         QCOMPARE(f.command(QStringLiteral("outage"), {{"service", service}, {"mode", mode}}).status, 200);
         const DevReply reply = service == QLatin1String("directory")
             ? f.lookup(QStringLiteral("+77001000001"))
-            : (service == QLatin1String("main") ? f.main : f.edge).handle(get(QStringLiteral("/shift-qr/current"), device));
+            : (service == QLatin1String("main") ? f.main : f.edge)
+                  .handle(get(QStringLiteral("/shift-qr/current"), device));
         QCOMPARE(reply.status, status);
         // The server's own error body, not a gateway page: the point takes it as an answer.
         QVERIFY(reply.header("Content-Type").startsWith("application/json"));
@@ -163,8 +170,9 @@ private slots:
         QCOMPARE(reply.header("Retry-After"), QByteArray("42"));
 
         QCOMPARE(f.command(QStringLiteral("outage"), {{"service", service}, {"mode", "up"}}).status, 200);
-        QCOMPARE(service == QLatin1String("directory") ? f.lookup(QStringLiteral("+77001000001")).status
-                                                       : f.main.handle(get(QStringLiteral("/shift-qr/current"), device)).status,
+        QCOMPARE(service == QLatin1String("directory")
+                     ? f.lookup(QStringLiteral("+77001000001")).status
+                     : f.main.handle(get(QStringLiteral("/shift-qr/current"), device)).status,
                  200);
     }
 

@@ -64,8 +64,7 @@ TlsEnd requestThenEnd(quint16 port, const QByteArray &request, bool closeFirst)
         && (!closeFirst || SSL_shutdown(session) >= 0)) {
         // Whatever still comes before the end is read past; then the end itself.
         int n = 0;
-        while ((n = SSL_read(session, buffer, sizeof buffer)) > 0) {
-        }
+        while ((n = SSL_read(session, buffer, sizeof buffer)) > 0) {}
         end = SSL_get_error(session, n) == SSL_ERROR_ZERO_RETURN ? TlsEnd::answered : TlsEnd::closedWithout;
     }
     SSL_free(session);
@@ -99,11 +98,11 @@ class TestDevServerFront : public QObject {
     QByteArray bindPoint()
     {
         CloudApi api(m_server->world(), QStringLiteral("main"));
-        const DevReply signedIn = api.handle(post(QStringLiteral("/auth/login"),
-                                                  {{"login", "+77001000001"}, {"password", demoPassword(1)}}));
-        const DevReply bound = api.handle(post(QStringLiteral("/devices/bind"),
-                                               {{"restaurantId", "br-abaya"}, {"kind", "CHECKIN_POINT"}, {"name", "Касса"}},
-                                               bearer(signedIn)));
+        const DevReply signedIn =
+            api.handle(post(QStringLiteral("/auth/login"), {{"login", "+77001000001"}, {"password", demoPassword(1)}}));
+        const DevReply bound = api.handle(
+            post(QStringLiteral("/devices/bind"),
+                 {{"restaurantId", "br-abaya"}, {"kind", "CHECKIN_POINT"}, {"name", "Касса"}}, bearer(signedIn)));
         if (bound.status != 201)
             qFatal("bind failed");
         return "Device " + bound.json().value("deviceToken").toString().toLatin1();
@@ -243,8 +242,8 @@ private slots:
         int logins = 0;
         std::vector<std::unique_ptr<RawClient>> signing;
         auto loginRequest = [&serial] {
-            const QByteArray body = "{\"login\":\"+7701" + QByteArray::number(1000000 + ++serial)
-                + "\",\"password\":\"wrong-password\"}";
+            const QByteArray body =
+                "{\"login\":\"+7701" + QByteArray::number(1000000 + ++serial) + "\",\"password\":\"wrong-password\"}";
             return "POST /api/v1/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                    "Content-Length: "
                 + QByteArray::number(body.size()) + "\r\n\r\n" + body;
@@ -346,10 +345,13 @@ private slots:
         const qint64 sent = client.sendUntilClosed(QByteArray(64 * 1024, 'x'), 16 * 1024 * 1024, 5000);
         QVERIFY(client.closed());
         QVERIFY2(sent < 16 * 1024 * 1024, "closed before it had sent everything");
-        QVERIFY(waitUntil([&] { return m_server->front(tls ? QStringLiteral("edge:br-abaya")
-                                                                 : QStringLiteral("cloud:main"))->connectionCount()
-                                                 == 0; },
-                          2000));
+        QVERIFY(waitUntil(
+            [&] {
+                return m_server->front(tls ? QStringLiteral("edge:br-abaya") : QStringLiteral("cloud:main"))
+                           ->connectionCount()
+                    == 0;
+            },
+            2000));
     }
 
     // A request that waits for its answer (a sign-in hashes on another thread), with the
@@ -381,13 +383,14 @@ private slots:
         QTest::newRow("101 headers") << QByteArray(many + "\r\n") << 431;
         QTest::newRow("10 GB announced, no body")
             << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 10000000000\r\n\r\n") << 413;
-        QTest::newRow("body of 2 MB")
-            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n" + QByteArray(2000000, '{'))
-            << 413;
-        QTest::newRow("chunked body")
-            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n{\r\n0\r\n\r\n") << 501;
-        QTest::newRow("negative length")
-            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: -5\r\n\r\n") << 400;
+        QTest::newRow("body of 2 MB") << QByteArray(
+            "POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n" + QByteArray(2000000, '{'))
+                                      << 413;
+        QTest::newRow("chunked body") << QByteArray(
+            "POST /api/v1/auth/login HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n{\r\n0\r\n\r\n")
+                                      << 501;
+        QTest::newRow("negative length") << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: -5\r\n\r\n")
+                                         << 400;
         QTest::newRow("length with a sign")
             << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: +2\r\n\r\n{}") << 400;
         QTest::newRow("two lengths that differ")
@@ -454,10 +457,13 @@ private slots:
         QCOMPARE(kept.response().value_or(RawResponse()).status, tls ? 404 : 401);
         QVERIFY(kept.closedWithin(3000));
         QVERIFY2(sent.elapsed() >= limits.idleMs * 95 / 100, qPrintable(QString::number(sent.elapsed())));
-        QVERIFY(waitUntil([&] { return m_server->front(tls ? QStringLiteral("edge:br-abaya")
-                                                                 : QStringLiteral("cloud:main"))->connectionCount()
-                                                 == 0; },
-                                2000));
+        QVERIFY(waitUntil(
+            [&] {
+                return m_server->front(tls ? QStringLiteral("edge:br-abaya") : QStringLiteral("cloud:main"))
+                           ->connectionCount()
+                    == 0;
+            },
+            2000));
     }
 
     void connectionCloseIsHonoured_data()
@@ -471,9 +477,11 @@ private slots:
             const char *where = tls ? "edge, " : "cloud, ";
             QTest::addRow("%sHTTP/1.1", where) << tls << QByteArray("HTTP/1.1") << QByteArray() << true;
             QTest::addRow("%sHTTP/1.1 close", where) << tls << QByteArray("HTTP/1.1") << QByteArray("close") << false;
-            QTest::addRow("%sHTTP/1.1 Close, TE", where) << tls << QByteArray("HTTP/1.1") << QByteArray("TE, Close") << false;
+            QTest::addRow("%sHTTP/1.1 Close, TE", where)
+                << tls << QByteArray("HTTP/1.1") << QByteArray("TE, Close") << false;
             QTest::addRow("%sHTTP/1.0", where) << tls << QByteArray("HTTP/1.0") << QByteArray() << false;
-            QTest::addRow("%sHTTP/1.0 keep-alive", where) << tls << QByteArray("HTTP/1.0") << QByteArray("keep-alive") << true;
+            QTest::addRow("%sHTTP/1.0 keep-alive", where)
+                << tls << QByteArray("HTTP/1.0") << QByteArray("keep-alive") << true;
         }
     }
 
@@ -510,11 +518,14 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("plain") << "/api/v1/me" << "cloud:main  GET /api/v1/me  200";
+        QTest::newRow("plain") << "/api/v1/me"
+                               << "cloud:main  GET /api/v1/me  200";
         QTest::newRow("forged line") << "/x\ncloud:main  POST /api/v1/auth/login  200"
                                      << "cloud:main  GET /x\\ncloud:main  POST /api/v1/auth/login  200  200";
-        QTest::newRow("terminal escape") << "/\x1b[2J\x1b[31mred\r" << "cloud:main  GET /\\x1b[2J\\x1b[31mred\\r  200";
-        QTest::newRow("backslash and non-ASCII") << "/a\\x41/ä" << "cloud:main  GET /a\\\\x41/\\xc3\\xa4  200";
+        QTest::newRow("terminal escape") << "/\x1b[2J\x1b[31mred\r"
+                                         << "cloud:main  GET /\\x1b[2J\\x1b[31mred\\r  200";
+        QTest::newRow("backslash and non-ASCII") << "/a\\x41/ä"
+                                                 << "cloud:main  GET /a\\\\x41/\\xc3\\xa4  200";
     }
 
     void logEscapesControlCharacters()

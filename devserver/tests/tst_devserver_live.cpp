@@ -81,7 +81,8 @@ Answer fetch(const QByteArray &method, const QString &url, const QByteArray &aut
 
 QDateTime dateOf(const QByteArray &header)
 {
-    QDateTime time = QLocale::c().toDateTime(QString::fromLatin1(header), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+    QDateTime time =
+        QLocale::c().toDateTime(QString::fromLatin1(header), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
     time.setTimeSpec(Qt::UTC);
     return time;
 }
@@ -159,7 +160,8 @@ private slots:
         // Plain HTTP to the edge's port gets no HTTP answer.
         QString plain = edge;
         plain.replace(QLatin1String("https://"), QLatin1String("http://"));
-        const Answer cleartext = fetch("GET", plain + QStringLiteral("/shift-qr/current"), device, {}, std::nullopt, 2000);
+        const Answer cleartext =
+            fetch("GET", plain + QStringLiteral("/shift-qr/current"), device, {}, std::nullopt, 2000);
         QCOMPARE(cleartext.status, 0);
         QVERIFY(cleartext.error != QNetworkReply::NoError);
     }
@@ -189,19 +191,23 @@ private slots:
 
     void dateHeaderClockAndOutages()
     {
-        const Answer environment = fetch("GET", m_server->addresses().cloudRoot(QStringLiteral("main"))
-                                                    + QStringLiteral("/.well-known/corvat-environment"));
+        const Answer environment = fetch("GET",
+                                         m_server->addresses().cloudRoot(QStringLiteral("main"))
+                                             + QStringLiteral("/.well-known/corvat-environment"));
         QCOMPARE(environment.body, QByteArray("development\n"));
         QVERIFY(qAbs(dateOf(environment.date).secsTo(QDateTime::currentDateTimeUtc())) <= 2);
 
         // The server's clock five minutes ahead shows in its "date" header.
         QCOMPARE(fetch("POST", control(QStringLiteral("clock")), controlToken(), {{"offsetSeconds", 300}}).status, 200);
-        const Answer ahead = fetch("POST", cloud(QStringLiteral("/auth/login")), {}, {{"login", "x"}, {"password", "y"}});
+        const Answer ahead =
+            fetch("POST", cloud(QStringLiteral("/auth/login")), {}, {{"login", "x"}, {"password", "y"}});
         QCOMPARE(ahead.status, 401);
         QVERIFY(qAbs(QDateTime::currentDateTimeUtc().secsTo(dateOf(ahead.date)) - 300) <= 2);
 
         // Down behind a gateway: 502 with an HTML page; down and silent: no answer in time.
-        QCOMPARE(fetch("POST", control(QStringLiteral("outage")), controlToken(), {{"service", "cloud"}, {"mode", "gateway"}}).status,
+        QCOMPARE(fetch("POST", control(QStringLiteral("outage")), controlToken(),
+                       {{"service", "cloud"}, {"mode", "gateway"}})
+                     .status,
                  200);
         const Answer gateway = fetch("GET", cloud(QStringLiteral("/version")));
         QCOMPARE(gateway.status, 502);
@@ -225,16 +231,24 @@ private slots:
         QCOMPARE(wrong.status, 200);
         QVERIFY(wrong.json().value("shownFingerprint").toString() != pin);
         // The cloud still reports the old fingerprint; the edge shows another certificate.
-        QCOMPARE(fetch("GET", cloud(QStringLiteral("/devices/me")), device).json().value("branchEdgeFingerprint").toString(),
-                 pin);
+        QCOMPARE(
+            fetch("GET", cloud(QStringLiteral("/devices/me")), device).json().value("branchEdgeFingerprint").toString(),
+            pin);
         const Answer refused = fetch("GET", code, device, {}, pin);
         QCOMPARE(refused.error, QNetworkReply::SslHandshakeFailedError);
         QCOMPARE(refused.peerFingerprint, wrong.json().value("shownFingerprint").toString());
         QCOMPARE(fetch("GET", control(QStringLiteral("status")), controlToken())
-                     .json().value("branches").toArray().at(0).toObject().value("edgeCertificate").toString(),
+                     .json()
+                     .value("branches")
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value("edgeCertificate")
+                     .toString(),
                  QStringLiteral("wrong"));
 
-        QCOMPARE(fetch("POST", control(QStringLiteral("edge-cert")), controlToken(), {{"branch", "br-abaya"}, {"mode", "kept"}})
+        QCOMPARE(fetch("POST", control(QStringLiteral("edge-cert")), controlToken(),
+                       {{"branch", "br-abaya"}, {"mode", "kept"}})
                      .status,
                  200);
         QCOMPARE(fetch("GET", code, device, {}, pin).status, 200);
@@ -253,24 +267,34 @@ private slots:
         };
         const QList<Case> cases{
             {{"device-kind", id, "KIOSK"}, 0, [&] { return world.state.device(id)->kind == QLatin1String("KIOSK"); }},
-            {{"cloud", "down", "unavailable"}, 0, [&] { return world.outageOf(QStringLiteral("main")) == Outage::unavailable; }},
-            {{"directory", "down", "limited"}, 0, [&] { return world.outageOf(QStringLiteral("directory")) == Outage::limited; }},
-            {{"outage", "edge:br-abaya", "unavailable"}, 0,
+            {{"cloud", "down", "unavailable"},
+             0,
+             [&] { return world.outageOf(QStringLiteral("main")) == Outage::unavailable; }},
+            {{"directory", "down", "limited"},
+             0,
+             [&] { return world.outageOf(QStringLiteral("directory")) == Outage::limited; }},
+            {{"outage", "edge:br-abaya", "unavailable"},
+             0,
              [&] { return world.outageOf(QStringLiteral("edge:br-abaya")) == Outage::unavailable; }},
-            {{"limits", "loginFailures=3", "lookupsPerMinute=2"}, 0,
+            {{"limits", "loginFailures=3", "lookupsPerMinute=2"},
+             0,
              [&] { return world.maxFailures == 3 && world.lookupsPerMinute == 2; }},
             {{"edge-cert", "br-abaya", "wrong"}, 0, [&] { return world.wrongEdgeCertificates.contains("br-abaya"); }},
             {{"unlock", "+77009999999"}, 0, [] { return true; }},
             {{"clock", "99999999999999"}, 1, [&] { return world.clock.offsetMs() == 0; }},
-            {{"environment", "Production"}, 1, [&] { return world.state.settings.environment == QLatin1String("development"); }},
-            {{"environment", "Production", "--broken"}, 0,
+            {{"environment", "Production"},
+             1,
+             [&] { return world.state.settings.environment == QLatin1String("development"); }},
+            {{"environment", "Production", "--broken"},
+             0,
              [&] { return world.state.settings.environment == QLatin1String("Production"); }},
             {{"publish", "0.2.0", "-3"}, 1, [&] { return world.state.settings.checkinRelease->build == 17; }},
         };
         for (const Case &c : cases) {
             QProcess ctl;
             ctl.start(QStringLiteral(TARVO_DEVSERVER_BINARY),
-                      QStringList{QStringLiteral("ctl")} + c.words + QStringList{QStringLiteral("--data-dir"), m_folder->path()});
+                      QStringList{QStringLiteral("ctl")} + c.words
+                          + QStringList{QStringLiteral("--data-dir"), m_folder->path()});
             QEventLoop loop;
             connect(&ctl, &QProcess::finished, &loop, &QEventLoop::quit);
             QTimer::singleShot(20000, &loop, &QEventLoop::quit);
@@ -287,10 +311,15 @@ private slots:
     void boundAcrossRestarts()
     {
         const QByteArray device = bindPoint();
-        const QString pin = fetch("GET", cloud(QStringLiteral("/devices/me")), device).json().value("branchEdgeFingerprint").toString();
-        const QByteArray admin = "Bearer " + fetch("POST", cloud(QStringLiteral("/auth/login")), {},
-                                                   {{"login", "+77001000001"}, {"password", "demo-pass-1"}})
-                                                 .json().value("accessToken").toString().toLatin1();
+        const QString pin =
+            fetch("GET", cloud(QStringLiteral("/devices/me")), device).json().value("branchEdgeFingerprint").toString();
+        const QByteArray admin = "Bearer "
+            + fetch("POST", cloud(QStringLiteral("/auth/login")), {},
+                    {{"login", "+77001000001"}, {"password", "demo-pass-1"}})
+                  .json()
+                  .value("accessToken")
+                  .toString()
+                  .toLatin1();
         m_server.reset();
         startServer();
 

@@ -103,10 +103,10 @@ private slots:
         QVERIFY(m_folder.isValid());
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start(QStringLiteral(TARVO_DEVSERVER_BINARY),
-                       {QStringLiteral("--data-dir"), m_folder.path(), QStringLiteral("--cloud-port"), QStringLiteral("0"),
-                        QStringLiteral("--edge-port"), QStringLiteral("0"), QStringLiteral("--services-port"),
-                        QStringLiteral("0"), QStringLiteral("--control-port"), QStringLiteral("0"),
-                        QStringLiteral("--quiet")});
+                       {QStringLiteral("--data-dir"), m_folder.path(), QStringLiteral("--cloud-port"),
+                        QStringLiteral("0"), QStringLiteral("--edge-port"), QStringLiteral("0"),
+                        QStringLiteral("--services-port"), QStringLiteral("0"), QStringLiteral("--control-port"),
+                        QStringLiteral("0"), QStringLiteral("--quiet")});
         // It serves once it says so: it writes its addresses before that, and then checks
         // the demo accounts' passwords for its banner, seconds on a loaded machine.
         QByteArray said;
@@ -115,7 +115,8 @@ private slots:
         QFile file(addresses);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject a = QJsonDocument::fromJson(file.readAll()).object();
-        m_edgePort = static_cast<quint16>(QUrl(a.value("edge").toObject().begin()->toObject().value("url").toString()).port());
+        m_edgePort =
+            static_cast<quint16>(QUrl(a.value("edge").toObject().begin()->toObject().value("url").toString()).port());
         m_controlPort = static_cast<quint16>(QUrl(a.value("control").toString()).port());
         m_cloudPort = static_cast<quint16>(QUrl(a.value("cloud").toObject().value("main").toString()).port());
         QFile token(QDir(m_folder.path()).filePath(QStringLiteral("control.token")));
@@ -184,7 +185,8 @@ private slots:
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer keeps freed memory in quarantine; the figures are those of the normal tree");
 #else
-        QVERIFY2(afterPipelining - start < 16 * 1024, qPrintable(QStringLiteral("%1 kB more").arg(afterPipelining - start)));
+        QVERIFY2(afterPipelining - start < 16 * 1024,
+                 qPrintable(QStringLiteral("%1 kB more").arg(afterPipelining - start)));
         QVERIFY2(afterSending - beforeSending < 16 * 1024,
                  qPrintable(QStringLiteral("%1 kB more").arg(afterSending - beforeSending)));
 #endif

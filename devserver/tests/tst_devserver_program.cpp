@@ -54,10 +54,12 @@ public:
     // Everything the program printed until it said it serves, or empty.
     QByteArray startOutput()
     {
-        if (!waitUntil([&] {
-                m_output += m_process.readAllStandardOutput();
-                return m_output.contains("Serving;") || m_process.state() == QProcess::NotRunning;
-            }, 60000))
+        if (!waitUntil(
+                [&] {
+                    m_output += m_process.readAllStandardOutput();
+                    return m_output.contains("Serving;") || m_process.state() == QProcess::NotRunning;
+                },
+                60000))
             return {};
         return m_output.contains("Serving;") ? m_output : QByteArray();
     }
@@ -144,9 +146,11 @@ private slots:
         for (const auto &client : clients)
             QVERIFY(client->closedWithin(5000));
         // The server lets each one go a moment after its end.
-        QVERIFY(waitUntil([&] {
-            return listener(program.status(), QStringLiteral("cloud:main")).value("connections").toInt(-1) == 0;
-        }, 5000));
+        QVERIFY(waitUntil(
+            [&] {
+                return listener(program.status(), QStringLiteral("cloud:main")).value("connections").toInt(-1) == 0;
+            },
+            5000));
 
         RawClient after;
         QVERIFY(after.open(program.cloudPort(), false));
@@ -170,7 +174,8 @@ private slots:
         const QByteArray output = program.startOutput();
         QVERIFY(!output.isEmpty());
         QList<QByteArray> secrets{program.file(QStringLiteral("control.token")).trimmed()};
-        for (const QJsonValue &v : QJsonDocument::fromJson(program.file(QStringLiteral("demo-accounts.json"))).array()) {
+        for (const QJsonValue &v :
+             QJsonDocument::fromJson(program.file(QStringLiteral("demo-accounts.json"))).array()) {
             const QString password = v.toObject().value("password").toString();
             if (!password.isEmpty())
                 secrets.append(password.toUtf8());

@@ -35,7 +35,8 @@ private slots:
     {
         const QByteArray key("12345678901234567890");
         QCOMPARE(Totp::base32(key), QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ"));
-        QCOMPARE(Totp::fromBase32(QStringLiteral("gezd gnbv gy3t qojq gezd gnbv gy3t qojq")).value_or(QByteArray()), key);
+        QCOMPARE(Totp::fromBase32(QStringLiteral("gezd gnbv gy3t qojq gezd gnbv gy3t qojq")).value_or(QByteArray()),
+                 key);
         QCOMPARE(Totp::groupedKey(key), QStringLiteral("GEZD GNBV GY3T QOJQ GEZD GNBV GY3T QOJQ"));
         QVERIFY(!Totp::fromBase32(QStringLiteral("GEZD1")));
         const QByteArray odd("\x01\xfe\x7f", 3);
@@ -65,8 +66,9 @@ private slots:
     {
         const QString uri = Totp::otpauthUri(QByteArray("12345678901234567890"), QStringLiteral("Samal Sushi"),
                                              QStringLiteral("+77001000002"));
-        QCOMPARE(uri, QStringLiteral("otpauth://totp/Samal%20Sushi:%2B77001000002?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ"
-                                     "&issuer=Samal%20Sushi&algorithm=SHA1&digits=6&period=30"));
+        QCOMPARE(uri,
+                 QStringLiteral("otpauth://totp/Samal%20Sushi:%2B77001000002?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ"
+                                "&issuer=Samal%20Sushi&algorithm=SHA1&digits=6&period=30"));
     }
 };
 

@@ -97,7 +97,10 @@ private slots:
         QVERIFY(signedIn.date.has_value());
         const QString bearer = signedIn.body->toObject().value("accessToken").toString();
         QVERIFY(await(admin.send(QStringLiteral("GET"), QStringLiteral("/me"), asAdmin(bearer)))
-                    .body->toObject().value("permissions").toArray().contains(QStringLiteral("device.manage")));
+                    .body->toObject()
+                    .value("permissions")
+                    .toArray()
+                    .contains(QStringLiteral("device.manage")));
         const Answer bound = await(admin.send(
             QStringLiteral("POST"), QStringLiteral("/devices/bind"),
             asAdmin(bearer, QJsonObject{{"restaurantId", "br-abaya"}, {"kind", "CHECKIN_POINT"}, {"name", "Касса"}})));
@@ -111,11 +114,13 @@ private slots:
         QScopedPointer<QNetworkAccessManager> pinned(pinnedClient([&]() -> std::optional<EdgePin> {
             return EdgePin{device.value("branchEdgeUrl").toString(), pin.value_or(QString())};
         }));
-        const PointApi edge(device.value("branchEdgeUrl").toString(), token, QStringLiteral("EDGE"), &m_ru, pinned.get());
+        const PointApi edge(device.value("branchEdgeUrl").toString(), token, QStringLiteral("EDGE"), &m_ru,
+                            pinned.get());
         const Answer code = await(edge.get(QStringLiteral("/shift-qr/current")));
         QVERIFY(code.date.has_value());
         QCOMPARE(code.body->toObject().value("byEdge").toBool(true), false);
-        QVERIFY(QDateTime::fromString(code.body->toObject().value("refreshAt").toString(), Qt::ISODateWithMs) > *code.date);
+        QVERIFY(QDateTime::fromString(code.body->toObject().value("refreshAt").toString(), Qt::ISODateWithMs)
+                > *code.date);
 
         // The branch loses its internet: the cloud is unreachable, the edge answers alone.
         control(QStringLiteral("cut"), {{"branch", "br-abaya"}});

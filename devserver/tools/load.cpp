@@ -47,9 +47,8 @@ QJsonObject call(QNetworkAccessManager &manager, const QByteArray &method, const
     request.setRawHeader("Content-Type", "application/json");
     if (!authorization.isEmpty())
         request.setRawHeader("Authorization", authorization);
-    QNetworkReply *reply = manager.sendCustomRequest(request, method,
-                                                     method == "GET" ? QByteArray()
-                                                                     : QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply = manager.sendCustomRequest(
+        request, method, method == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -80,7 +79,11 @@ struct Totals {
 class Client {
 public:
     Client(Totals &totals, quint16 port, bool tls, bool keepAlive, QByteArray request)
-        : m_totals(totals), m_port(port), m_tls(tls), m_keepAlive(keepAlive), m_request(std::move(request))
+        : m_totals(totals)
+        , m_port(port)
+        , m_tls(tls)
+        , m_keepAlive(keepAlive)
+        , m_request(std::move(request))
     {
     }
 
@@ -103,7 +106,8 @@ private:
         } else {
             m_socket = std::make_unique<QTcpSocket>();
             hook();
-            QObject::connect(m_socket.get(), &QTcpSocket::connected, m_socket.get(), [this] { m_socket->write(m_request); });
+            QObject::connect(m_socket.get(), &QTcpSocket::connected, m_socket.get(),
+                             [this] { m_socket->write(m_request); });
             m_socket->connectToHost(QStringLiteral("127.0.0.1"), m_port);
         }
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -112,10 +116,11 @@ private:
     void hook()
     {
         QObject::connect(m_socket.get(), &QIODevice::readyRead, m_socket.get(), [this] { read(); });
-        QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, m_socket.get(), [this](QAbstractSocket::SocketError) {
-            ++m_totals.errors;
-            QTimer::singleShot(0, [this] { renew(); });
-        });
+        QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, m_socket.get(),
+                         [this](QAbstractSocket::SocketError) {
+                             ++m_totals.errors;
+                             QTimer::singleShot(0, [this] { renew(); });
+                         });
     }
 
     void renew()
@@ -136,7 +141,8 @@ private:
             return;
         const QByteArray head = m_received.left(end).toLower();
         const qsizetype at = head.indexOf("content-length:");
-        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+        const qsizetype length =
+            at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
         if (m_received.size() < end + 4 + length)
             return;
         if (!head.startsWith("http/1.1 200"))
@@ -176,11 +182,16 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("data-dir"), QStringLiteral("The running server's data folder."), QStringLiteral("folder")});
-    parser.addOption({QStringLiteral("clients"), QStringLiteral("Clients at once (300)."), QStringLiteral("n"), QStringLiteral("300")});
-    parser.addOption({QStringLiteral("seconds"), QStringLiteral("Length of the run (30)."), QStringLiteral("s"), QStringLiteral("30")});
-    parser.addOption({QStringLiteral("target"), QStringLiteral("cloud or edge."), QStringLiteral("where"), QStringLiteral("cloud")});
-    parser.addOption({QStringLiteral("mode"), QStringLiteral("keepalive or new."), QStringLiteral("mode"), QStringLiteral("keepalive")});
+    parser.addOption(
+        {QStringLiteral("data-dir"), QStringLiteral("The running server's data folder."), QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("clients"), QStringLiteral("Clients at once (300)."), QStringLiteral("n"),
+                      QStringLiteral("300")});
+    parser.addOption({QStringLiteral("seconds"), QStringLiteral("Length of the run (30)."), QStringLiteral("s"),
+                      QStringLiteral("30")});
+    parser.addOption(
+        {QStringLiteral("target"), QStringLiteral("cloud or edge."), QStringLiteral("where"), QStringLiteral("cloud")});
+    parser.addOption({QStringLiteral("mode"), QStringLiteral("keepalive or new."), QStringLiteral("mode"),
+                      QStringLiteral("keepalive")});
     parser.process(app);
     const QDir folder(parser.value(QStringLiteral("data-dir")));
     const int clients = qBound(1, parser.value(QStringLiteral("clients")).toInt(), 5000);
@@ -210,15 +221,19 @@ int main(int argc, char *argv[])
     }
     const QString control = addresses.value("control").toString() + QStringLiteral("/control/status");
     const qint64 pid = call(manager, "GET", control, controlToken).value("pid").toInteger();
-    const QUrl base(edge ? addresses.value("edge").toObject().value("br-abaya").toObject().value("url").toString() : cloud);
-    const QByteArray request = "GET " + base.path().toLatin1() + "/shift-qr/current HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                               "Authorization: Device " + device + "\r\n\r\n";
+    const QUrl base(edge ? addresses.value("edge").toObject().value("br-abaya").toObject().value("url").toString()
+                         : cloud);
+    const QByteArray request = "GET " + base.path().toLatin1()
+        + "/shift-qr/current HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+          "Authorization: Device "
+        + device + "\r\n\r\n";
 
     const qint64 before = residentKb(pid);
     Totals totals;
     std::vector<std::unique_ptr<Client>> running;
     for (int i = 0; i < clients; ++i) {
-        running.push_back(std::make_unique<Client>(totals, static_cast<quint16>(base.port()), edge, keepAlive, request));
+        running.push_back(
+            std::make_unique<Client>(totals, static_cast<quint16>(base.port()), edge, keepAlive, request));
         running.back()->start();
     }
     QElapsedTimer wall;
@@ -242,7 +257,8 @@ int main(int argc, char *argv[])
     const qint64 after = residentKb(pid);
     int open = -1;
     for (const QJsonValue &v : call(manager, "GET", control, controlToken).value("listeners").toArray()) {
-        if (v.toObject().value("name").toString() == (edge ? QLatin1String("edge:br-abaya") : QLatin1String("cloud:main")))
+        if (v.toObject().value("name").toString()
+            == (edge ? QLatin1String("edge:br-abaya") : QLatin1String("cloud:main")))
             open = v.toObject().value("connections").toInt();
     }
 

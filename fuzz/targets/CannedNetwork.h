@@ -21,7 +21,8 @@
 class CannedReply : public QNetworkReply {
 public:
     CannedReply(const QNetworkRequest &request, int status, QByteArray body, QObject *parent)
-        : QNetworkReply(parent), m_body(std::move(body))
+        : QNetworkReply(parent)
+        , m_body(std::move(body))
     {
         setRequest(request);
         setUrl(request.url());

@@ -35,7 +35,8 @@ void check(const AppVersion &release)
         std::abort();
     if (AppVersion::fromJson(*again) != release)
         std::abort();
-    if (compareAppVersions(release.version, release.version) != 0 || release.isNewerThan(release.version, release.build))
+    if (compareAppVersions(release.version, release.version) != 0
+        || release.isNewerThan(release.version, release.build))
         std::abort();
     if (compareAppVersions(release.version, running) != -compareAppVersions(running, release.version))
         std::abort();

@@ -60,7 +60,7 @@ bool isPng(const uint8_t *data, size_t size)
 }
 
 struct Chunk {
-    size_t at;     // of its length field
+    size_t at; // of its length field
     quint32 length;
     QByteArray type;
 };
@@ -120,7 +120,8 @@ size_t mutateRows(uint8_t *data, size_t size, size_t maxSize)
         return 0;
     const qsizetype used = rows.size();
     rows.resize(used * 2 + 16);
-    rows.resize(qsizetype(LLVMFuzzerMutate(reinterpret_cast<uint8_t *>(rows.data()), size_t(used), size_t(rows.size()))));
+    rows.resize(
+        qsizetype(LLVMFuzzerMutate(reinterpret_cast<uint8_t *>(rows.data()), size_t(used), size_t(rows.size()))));
     const QByteArray packed = qCompress(rows).mid(4);
     const QByteArray idat = be32Bytes(quint32(packed.size())) + "IDAT" + packed + be32Bytes(0);
     const size_t before = chunks[first].at;

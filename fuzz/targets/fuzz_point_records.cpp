@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)PointDevice::fromJson(json);
 
     const QDateTime now(QDate(2026, 12, 21), QTime(12, 0), QTimeZone::utc());
-    for (const auto offset : {std::chrono::milliseconds(0), std::chrono::milliseconds(-300000),
-                              std::chrono::milliseconds(300000)}) {
+    for (const auto offset :
+         {std::chrono::milliseconds(0), std::chrono::milliseconds(-300000), std::chrono::milliseconds(300000)}) {
         const std::optional<PointCode> code = PointCode::fromJson(json, offset);
         if (!code)
             continue;

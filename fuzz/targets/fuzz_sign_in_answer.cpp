@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const int status = response.status;
     using Kind = CorvatPhoneSignIn::Answer::Kind;
-    const CorvatPhoneSignIn::Answer answer = CorvatPhoneSignIn::_classify(QStringLiteral("https://a.example"), response);
+    const CorvatPhoneSignIn::Answer answer =
+        CorvatPhoneSignIn::_classify(QStringLiteral("https://a.example"), response);
     switch (answer.kind) {
     case Kind::fit:
         if (!answer.fit)
@@ -54,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const CorvatTypeError &) {
     }
     const QJsonObject error = body.value(QStringLiteral("error")).toObject();
-    const std::exception_ptr refused = std::make_exception_ptr(
-        ApiException(status, error.value(QStringLiteral("code")).toString(), error.value(QStringLiteral("message")).toString(),
-                     error.value(QStringLiteral("details")).toObject()));
+    const std::exception_ptr refused = std::make_exception_ptr(ApiException(
+        status, error.value(QStringLiteral("code")).toString(), error.value(QStringLiteral("message")).toString(),
+        error.value(QStringLiteral("details")).toObject()));
     (void)corvatMustChangePassword(refused);
     const CorvatDescribe describe = [](std::exception_ptr) {
         return CorvatSignInFailed(QStringLiteral("failed"), true, false, false);

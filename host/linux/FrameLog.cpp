@@ -51,14 +51,17 @@ void attachFrameLog(QQuickWindow *window)
     // Both run where the frame is made (the render thread, or the window's own one):
     // the scene is read while it is synchronised for the frame, and the line is
     // written when that frame is on screen.
-    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [window, shown, qr] {
-        if (qr->isNull())
-            *qr = findItem(window->contentItem(), QStringLiteral("qr"));
-        const QQuickItem *item = qr->data();
-        const QString text = item && item->isVisible() ? item->property("text").toString() : QString();
-        *shown = text.isEmpty() ? QByteArray("-") : QByteArray::number(qHash(text, 0), 16);
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [file, shown] {
-        file->write(QByteArray::number(realMSecs()) + ' ' + *shown + '\n');
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [window, shown, qr] {
+            if (qr->isNull())
+                *qr = findItem(window->contentItem(), QStringLiteral("qr"));
+            const QQuickItem *item = qr->data();
+            const QString text = item && item->isVisible() ? item->property("text").toString() : QString();
+            *shown = text.isEmpty() ? QByteArray("-") : QByteArray::number(qHash(text, 0), 16);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [file, shown] { file->write(QByteArray::number(realMSecs()) + ' ' + *shown + '\n'); }, Qt::DirectConnection);
 }

@@ -32,8 +32,7 @@ ScreenSaverInhibit::ScreenSaverInhibit(const QString &application, const QString
             why = reply.errorMessage().isEmpty() ? QStringLiteral("unexpected answer") : reply.errorMessage();
     }
     if (!m_cookie)
-        std::fprintf(stderr, "tarvo_checkin: cannot keep the display awake (%s); it may sleep\n",
-                     qPrintable(why));
+        std::fprintf(stderr, "tarvo_checkin: cannot keep the display awake (%s); it may sleep\n", qPrintable(why));
 }
 
 ScreenSaverInhibit::~ScreenSaverInhibit()

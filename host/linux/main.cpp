@@ -66,8 +66,8 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("cannot load the application: %1").arg(library.errorString()));
     const auto start = reinterpret_cast<StartFunction>(library.resolve("tarvo_app_start"));
     const auto finish = reinterpret_cast<FinishFunction>(library.resolve("tarvo_app_finish"));
-    for (const auto &[found, name] : {std::pair{start != nullptr, "tarvo_app_start"},
-                                      std::pair{finish != nullptr, "tarvo_app_finish"}}) {
+    for (const auto &[found, name] :
+         {std::pair{start != nullptr, "tarvo_app_start"}, std::pair{finish != nullptr, "tarvo_app_finish"}}) {
         if (!found)
             return fail(QStringLiteral("%1 has no %2").arg(library.fileName(), QLatin1String(name)));
     }

@@ -41,8 +41,8 @@ Outcome fetch(QNetworkAccessManager &manager, QNetworkRequest request, const QBy
     request.setTransferTimeout(static_cast<int>(giveUp.count()));
     QElapsedTimer clock;
     clock.start();
-    QNetworkReply *reply = body.isEmpty() ? manager.sendCustomRequest(request, verb)
-                                          : manager.sendCustomRequest(request, verb, body);
+    QNetworkReply *reply =
+        body.isEmpty() ? manager.sendCustomRequest(request, verb) : manager.sendCustomRequest(request, verb, body);
     Outcome outcome;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] { outcome.headSeen = true; });
     runEventLoopUntil([&] { return reply->isFinished(); }, 20s);
@@ -81,7 +81,9 @@ void TestTestServer::answersAsScripted()
 {
     TestServer server;
     QVERIFY(server.origin().startsWith("http://127.0.0.1:"));
-    server.on("GET", "/a", TestServer::Reply::json(201, QJsonObject{{"x", 1}}).withHeader("X-One", "1").withHeader("Retry-After", "7"));
+    server.on(
+        "GET", "/a",
+        TestServer::Reply::json(201, QJsonObject{{"x", 1}}).withHeader("X-One", "1").withHeader("Retry-After", "7"));
     server.on("GET", "/text", TestServer::Reply::text(503, "down"));
     server.on("GET", "/exact?q=1", TestServer::Reply::empty(204));
 
@@ -196,7 +198,7 @@ void TestTestServer::dateHeader()
 void TestTestServer::delayHangDropAndStall_data()
 {
     QTest::addColumn<TestServer::Reply>("reply");
-    QTest::addColumn<int>("status");           // 0: no head
+    QTest::addColumn<int>("status"); // 0: no head
     QTest::addColumn<int>("error");
     QTest::addColumn<int>("minimumMs");
 
@@ -246,10 +248,11 @@ void TestTestServer::selfSignedIsReachedByPin()
     QCOMPARE(fetch(plain, server.url("/x")).error, QNetworkReply::SslHandshakeFailedError);
 
     QNetworkAccessManager pinned;
-    connect(&pinned, &QNetworkAccessManager::sslErrors, this, [&](QNetworkReply *reply, const QList<QSslError> &errors) {
-        if (reply->sslConfiguration().peerCertificate() == server.certificate())
-            reply->ignoreSslErrors(errors);
-    });
+    connect(&pinned, &QNetworkAccessManager::sslErrors, this,
+            [&](QNetworkReply *reply, const QList<QSslError> &errors) {
+                if (reply->sslConfiguration().peerCertificate() == server.certificate())
+                    reply->ignoreSslErrors(errors);
+            });
     QCOMPARE(fetch(pinned, server.url("/x")).status, 200);
     QCOMPARE(server.requests().size(), 1); // the refused handshake carried no request
 }

@@ -58,8 +58,8 @@ void TestTlsCert::handshake()
     QFETCH(QList<QSslError::SslError>, errors);
 
     const TlsCert::Identity authority = TlsCert::makeAuthority(QStringLiteral("Test authority"));
-    const TlsCert::Identity leaf = signedByAuthority ? TlsCert::makeSigned(authority, localHosts)
-                                                     : TlsCert::makeSelfSigned(localHosts);
+    const TlsCert::Identity leaf =
+        signedByAuthority ? TlsCert::makeSigned(authority, localHosts) : TlsCert::makeSelfSigned(localHosts);
 
     QSslServer server;
     QSslConfiguration serverConfig = QSslConfiguration::defaultConfiguration();

@@ -118,7 +118,7 @@ QQuickWindow *tarvo_app_start(int argc, char **argv)
     // 12. The update controller, asking the point's server through the point controller.
     PointController *controller = objects.controller();
     running->update.reset(CorvatUpdate::released([controller] { return serverAddress(*controller); }, info,
-                                                  [controller] { return serverVersion(*controller); }));
+                                                 [controller] { return serverVersion(*controller); }));
     // 13. Prepared: whether the installer kept by the last run is to be started now.
     QCoro::waitFor(running->update->prepare());
 

@@ -55,9 +55,10 @@ QCoro::Task<DevBindOutcome> devBind(DevBindRequest request, QString password, st
 
     co_await controller.start();
     if (controller.bound()) {
-        co_return done(QStringLiteral("already bound (server %1%2)")
-                           .arg(controller.serverUrl(),
-                                controller.device() ? QStringLiteral(", point ") + controller.device()->name : QString()));
+        co_return done(
+            QStringLiteral("already bound (server %1%2)")
+                .arg(controller.serverUrl(),
+                     controller.device() ? QStringLiteral(", point ") + controller.device()->name : QString()));
     }
 
     std::exception_ptr error;
@@ -151,4 +152,3 @@ QCoro::Task<DevBindOutcome> devBind(DevBindRequest request, QString password, st
     }
     co_return fail(problemText(error));
 }
-

@@ -34,7 +34,8 @@ int main(int argc, char **argv)
         "Binds this machine's point to a branch as an administrator. The password is read from the first line "
         "of standard input, a second-factor code from the second line."));
     parser.addHelpOption();
-    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("The server's address, as typed on the point."),
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("The server's address, as typed on the point."),
                                     QStringLiteral("url"));
     const QCommandLineOption directory(QStringLiteral("directory"),
                                        QStringLiteral("The directory's base address (default: the build's)."),

@@ -46,8 +46,8 @@ const TarvoDrawing *tarvoReadyDrawn(TarvoApp, TarvoLayout, bool)
     return nullptr;
 }
 
-void paintTarvoDrawing(QPainter &painter, const QSizeF &box, const TarvoDrawing &drawing,
-                       const QColor &dotColour, double dotOpacity)
+void paintTarvoDrawing(QPainter &painter, const QSizeF &box, const TarvoDrawing &drawing, const QColor &dotColour,
+                       double dotOpacity)
 {
     const QRectF &b = drawing.bounds;
     if (b.isEmpty() || box.isEmpty())

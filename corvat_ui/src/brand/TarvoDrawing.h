@@ -67,5 +67,5 @@ const TarvoDrawing *tarvoReadyDrawn(TarvoApp app, TarvoLayout layout, bool dark)
 
 // Paints the drawing scaled into a box of the given size, the status dot last in
 // dotColour at dotOpacity. Leaves the painter as it found it.
-void paintTarvoDrawing(QPainter &painter, const QSizeF &box, const TarvoDrawing &drawing,
-                       const QColor &dotColour, double dotOpacity);
+void paintTarvoDrawing(QPainter &painter, const QSizeF &box, const TarvoDrawing &drawing, const QColor &dotColour,
+                       double dotOpacity);

@@ -133,12 +133,9 @@ QString TarvoMark::stateText() const
 {
     const CorvatStrings &strings = corvatStringsFor(m_language);
     switch (m_link) {
-    case CorvatLink::offline:
-        return strings.offline();
-    case CorvatLink::syncing:
-        return strings.linkSyncing();
-    case CorvatLink::online:
-        break;
+    case CorvatLink::offline: return strings.offline();
+    case CorvatLink::syncing: return strings.linkSyncing();
+    case CorvatLink::online: break;
     }
     return strings.linkOnline();
 }

@@ -26,17 +26,12 @@ int numbersOf(QChar command)
 {
     switch (command.unicode()) {
     case 'M':
-    case 'L':
-        return 2;
+    case 'L': return 2;
     case 'H':
-    case 'V':
-        return 1;
-    case 'Q':
-        return 4;
-    case 'C':
-        return 6;
-    default:
-        return -1;
+    case 'V': return 1;
+    case 'Q': return 4;
+    case 'C': return 6;
+    default: return -1;
     }
 }
 
@@ -57,7 +52,8 @@ QPainterPath parseOnce(const QString &text)
         const QString t = it.next().captured();
         if (t.front().isLetter()) {
             if (!numbers.isEmpty())
-                throw TarvoPathError(QStringLiteral("TarvoLogo: the command «%1» is short of numbers").arg(command), text);
+                throw TarvoPathError(QStringLiteral("TarvoLogo: the command «%1» is short of numbers").arg(command),
+                                     text);
             command = t;
             if (command == QLatin1String("Z"))
                 path.closeSubpath();
@@ -114,7 +110,8 @@ QPainterPath parseOnce(const QString &text)
 } // namespace
 
 TarvoPathError::TarvoPathError(const QString &message, QString source)
-    : std::runtime_error(message.toStdString()), m_source(std::move(source))
+    : std::runtime_error(message.toStdString())
+    , m_source(std::move(source))
 {
 }
 

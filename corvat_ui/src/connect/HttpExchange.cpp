@@ -90,11 +90,9 @@ HttpNetworkError::HttpNetworkError(QNetworkReply::NetworkError code, const QStri
 {
 }
 
-QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetworkRequest request,
-                                           QByteArray verb, std::optional<QByteArray> body,
-                                           std::chrono::milliseconds headTimeout,
-                                           std::chrono::milliseconds bodyTimeout,
-                                           std::optional<qint64> bodyLimit)
+QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetworkRequest request, QByteArray verb,
+                                           std::optional<QByteArray> body, std::chrono::milliseconds headTimeout,
+                                           std::chrono::milliseconds bodyTimeout, std::optional<qint64> bodyLimit)
 {
     // The manager owns the reply and deletes it when it goes itself; every resume
     // below looks whether the reply is still there.
@@ -152,7 +150,8 @@ QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetw
     const bool headCame = co_await waitFor(
         watch,
         [&reply] {
-            return !reply || reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+            return !reply || reply->isFinished()
+                || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         },
         QDeadlineTimer(headTimeout));
     if (!reply)
@@ -161,8 +160,8 @@ QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetw
         inDoubt();
         throw HttpTimeout("no response head in time");
     }
-    const bool ended =
-        co_await waitFor(watch, [&reply] { return !reply || reply->isFinished(); }, QDeadlineTimer(bodyTimeout));
+    const bool ended = co_await waitFor(
+        watch, [&reply] { return !reply || reply->isFinished(); }, QDeadlineTimer(bodyTimeout));
     if (!reply)
         throw dropped();
     if (!ended) {

@@ -65,8 +65,7 @@ public:
 // HttpNetworkError(OperationCanceledError).
 // The request is sent as given: redirects follow the request's (or the manager's)
 // redirect policy, so set QNetworkRequest::ManualRedirectPolicy to see a 3xx.
-QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetworkRequest request,
-                                           QByteArray verb, std::optional<QByteArray> body,
-                                           std::chrono::milliseconds headTimeout,
+QCoro::Task<HttpResponse> sendWithTimeouts(QNetworkAccessManager *manager, QNetworkRequest request, QByteArray verb,
+                                           std::optional<QByteArray> body, std::chrono::milliseconds headTimeout,
                                            std::chrono::milliseconds bodyTimeout,
                                            std::optional<qint64> bodyLimit = std::nullopt);

@@ -13,8 +13,7 @@ std::optional<QJsonValue> decodeJson(const QByteArray &bytes)
     // QJsonDocument reads only objects and arrays at the top; a one-element array
     // around the text reads any value, and anything that splits it is refused.
     QJsonParseError error{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
         return std::nullopt;
     return document.array().at(0);

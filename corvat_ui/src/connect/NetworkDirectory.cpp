@@ -35,8 +35,7 @@ QString NetworkConnectError::text() const
     case NetworkConnectProblem::directoryDown:
         return QStringLiteral("Не получилось связаться с Tarvo. Проверьте интернет и попробуйте ещё раз, или "
                               "обратитесь в поддержку");
-    case NetworkConnectProblem::badAnswer:
-        return QStringLiteral("Не получилось проверить сеть. Попробуйте ещё раз");
+    case NetworkConnectProblem::badAnswer: return QStringLiteral("Не получилось проверить сеть. Попробуйте ещё раз");
     }
     return {};
 }

@@ -33,7 +33,7 @@ public:
     const char *what() const noexcept override;
 
     NetworkConnectProblem problem;
-    std::optional<QString> message;                // only with tooManyTries
+    std::optional<QString> message;                 // only with tooManyTries
     std::optional<std::chrono::seconds> retryAfter; // only with tooManyTries
 
 private:
@@ -60,8 +60,7 @@ public:
     // slashes are removed. Empty, "https", or "http" to localhost / 127.0.0.1 only;
     // anything else throws InvalidArgumentError("url", ...). `probeUrl` is the public
     // connectivity probe (the build's setting unless given).
-    explicit NetworkDirectory(std::optional<QString> url = std::nullopt,
-                              QString probeUrl = BuildAddresses::probeUrl());
+    explicit NetworkDirectory(std::optional<QString> url = std::nullopt, QString probeUrl = BuildAddresses::probeUrl());
 
     // Server base addresses registered for the (normalised) phone, in the
     // directory's order, without duplicates; possibly empty. Throws NetworkConnectError.

@@ -68,8 +68,8 @@ std::optional<NetworkLink> NetworkLink::fromJsonText(const std::optional<QString
         return std::nullopt;
     std::optional<QByteArray> logo;
     if (logoText) {
-        auto decoded = QByteArray::fromBase64Encoding(logoText->toLatin1(), QByteArray::Base64Encoding
-                                                                             | QByteArray::AbortOnBase64DecodingErrors);
+        auto decoded = QByteArray::fromBase64Encoding(
+            logoText->toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
         // toLatin1 would turn a non-Latin-1 symbol into '?', which Base64 refuses anyway.
         if (!decoded)
             return std::nullopt;

@@ -22,7 +22,7 @@ struct NetworkLink {
     QString name;                     // display name, may be empty
     QString serverUrl;                // base address of the network's server
     std::optional<QString> logoUrl;
-    std::optional<QByteArray> logo;   // the downloaded image
+    std::optional<QByteArray> logo; // the downloaded image
 
     // The stored JSON text back; none (never an exception) when it is missing, not
     // of this shape, or names a server address that is no longer acceptable.

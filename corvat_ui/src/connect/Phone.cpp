@@ -12,8 +12,8 @@ bool isAsciiDigit(QChar c)
 // The characters a typed phone number may hold: digits, white space, "(", ")", "+", "-", ".".
 bool isPhoneCharacter(QChar c)
 {
-    return isAsciiDigit(c) || c.isSpace() || c == QLatin1Char('(') || c == QLatin1Char(')')
-        || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.');
+    return isAsciiDigit(c) || c.isSpace() || c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('+')
+        || c == QLatin1Char('-') || c == QLatin1Char('.');
 }
 
 } // namespace

@@ -58,18 +58,12 @@ CorvatTotpSetup CorvatTotpSetup::fromJson(const QJsonObject &object)
 QString CorvatPhoneFailed::messageIn(const CorvatStrings &strings) const
 {
     switch (problem) {
-    case CorvatPhoneProblem::wrong:
-        return strings.wrongPhoneOrPassword();
-    case CorvatPhoneProblem::notPhone:
-        return strings.phoneNeeded();
-    case CorvatPhoneProblem::limited:
-        return message.value_or(strings.tooManyTries());
-    case CorvatPhoneProblem::offline:
-        return strings.directoryUnavailable();
-    case CorvatPhoneProblem::unreachable:
-        return strings.directoryDown();
-    case CorvatPhoneProblem::other:
-        return message.value_or(strings.serverError());
+    case CorvatPhoneProblem::wrong: return strings.wrongPhoneOrPassword();
+    case CorvatPhoneProblem::notPhone: return strings.phoneNeeded();
+    case CorvatPhoneProblem::limited: return message.value_or(strings.tooManyTries());
+    case CorvatPhoneProblem::offline: return strings.directoryUnavailable();
+    case CorvatPhoneProblem::unreachable: return strings.directoryDown();
+    case CorvatPhoneProblem::other: return message.value_or(strings.serverError());
     }
     return strings.serverError();
 }
@@ -144,8 +138,7 @@ CorvatPhoneSignIn::CorvatPhoneSignIn(const NetworkDirectory *networkDirectory, H
 {
 }
 
-QCoro::Task<CorvatPhoneSignIn::Answer> CorvatPhoneSignIn::_attempt(QString serverUrl, QString login,
-                                                                   QString password,
+QCoro::Task<CorvatPhoneSignIn::Answer> CorvatPhoneSignIn::_attempt(QString serverUrl, QString login, QString password,
                                                                    std::optional<QString> networkId) const
 {
     Answer answer;
@@ -181,8 +174,8 @@ CorvatPhoneSignIn::Answer CorvatPhoneSignIn::_classify(const QString &serverUrl,
     // 3.
     if (status >= 200 && status <= 299 && body && body->value(QStringLiteral("accessToken")).isString()) {
         answer.kind = Answer::Kind::fit;
-        answer.fit = CorvatPhoneSigned{serverUrl, *body,
-                                       CorvatLoginNetwork::fromJson(body->value(QStringLiteral("network")))};
+        answer.fit =
+            CorvatPhoneSigned{serverUrl, *body, CorvatLoginNetwork::fromJson(body->value(QStringLiteral("network")))};
         return answer;
     }
 
@@ -257,9 +250,7 @@ QCoro::Task<CorvatPhoneStep> CorvatPhoneSignIn::signIn(QString login, QString pa
         case NetworkConnectProblem::directoryUnavailable:
             directoryFailed = CorvatPhoneFailed{CorvatPhoneProblem::offline, std::nullopt};
             break;
-        default:
-            directoryFailed = CorvatPhoneFailed{CorvatPhoneProblem::unreachable, std::nullopt};
-            break;
+        default: directoryFailed = CorvatPhoneFailed{CorvatPhoneProblem::unreachable, std::nullopt}; break;
         }
     }
     if (directoryFailed)

@@ -130,11 +130,11 @@ public:
         enum class Kind { fit, choose, refused, silent };
         Kind kind = Kind::silent;
         QString serverUrl;
-        std::optional<CorvatPhoneFit> fit;    // with fit
-        QList<CorvatLoginNetwork> networks;   // with choose: at least one
-        std::optional<QString> message;       // with refused
-        bool limited = false;                 // with refused
-        bool wrong = false;                   // with refused
+        std::optional<CorvatPhoneFit> fit;  // with fit
+        QList<CorvatLoginNetwork> networks; // with choose: at least one
+        std::optional<QString> message;     // with refused
+        bool limited = false;               // with refused
+        bool wrong = false;                 // with refused
     };
 
     QCoro::Task<Answer> _attempt(QString serverUrl, QString login, QString password,

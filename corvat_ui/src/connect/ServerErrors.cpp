@@ -22,11 +22,7 @@ QString ApiException::toString() const
     return QStringLiteral("ApiException(%1 %2: %3)").arg(status).arg(code, message);
 }
 
-OfflineException::OfflineException(QString why)
-    : cause(std::move(why))
-    , m_what(toString().toUtf8())
-{
-}
+OfflineException::OfflineException(QString why) : cause(std::move(why)), m_what(toString().toUtf8()) {}
 
 QString OfflineException::toString() const
 {

@@ -144,7 +144,7 @@ QCoro::Task<CorvatSignInNext> nextOf(CorvatPhoneFlow flow, CorvatPhoneStep step)
         std::exception_ptr error;
         try {
             const CorvatPhoneSigned taken = *signedIn;
-        co_await flow.signedIn(taken);
+            co_await flow.signedIn(taken);
             co_return CorvatSignInNext();
         } catch (...) {
             error = std::current_exception();

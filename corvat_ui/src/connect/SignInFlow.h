@@ -74,7 +74,7 @@ class CorvatSignInNewPassword final : public CorvatSignInReply {
 public:
     Kind kind() const override { return Kind::newPassword; }
     std::function<QCoro::Task<std::optional<CorvatNewPasswordProblem>>(QString newPassword,
-                                                                      std::optional<QString> code)>
+                                                                       std::optional<QString> code)>
         submit;
     bool withCode = false;
     std::optional<QString> networkName;
@@ -87,7 +87,10 @@ class CorvatSignInFailed final : public CorvatSignInReply {
 public:
     CorvatSignInFailed() = default;
     CorvatSignInFailed(QString text, bool fields, bool noConnection, bool again)
-        : message(std::move(text)), atFields(fields), connection(noConnection), restart(again)
+        : message(std::move(text))
+        , atFields(fields)
+        , connection(noConnection)
+        , restart(again)
     {
     }
     Kind kind() const override { return Kind::failed; }
@@ -114,11 +117,11 @@ struct CorvatSignInCalls {
 // The inputs of the whole phone sign-in.
 struct CorvatPhoneFlow {
     const CorvatPhoneSignIn *phone = nullptr;
-    QString login;                       // as typed
-    QString password;                    // as typed
-    std::optional<QString> networkId;    // the network remembered from an earlier join
-    std::optional<QString> server;       // the server to try first
-    const CorvatStrings *strings = nullptr; // texts of the protocol's failures
+    QString login;                                            // as typed
+    QString password;                                         // as typed
+    std::optional<QString> networkId;                         // the network remembered from an earlier join
+    std::optional<QString> server;                            // the server to try first
+    const CorvatStrings *strings = nullptr;                   // texts of the protocol's failures
     std::function<QCoro::Task<>(CorvatPhoneSigned)> signedIn; // takes over a signed-in answer
     std::function<QCoro::Task<>(CorvatPhoneCode)> codeAsked;  // keeps the second-factor step
     CorvatSignInCalls calls;
@@ -145,8 +148,7 @@ bool corvatMustChangePassword(std::exception_ptr error);
 
 // The new-password reply for an error that demands a password change, otherwise null.
 std::shared_ptr<const CorvatSignInNewPassword>
-_newPasswordStep(std::exception_ptr error, bool withCode, CorvatDescribe describe,
-                 std::optional<QString> networkName,
+_newPasswordStep(std::exception_ptr error, bool withCode, CorvatDescribe describe, std::optional<QString> networkName,
                  std::function<QCoro::Task<>(QString, std::optional<QString>)> setNewPassword);
 // The field errors of a refused new password, or the mapped message.
 CorvatNewPasswordProblem _newPasswordProblem(std::exception_ptr error, const CorvatDescribe &describe);

@@ -1,9 +1,6 @@
 #include "CorvatTexts.h"
 
-CorvatTextsBase::CorvatTextsBase(QObject *parent)
-    : QObject(parent)
-{
-}
+CorvatTextsBase::CorvatTextsBase(QObject *parent) : QObject(parent) {}
 
 CorvatLanguage *CorvatTextsBase::language() const
 {
@@ -57,8 +54,7 @@ QString CorvatTextsBase::text(const QString &key) const
     return found->toString();
 }
 
-CorvatTexts::CorvatTexts(CorvatLanguage *language, QObject *parent)
-    : CorvatTextsBase(parent)
+CorvatTexts::CorvatTexts(CorvatLanguage *language, QObject *parent) : CorvatTextsBase(parent)
 {
     setLanguage(language);
 }

@@ -25,8 +25,8 @@ std::optional<bool> readPortal(QDBusConnection bus)
 {
     if (!bus.isConnected())
         return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
-                                                       QStringLiteral("Read"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     call << appearance << colorScheme;
     const QDBusMessage reply = bus.call(call, QDBus::Block, portalTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -59,8 +59,11 @@ bool readGtk()
         gtk.value(QStringLiteral("Settings/gtk-application-prefer-dark-theme")).toString().trimmed().toLower();
     if (prefer == QLatin1String("true") || prefer == QLatin1String("1"))
         return true;
-    return gtk.value(QStringLiteral("Settings/gtk-theme-name")).toString().trimmed().toLower().endsWith(
-        QLatin1String("-dark"));
+    return gtk.value(QStringLiteral("Settings/gtk-theme-name"))
+        .toString()
+        .trimmed()
+        .toLower()
+        .endsWith(QLatin1String("-dark"));
 }
 
 } // namespace
@@ -84,12 +87,9 @@ std::optional<bool> portalSchemeIsDark(const QVariant &value)
         return std::nullopt;
     switch (v.toUInt()) {
     case 0:
-    case 2:
-        return false;
-    case 1:
-        return true;
-    default:
-        return std::nullopt;
+    case 2: return false;
+    case 1: return true;
+    default: return std::nullopt;
     }
 }
 

@@ -13,10 +13,7 @@ std::unique_ptr<QSettings> openSettings(const QString &iniPath)
 }
 } // namespace
 
-SettingsPrefsStore::SettingsPrefsStore(QString iniPath)
-    : m_iniPath(std::move(iniPath))
-{
-}
+SettingsPrefsStore::SettingsPrefsStore(QString iniPath) : m_iniPath(std::move(iniPath)) {}
 
 QCoro::Task<std::optional<QString>> SettingsPrefsStore::read(QString key)
 {

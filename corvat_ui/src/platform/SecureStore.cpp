@@ -4,10 +4,10 @@
 #include <qt6keychain/keychain.h>
 
 #ifdef Q_OS_LINUX
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusVariant>
+#  include <QDBusConnection>
+#  include <QDBusMessage>
+#  include <QDBusPendingCallWatcher>
+#  include <QDBusVariant>
 #endif
 
 #include <memory>
@@ -47,8 +47,8 @@ QCoro::Task<bool> storeLocked(std::chrono::milliseconds timeout)
         QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets/aliases/default"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
-    const auto watcher = std::make_unique<QDBusPendingCallWatcher>(
-        QDBusConnection::sessionBus().asyncCall(get, int(timeout.count())));
+    const auto watcher =
+        std::make_unique<QDBusPendingCallWatcher>(QDBusConnection::sessionBus().asyncCall(get, int(timeout.count())));
     if (!watcher->isFinished())
         co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished, timeout);
     if (!watcher->isFinished() || watcher->isError())

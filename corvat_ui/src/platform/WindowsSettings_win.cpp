@@ -17,8 +17,8 @@ std::optional<DWORD> readUserDword(const wchar_t *key, const wchar_t *name)
 
 std::optional<bool> windowsAppsUseLightTheme()
 {
-    const auto value = readUserDword(L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                     L"AppsUseLightTheme");
+    const auto value =
+        readUserDword(L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", L"AppsUseLightTheme");
     if (!value)
         return std::nullopt;
     return *value != 0;

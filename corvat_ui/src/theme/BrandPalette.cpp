@@ -103,11 +103,13 @@ const QColor kInk(0x15, 0x17, 0x1C);
 
 BrandPalette::BrandPalette() : BrandPalette(corvat()) {}
 
-BrandPalette::BrandPalette(const QColor &color, const QColor &soft, const QColor &onSoft,
-                           const QColor &darkAccent, const QColor &darkSoft)
-    : m_color(Rgb::of(color).color()), m_soft(Rgb::of(soft).color()),
-      m_onSoft(Rgb::of(onSoft).color()), m_darkAccent(Rgb::of(darkAccent).color()),
-      m_darkSoft(Rgb::of(darkSoft).color())
+BrandPalette::BrandPalette(const QColor &color, const QColor &soft, const QColor &onSoft, const QColor &darkAccent,
+                           const QColor &darkSoft)
+    : m_color(Rgb::of(color).color())
+    , m_soft(Rgb::of(soft).color())
+    , m_onSoft(Rgb::of(onSoft).color())
+    , m_darkAccent(Rgb::of(darkAccent).color())
+    , m_darkSoft(Rgb::of(darkSoft).color())
 {
 }
 
@@ -135,9 +137,7 @@ BrandPalette BrandPalette::compute(const QColor &brand)
     //    dark surface and on darkSoft.
     double e = std::max(l, 0.65);
     QColor darkAccent = hsl(h, s, e);
-    while (!(contrastRatio(darkAccent, kDarkSurface) >= 4.5
-             && contrastRatio(darkAccent, darkSoft) >= 4.5)
-           && e < 1.0) {
+    while (!(contrastRatio(darkAccent, kDarkSurface) >= 4.5 && contrastRatio(darkAccent, darkSoft) >= 4.5) && e < 1.0) {
         e = std::min(e + 0.01, 1.0);
         darkAccent = hsl(h, s, e);
     }
@@ -190,7 +190,8 @@ size_t qHash(const BrandPalette &palette, size_t seed) noexcept
 }
 
 StatusColors::StatusColors(const QColor &foreground, const QColor &background)
-    : m_foreground(foreground), m_background(background)
+    : m_foreground(foreground)
+    , m_background(background)
 {
 }
 

@@ -24,8 +24,8 @@ class BrandPalette {
 public:
     // The built-in palette (see corvat()), so that a palette never holds no colours.
     BrandPalette();
-    BrandPalette(const QColor &color, const QColor &soft, const QColor &onSoft,
-                 const QColor &darkAccent, const QColor &darkSoft);
+    BrandPalette(const QColor &color, const QColor &soft, const QColor &onSoft, const QColor &darkAccent,
+                 const QColor &darkSoft);
 
     // The palette derived from a brand colour (alpha is dropped).
     static BrandPalette compute(const QColor &brand);

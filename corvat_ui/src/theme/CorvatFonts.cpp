@@ -13,9 +13,8 @@ bool corvatLoadFonts()
 {
     static const bool loaded = [] {
         bool all = true;
-        const QStringList faces{QStringLiteral("Regular"), QStringLiteral("Medium"),
-                                QStringLiteral("SemiBold"), QStringLiteral("Bold"),
-                                QStringLiteral("ExtraBold")};
+        const QStringList faces{QStringLiteral("Regular"), QStringLiteral("Medium"), QStringLiteral("SemiBold"),
+                                QStringLiteral("Bold"), QStringLiteral("ExtraBold")};
         for (const QString &face : faces) {
             const QString path = QStringLiteral(":/corvat/fonts/Inter-%1.otf").arg(face);
             if (QFontDatabase::addApplicationFont(path) < 0)

@@ -33,51 +33,49 @@ bool operator==(const CorvatNeutrals &a, const CorvatNeutrals &b)
 {
     return a.canvas == b.canvas && a.surface == b.surface && a.border == b.border && a.text == b.text
         && a.textMuted == b.textMuted && a.textSecondary == b.textSecondary && a.fill == b.fill
-        && a.outline == b.outline && a.control == b.control && a.inverse == b.inverse
-        && a.onInverse == b.onInverse;
+        && a.outline == b.outline && a.control == b.control && a.inverse == b.inverse && a.onInverse == b.onInverse;
 }
 
 CorvatTheme::CorvatTheme() : CorvatTheme(light(BrandPalette::corvat())) {}
 
-CorvatTheme::CorvatTheme(Brightness brightness, const CorvatNeutrals &neutrals,
-                         const BrandPalette &palette, StatusColors attention, StatusColors info,
-                         StatusColors danger, StatusColors neutral, StatusColors brand)
-    : m_brightness(brightness), m_neutrals(neutrals), m_palette(palette),
-      m_attention(attention), m_info(info), m_danger(danger), m_neutral(neutral), m_brand(brand)
+CorvatTheme::CorvatTheme(Brightness brightness, const CorvatNeutrals &neutrals, const BrandPalette &palette,
+                         StatusColors attention, StatusColors info, StatusColors danger, StatusColors neutral,
+                         StatusColors brand)
+    : m_brightness(brightness)
+    , m_neutrals(neutrals)
+    , m_palette(palette)
+    , m_attention(attention)
+    , m_info(info)
+    , m_danger(danger)
+    , m_neutral(neutral)
+    , m_brand(brand)
 {
 }
 
 CorvatTheme CorvatTheme::light(const BrandPalette &palette)
 {
-    return CorvatTheme(Brightness::light, CorvatNeutrals::light(), palette,
-                       {rgb(0x8A4208), rgb(0xFDF1E4)}, {rgb(0x1D4FA8), rgb(0xE8F0FD)},
-                       {rgb(0xB42318), rgb(0xFDECEA)}, {rgb(0x3B404B), rgb(0xF0F1F4)},
+    return CorvatTheme(Brightness::light, CorvatNeutrals::light(), palette, {rgb(0x8A4208), rgb(0xFDF1E4)},
+                       {rgb(0x1D4FA8), rgb(0xE8F0FD)}, {rgb(0xB42318), rgb(0xFDECEA)}, {rgb(0x3B404B), rgb(0xF0F1F4)},
                        {palette.onSoft(), palette.soft()});
 }
 
 CorvatTheme CorvatTheme::dark(const BrandPalette &palette)
 {
-    const BrandPalette forDark(palette.color(), palette.darkSoft(), palette.darkAccent(),
-                               palette.darkAccent(), palette.darkSoft());
-    return CorvatTheme(Brightness::dark, CorvatNeutrals::dark(), forDark,
-                       {rgb(0xF5B567), rgb(0x3A2A14)}, {rgb(0x8DB4FF), rgb(0x17253F)},
-                       {rgb(0xFF8A80), rgb(0x3D1A18)}, {rgb(0xD5D9E0), rgb(0x2A2E36)},
+    const BrandPalette forDark(palette.color(), palette.darkSoft(), palette.darkAccent(), palette.darkAccent(),
+                               palette.darkSoft());
+    return CorvatTheme(Brightness::dark, CorvatNeutrals::dark(), forDark, {rgb(0xF5B567), rgb(0x3A2A14)},
+                       {rgb(0x8DB4FF), rgb(0x17253F)}, {rgb(0xFF8A80), rgb(0x3D1A18)}, {rgb(0xD5D9E0), rgb(0x2A2E36)},
                        {palette.darkAccent(), palette.darkSoft()});
 }
 
 StatusColors CorvatTheme::status(CorvatStatus status) const
 {
     switch (status) {
-    case CorvatStatus::attention:
-        return m_attention;
-    case CorvatStatus::info:
-        return m_info;
-    case CorvatStatus::danger:
-        return m_danger;
-    case CorvatStatus::neutral:
-        return m_neutral;
-    case CorvatStatus::brand:
-        break;
+    case CorvatStatus::attention: return m_attention;
+    case CorvatStatus::info: return m_info;
+    case CorvatStatus::danger: return m_danger;
+    case CorvatStatus::neutral: return m_neutral;
+    case CorvatStatus::brand: break;
     }
     return m_brand;
 }
@@ -96,9 +94,9 @@ QColor CorvatTheme::onAction() const
 
 bool operator==(const CorvatTheme &a, const CorvatTheme &b)
 {
-    return a.m_brightness == b.m_brightness && a.m_neutrals == b.m_neutrals
-        && a.m_palette == b.m_palette && a.m_attention == b.m_attention && a.m_info == b.m_info
-        && a.m_danger == b.m_danger && a.m_neutral == b.m_neutral && a.m_brand == b.m_brand;
+    return a.m_brightness == b.m_brightness && a.m_neutrals == b.m_neutrals && a.m_palette == b.m_palette
+        && a.m_attention == b.m_attention && a.m_info == b.m_info && a.m_danger == b.m_danger
+        && a.m_neutral == b.m_neutral && a.m_brand == b.m_brand;
 }
 
 double interTracking(double size)

@@ -119,8 +119,8 @@ public:
 
 private:
     CorvatTheme(Brightness brightness, const CorvatNeutrals &neutrals, const BrandPalette &palette,
-                StatusColors attention, StatusColors info, StatusColors danger,
-                StatusColors neutral, StatusColors brand);
+                StatusColors attention, StatusColors info, StatusColors danger, StatusColors neutral,
+                StatusColors brand);
 
     Brightness m_brightness = Brightness::light;
     CorvatNeutrals m_neutrals;

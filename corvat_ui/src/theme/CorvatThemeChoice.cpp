@@ -10,12 +10,9 @@ const QString themeKey = QStringLiteral("corvat.theme");
 QString corvatThemeModeName(CorvatThemeMode mode)
 {
     switch (mode) {
-    case CorvatThemeMode::light:
-        return QStringLiteral("light");
-    case CorvatThemeMode::dark:
-        return QStringLiteral("dark");
-    case CorvatThemeMode::system:
-        return QStringLiteral("system");
+    case CorvatThemeMode::light: return QStringLiteral("light");
+    case CorvatThemeMode::dark: return QStringLiteral("dark");
+    case CorvatThemeMode::system: return QStringLiteral("system");
     }
     return QStringLiteral("dark");
 }
@@ -90,12 +87,9 @@ bool CorvatThemeChoice::chosen() const
 bool CorvatThemeChoice::isDark(bool platformDark) const
 {
     switch (mode()) {
-    case CorvatThemeMode::light:
-        return false;
-    case CorvatThemeMode::dark:
-        return true;
-    case CorvatThemeMode::system:
-        return platformDark;
+    case CorvatThemeMode::light: return false;
+    case CorvatThemeMode::dark: return true;
+    case CorvatThemeMode::system: return platformDark;
     }
     return true;
 }

@@ -15,8 +15,7 @@ QColor withAlpha(QColor color, double alpha)
 // The half-way mix of two colours, channel by channel.
 QColor mix(const QColor &a, const QColor &b)
 {
-    return QColor::fromRgbF((a.redF() + b.redF()) / 2, (a.greenF() + b.greenF()) / 2,
-                            (a.blueF() + b.blueF()) / 2);
+    return QColor::fromRgbF((a.redF() + b.redF()) / 2, (a.greenF() + b.greenF()) / 2, (a.blueF() + b.blueF()) / 2);
 }
 
 CorvatTextStyle style(double size, int weight, double lineHeightPx, const QColor &color)

@@ -4,8 +4,7 @@
 
 #include <QJSEngine>
 
-CorvatThemeInForce::CorvatThemeInForce()
-    : m_theme(corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::light))
+CorvatThemeInForce::CorvatThemeInForce() : m_theme(corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::light))
 {
     corvatLoadFonts();
 }

@@ -14,8 +14,8 @@ constexpr double kPixelsPerLine = 20;
 
 } // namespace
 
-std::optional<double> corvatWheelAcrossTarget(double deltaX, double deltaY, double offset,
-                                              double minExtent, double maxExtent)
+std::optional<double> corvatWheelAcrossTarget(double deltaX, double deltaY, double offset, double minExtent,
+                                              double maxExtent)
 {
     // 1. Only a purely vertical turn.
     if (deltaY == 0 || deltaX != 0)

@@ -12,8 +12,8 @@ class QQuickItem;
 // wheel must turn only vertically (deltaY not 0, deltaX exactly 0), and the list must
 // move; target = offset + deltaY within minExtent..maxExtent. Deltas in logical pixels,
 // positive down (and right).
-std::optional<double> corvatWheelAcrossTarget(double deltaX, double deltaY, double offset,
-                                              double minExtent, double maxExtent);
+std::optional<double> corvatWheelAcrossTarget(double deltaX, double deltaY, double offset, double minExtent,
+                                              double maxExtent);
 
 // Lets a mouse wheel move a horizontal Flickable or ListView: a vertical turn jumps the
 // list across by the same distance, without animation, and is taken so that no other

@@ -97,8 +97,8 @@ QCoro::Task<> NetworkThemeController::restore()
     if (m_theme.logoUrl) {
         const std::optional<QString> logoText = co_await m_store->read(logoKey);
         if (logoText) {
-            auto decoded = QByteArray::fromBase64Encoding(logoText->toLatin1(), QByteArray::Base64Encoding
-                                                                                 | QByteArray::AbortOnBase64DecodingErrors);
+            auto decoded = QByteArray::fromBase64Encoding(
+                logoText->toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 co_return;
             // One larger than a logo may be is not used; the next refresh fetches it again.
@@ -154,8 +154,8 @@ QCoro::Task<> NetworkThemeController::apply(NetworkTheme theme)
         logo = m_logo;
     }
     // 3.
-    const bool somethingChanged = theme.version != m_theme.version || theme.palette != m_theme.palette
-        || logo != m_logo;
+    const bool somethingChanged =
+        theme.version != m_theme.version || theme.palette != m_theme.palette || logo != m_logo;
     // 4.
     m_theme = theme;
     m_logo = logo;

@@ -18,7 +18,7 @@ class SharedPreferencesThemeStore;
 
 // A network's branding as its server publishes it, and as it is stored.
 struct NetworkTheme {
-    std::optional<QString> companyId; // none only in the built-in theme
+    std::optional<QString> companyId;  // none only in the built-in theme
     std::optional<QString> brandColor; // as the server gave it; kept, not read
     BrandPalette palette;
     std::optional<QString> logoUrl;

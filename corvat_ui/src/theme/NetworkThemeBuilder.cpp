@@ -75,7 +75,8 @@ void NetworkThemeBuilder::subscribe()
     }
     // 3.
     if (m_controller)
-        m_controllerWatch = connect(m_controller, &NetworkThemeController::changed, this, &NetworkThemeBuilder::rebuild);
+        m_controllerWatch =
+            connect(m_controller, &NetworkThemeController::changed, this, &NetworkThemeBuilder::rebuild);
 }
 
 void NetworkThemeBuilder::unsubscribe()

@@ -2,10 +2,7 @@
 
 #include "platform/PrefsStore.h"
 
-SharedPreferencesThemeStore::SharedPreferencesThemeStore(PrefsStore *prefs)
-    : m_prefs(prefs)
-{
-}
+SharedPreferencesThemeStore::SharedPreferencesThemeStore(PrefsStore *prefs) : m_prefs(prefs) {}
 
 QCoro::Task<std::optional<QString>> SharedPreferencesThemeStore::read(QString key)
 {

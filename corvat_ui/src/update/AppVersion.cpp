@@ -71,7 +71,7 @@ bool isPlainFileName(const QString &name)
     while (stem.endsWith(QLatin1Char(' ')))
         stem.chop(1);
     stem = stem.toUpper();
-    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"),    QStringLiteral("AUX"),
                                      QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
     if (devices.contains(stem))
         return false;
@@ -113,8 +113,6 @@ QDateTime epoch()
 }
 
 } // namespace
-
-
 
 std::optional<AppVersion> AppVersion::fromJson(const QJsonValue &value)
 {
@@ -160,12 +158,8 @@ std::optional<AppVersion> AppVersion::fromJson(const QJsonValue &value)
 
 QJsonObject AppVersion::toJson() const
 {
-    return QJsonObject{{"version", version},
-                       {"build", build},
-                       {"url", url.toString(QUrl::FullyEncoded)},
-                       {"size", size},
-                       {"sha256", sha256},
-                       {"date", date.toUTC().toString(Qt::ISODateWithMs)}};
+    return QJsonObject{{"version", version}, {"build", build},   {"url", url.toString(QUrl::FullyEncoded)},
+                       {"size", size},       {"sha256", sha256}, {"date", date.toUTC().toString(Qt::ISODateWithMs)}};
 }
 
 QByteArray AppVersion::toJsonText(const QList<QPair<QString, QJsonValue>> &extra) const

@@ -46,14 +46,14 @@ QCoro::Task<std::optional<QJsonValue>> versionWithin(const CorvatUpdate::ServerV
     if (!ask)
         co_return std::nullopt;
     auto race = std::make_shared<ServerVersionRace>();
-    runDetached([](std::shared_ptr<ServerVersionRace> state, QCoro::Task<std::optional<QJsonValue>> task)
-                    -> QCoro::Task<> {
-        auto end = qScopeGuard([&state] {
-            state->finished = true;
-            emit state->finish.done();
-        });
-        state->result = co_await std::move(task);
-    }(race, ask()));
+    runDetached(
+        [](std::shared_ptr<ServerVersionRace> state, QCoro::Task<std::optional<QJsonValue>> task) -> QCoro::Task<> {
+            auto end = qScopeGuard([&state] {
+                state->finished = true;
+                emit state->finish.done();
+            });
+            state->result = co_await std::move(task);
+        }(race, ask()));
     if (!race->finished)
         co_await qCoro(&race->finish, &Finish::done, timeout);
     if (!race->finished)
@@ -82,7 +82,8 @@ bool isUpdateAddress(const QUrl &url)
 
 bool isEnvironmentWord(const QString &text)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9_-]{0,31}")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9_-]{0,31}")));
     return pattern.match(text).hasMatch();
 }
 
@@ -144,7 +145,7 @@ bool CorvatUpdate::testServer() const
 bool CorvatUpdate::opensStore() const
 {
     return (source == CorvatInstallSource::googlePlay && !packageId.isEmpty())
-           || source == CorvatInstallSource::appStore || source == CorvatInstallSource::testFlight;
+        || source == CorvatInstallSource::appStore || source == CorvatInstallSource::testFlight;
 }
 
 CorvatAppInfo CorvatUpdate::info() const
@@ -160,18 +161,12 @@ bool CorvatUpdate::sound(const KeptUpdate &update)
 QString CorvatUpdate::stateName(State which)
 {
     switch (which) {
-    case State::none:
-        return QStringLiteral("none");
-    case State::available:
-        return QStringLiteral("available");
-    case State::downloading:
-        return QStringLiteral("downloading");
-    case State::ready:
-        return QStringLiteral("ready");
-    case State::installing:
-        return QStringLiteral("installing");
-    case State::failed:
-        return QStringLiteral("failed");
+    case State::none: return QStringLiteral("none");
+    case State::available: return QStringLiteral("available");
+    case State::downloading: return QStringLiteral("downloading");
+    case State::ready: return QStringLiteral("ready");
+    case State::installing: return QStringLiteral("installing");
+    case State::failed: return QStringLiteral("failed");
     }
     return {};
 }
@@ -371,8 +366,7 @@ QCoro::Task<> CorvatUpdate::_askEnvironment()
     if (address)
         url = QUrl(*address, QUrl::StrictMode);
     const bool usable = address && url.isValid()
-                        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
-                        && !url.host().isEmpty();
+        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) && !url.host().isEmpty();
     std::optional<QString> word;
     const Life life = m_life;
     if (usable) {
@@ -561,9 +555,9 @@ QCoro::Task<> CorvatUpdate::_findFile(bool loud)
         const HttpResponse manifest = co_await _get(manifestAddress, queryTimeout);
         if (life.expired())
             co_return;
-        const std::optional<AppVersion> release =
-            manifest.status == 200 ? AppVersion::latestOf(manifest.body, appKey + QStringLiteral("-android"))
-                                   : std::nullopt;
+        const std::optional<AppVersion> release = manifest.status == 200
+            ? AppVersion::latestOf(manifest.body, appKey + QStringLiteral("-android"))
+            : std::nullopt;
         if (release && release->isNewerThan(version, build)) {
             latestRelease = release;
             state = State::available;
@@ -662,8 +656,7 @@ QCoro::Task<QList<QUrl>> CorvatUpdate::_storeLinks()
     }
     case CorvatInstallSource::unknown:
     case CorvatInstallSource::server:
-    case CorvatInstallSource::appTester:
-        break;
+    case CorvatInstallSource::appTester: break;
     }
     co_return QList<QUrl>{};
 }

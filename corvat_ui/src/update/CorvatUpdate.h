@@ -24,7 +24,6 @@
 
 class QNetworkAccessManager;
 
-
 // Keeps the running application current and tells the screens what to show about it:
 // the version the point's server still accepts, the server's environment word, a newer
 // installer downloaded, verified and kept in the background, and running it (once by
@@ -124,8 +123,8 @@ public:
     std::chrono::milliseconds retryEvery{std::chrono::seconds(60)};
     std::chrono::milliseconds launchWatchdog{std::chrono::seconds(120)};
     Clock clock = [] { return QDateTime::currentDateTimeUtc(); };
-    ResumeHook onResume;  // none: the application's windows becoming active again
-    UrlOpener openUrl;    // none: the desktop's opener
+    ResumeHook onResume; // none: the application's windows becoming active again
+    UrlOpener openUrl;   // none: the desktop's opener
     // For the manifest and the small answers (an installer comes through a client on its
     // fetch's own thread); none: one of its own.
     QNetworkAccessManager *client = nullptr;
@@ -148,12 +147,27 @@ public:
     bool storeFailed = false;
 
     // The pending check (at most one) and the watchdog of the automatic launch.
-    bool checkPending() const { return m_timer.isActive(); }
-    std::chrono::milliseconds checkDelay() const { return m_timer.intervalAsDuration(); }
+    bool checkPending() const
+    {
+        return m_timer.isActive();
+    }
+    std::chrono::milliseconds checkDelay() const
+    {
+        return m_timer.intervalAsDuration();
+    }
     std::optional<QDateTime> nextCheckAt;
-    bool watchdogPending() const { return m_watchdog.isActive(); }
-    int resumeListeners() const { return m_resumeListeners; }
-    int checksRunning() const { return m_checksRunning; }
+    bool watchdogPending() const
+    {
+        return m_watchdog.isActive();
+    }
+    int resumeListeners() const
+    {
+        return m_resumeListeners;
+    }
+    int checksRunning() const
+    {
+        return m_checksRunning;
+    }
 
     // Steps of the check, and of the mobile paths.
     QCoro::Task<bool> _askServer();
@@ -175,8 +189,14 @@ signals:
     void changed();
 
 private:
-    QString stateName() const { return stateName(state); }
-    QString requiredVersionText() const { return requiredVersion.value_or(QString()); }
+    QString stateName() const
+    {
+        return stateName(state);
+    }
+    QString requiredVersionText() const
+    {
+        return requiredVersion.value_or(QString());
+    }
     void setState(State next);
     void _registerResume();
     QNetworkAccessManager *_client();

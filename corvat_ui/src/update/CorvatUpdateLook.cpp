@@ -8,10 +8,7 @@
 #include <QQmlEngine>
 #include <QVariantMap>
 
-CorvatUpdateLook::CorvatUpdateLook(QObject *parent)
-    : QObject(parent)
-{
-}
+CorvatUpdateLook::CorvatUpdateLook(QObject *parent) : QObject(parent) {}
 
 QString CorvatUpdateLook::coverOf(const CorvatUpdate *update)
 {
@@ -32,7 +29,7 @@ bool CorvatUpdateLook::barShown(const CorvatUpdate &update)
     if (update.dismissed || update.launching)
         return false;
     return update.state == State::ready || update.state == State::available || update.state == State::installing
-           || update.state == State::failed;
+        || update.state == State::failed;
 }
 
 QString CorvatUpdateLook::barMessageKey(const CorvatUpdate &update)
@@ -47,16 +44,12 @@ QString CorvatUpdateLook::barMessageKey(const CorvatUpdate &update)
 QString CorvatUpdateLook::barAction(const CorvatUpdate &update)
 {
     switch (update.state) {
-    case CorvatUpdate::State::failed:
-        return QStringLiteral("retry");
-    case CorvatUpdate::State::available:
-        return QStringLiteral("download");
-    case CorvatUpdate::State::ready:
-        return QStringLiteral("now");
+    case CorvatUpdate::State::failed: return QStringLiteral("retry");
+    case CorvatUpdate::State::available: return QStringLiteral("download");
+    case CorvatUpdate::State::ready: return QStringLiteral("now");
     case CorvatUpdate::State::none:
     case CorvatUpdate::State::downloading:
-    case CorvatUpdate::State::installing:
-        break;
+    case CorvatUpdate::State::installing: break;
     }
     return {};
 }
@@ -93,14 +86,10 @@ UpdateWay CorvatUpdateLook::_wayOf(const CorvatUpdate &update)
 std::optional<QString> CorvatUpdateLook::storeName(UpdateWay way)
 {
     switch (way) {
-    case UpdateWay::play:
-        return QStringLiteral("Google Play");
-    case UpdateWay::appStore:
-        return QStringLiteral("App Store");
-    case UpdateWay::testFlight:
-        return QStringLiteral("TestFlight");
-    default:
-        return std::nullopt;
+    case UpdateWay::play: return QStringLiteral("Google Play");
+    case UpdateWay::appStore: return QStringLiteral("App Store");
+    case UpdateWay::testFlight: return QStringLiteral("TestFlight");
+    default: return std::nullopt;
     }
 }
 
@@ -114,33 +103,16 @@ QList<CorvatUpdateLook::Part> CorvatUpdateLook::requiredParts(const CorvatUpdate
         parts.append({QStringLiteral("update-versions"), s.updateVersions(update.version, *update.requiredVersion)});
     std::optional<QString> how;
     switch (way) {
-    case UpdateWay::install:
-        break;
+    case UpdateWay::install: break;
     case UpdateWay::apple:
-    case UpdateWay::testFlight:
-        how = s.updateHowApple();
-        break;
-    case UpdateWay::android:
-        how = s.updateHowAndroid();
-        break;
-    case UpdateWay::web:
-        how = s.updateHowWeb();
-        break;
-    case UpdateWay::ask:
-        how = s.updateHowAsk();
-        break;
-    case UpdateWay::package:
-        how = s.updateHowPackage();
-        break;
-    case UpdateWay::play:
-        how = s.updateHowPlay();
-        break;
-    case UpdateWay::appStore:
-        how = s.updateHowAppStore();
-        break;
-    case UpdateWay::server:
-        how = s.updateHowServer();
-        break;
+    case UpdateWay::testFlight: how = s.updateHowApple(); break;
+    case UpdateWay::android: how = s.updateHowAndroid(); break;
+    case UpdateWay::web: how = s.updateHowWeb(); break;
+    case UpdateWay::ask: how = s.updateHowAsk(); break;
+    case UpdateWay::package: how = s.updateHowPackage(); break;
+    case UpdateWay::play: how = s.updateHowPlay(); break;
+    case UpdateWay::appStore: how = s.updateHowAppStore(); break;
+    case UpdateWay::server: how = s.updateHowServer(); break;
     }
     if (how)
         parts.append({QStringLiteral("update-how"), *how});
@@ -172,7 +144,8 @@ QList<CorvatUpdateLook::Action> CorvatUpdateLook::requiredActions(const CorvatUp
         actions.append({QStringLiteral("update-store"), s.updateOpenPlay(), main, true, QStringLiteral("openStore")});
         break;
     case UpdateWay::appStore:
-        actions.append({QStringLiteral("update-store"), s.updateOpenAppStore(), main, true, QStringLiteral("openStore")});
+        actions.append(
+            {QStringLiteral("update-store"), s.updateOpenAppStore(), main, true, QStringLiteral("openStore")});
         break;
     case UpdateWay::testFlight:
         actions.append(
@@ -182,12 +155,11 @@ QList<CorvatUpdateLook::Action> CorvatUpdateLook::requiredActions(const CorvatUp
     case UpdateWay::android:
     case UpdateWay::web:
     case UpdateWay::ask:
-    case UpdateWay::package:
-        break;
+    case UpdateWay::package: break;
     }
     if (actions.isEmpty())
-        actions.append({QStringLiteral("update-check"), s.checkAgain(), main, !update.checking,
-                        QStringLiteral("checkAgain")});
+        actions.append(
+            {QStringLiteral("update-check"), s.checkAgain(), main, !update.checking, QStringLiteral("checkAgain")});
     else
         actions.append({QStringLiteral("update-check"), s.checkAgain(), QStringLiteral("secondary"),
                         !update.checking && !busy, QStringLiteral("checkAgain")});
@@ -208,8 +180,8 @@ QList<QPair<QString, QString>> CorvatUpdateLook::aboutLines(const QList<Row> &ro
     if (update) {
         const CorvatAppInfo info = update->info();
         if (!info.version.isEmpty())
-            lines.append({s.aboutVersion(),
-                          info.build < 1 ? info.version : s.versionAndBuild(info.version, info.build)});
+            lines.append(
+                {s.aboutVersion(), info.build < 1 ? info.version : s.versionAndBuild(info.version, info.build)});
     }
     return lines;
 }

@@ -14,8 +14,7 @@ QList<CorvatUpdateScopeBase *> &liveScopes()
 
 } // namespace
 
-CorvatUpdateScopeBase::CorvatUpdateScopeBase(QQuickItem *parent)
-    : QQuickItem(parent)
+CorvatUpdateScopeBase::CorvatUpdateScopeBase(QQuickItem *parent) : QQuickItem(parent)
 {
     liveScopes().append(this);
 }

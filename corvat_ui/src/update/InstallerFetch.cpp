@@ -126,7 +126,8 @@ private:
             m_file.close();
         QFile::remove(m_request.partPath);
         InstallerFetch *const handle = m_handle;
-        QMetaObject::invokeMethod(handle, [handle] { emit handle->ended(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            handle, [handle] { emit handle->ended(); }, Qt::QueuedConnection);
     }
 
     const InstallerRequest m_request;
@@ -147,14 +148,16 @@ InstallerFetch::InstallerFetch(InstallerRequest request, QObject *parent)
     , m_result(std::make_shared<InstallerDownload>())
 {
     m_result->outcome = InstallerDownload::Outcome::failed;
-    connect(this, &InstallerFetch::ended, this, [this] { m_done = true; }, Qt::DirectConnection);
+    connect(
+        this, &InstallerFetch::ended, this, [this] { m_done = true; }, Qt::DirectConnection);
     m_worker = new InstallerFetchWorker(std::move(request), m_result, this);
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.setObjectName(QStringLiteral("installer fetch"));
     m_thread.start();
     InstallerFetchWorker *const worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->begin(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->begin(); }, Qt::QueuedConnection);
 }
 
 InstallerFetch::~InstallerFetch()
@@ -166,7 +169,8 @@ InstallerFetch::~InstallerFetch()
 void InstallerFetch::cancel()
 {
     InstallerFetchWorker *const worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->cancel(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->cancel(); }, Qt::QueuedConnection);
 }
 
 const InstallerDownload &InstallerFetch::result() const

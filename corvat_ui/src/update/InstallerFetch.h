@@ -16,9 +16,9 @@ inline constexpr qint64 maxInstallerBytes = 256 * 1024 * 1024;
 // What to fetch and where the bytes go on the way.
 struct InstallerRequest {
     QUrl url;
-    QString partPath;               // the partial file, made (with its folder) or emptied first
-    QString sha256;                 // the digest it must have, lower-case hex
-    qint64 limit = 0;               // a body of more bytes is stopped there
+    QString partPath;                     // the partial file, made (with its folder) or emptied first
+    QString sha256;                       // the digest it must have, lower-case hex
+    qint64 limit = 0;                     // a body of more bytes is stopped there
     std::chrono::milliseconds timeout{0}; // for the answer's head, and again for its body
 };
 
@@ -26,7 +26,7 @@ struct InstallerRequest {
 struct InstallerDownload {
     enum class Outcome { verified, failed, tooLarge, timedOut, cancelled };
     Outcome outcome = Outcome::failed;
-    int status = 0;   // the HTTP status, 0 when none came
+    int status = 0; // the HTTP status, 0 when none came
     qint64 received = 0;
     QByteArray bytes;
 };

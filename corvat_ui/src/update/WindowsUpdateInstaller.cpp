@@ -12,9 +12,9 @@
 #include <QTemporaryDir>
 
 #ifdef Q_OS_WIN
-#include <io.h>
+#  include <io.h>
 #else
-#include <unistd.h>
+#  include <unistd.h>
 #endif
 
 namespace {
@@ -59,7 +59,7 @@ std::optional<QByteArray> readWhole(const QString &path)
 // The description's members in the release's order, then any others as read, then "tried".
 QByteArray descriptionText(const QJsonObject &object)
 {
-    static const QStringList order{QStringLiteral("version"), QStringLiteral("build"), QStringLiteral("url"),
+    static const QStringList order{QStringLiteral("version"), QStringLiteral("build"),  QStringLiteral("url"),
                                    QStringLiteral("size"),    QStringLiteral("sha256"), QStringLiteral("date")};
     QStringList keys;
     for (const QString &key : order) {

@@ -42,16 +42,15 @@ QJSValue CorvatEntryPages::openCorvatConnectionSettings(QQuickItem *host, const 
     QJSValue state = engine->newQObject(page->property("state").value<QObject *>());
     if (prepare.isCallable())
         prepare.call({state});
-    QJSValue make = engine->evaluate(QStringLiteral(
-        "(function (page, before) {"
-        "  return new Promise(function (resolve) {"
-        "    page.done.connect(function (saved) {"
-        "      page.visible = false;"
-        "      if (before) before.forceActiveFocus();"
-        "      page.destroy();"
-        "      resolve(saved === true)"
-        "    })"
-        "  })"
-        "})"));
+    QJSValue make = engine->evaluate(QStringLiteral("(function (page, before) {"
+                                                    "  return new Promise(function (resolve) {"
+                                                    "    page.done.connect(function (saved) {"
+                                                    "      page.visible = false;"
+                                                    "      if (before) before.forceActiveFocus();"
+                                                    "      page.destroy();"
+                                                    "      resolve(saved === true)"
+                                                    "    })"
+                                                    "  })"
+                                                    "})"));
     return make.call({engine->newQObject(page), before ? engine->newQObject(before) : QJSValue(QJSValue::NullValue)});
 }

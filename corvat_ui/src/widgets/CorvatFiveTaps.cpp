@@ -5,9 +5,9 @@
 CorvatFiveTaps::CorvatFiveTaps(QObject *parent)
     : QObject(parent)
     , m_clock([] {
-        return qint64(std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count());
+        return qint64(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
     })
 {
 }

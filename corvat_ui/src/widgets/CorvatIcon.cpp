@@ -157,10 +157,10 @@ CorvatIcon::CorvatIcon(QQuickItem *parent) : QQuickPaintedItem(parent)
 
 const QStringList &CorvatIcon::names()
 {
-    static const QStringList all = {QStringLiteral("settings"), QStringLiteral("close"), QStringLiteral("chevron"),
-                                    QStringLiteral("copy"), QStringLiteral("refresh"), QStringLiteral("eye"),
-                                    QStringLiteral("eyeOff"), QStringLiteral("personMinus"), QStringLiteral("update"),
-                                    QStringLiteral("flask")};
+    static const QStringList all = {
+        QStringLiteral("settings"), QStringLiteral("close"), QStringLiteral("chevron"), QStringLiteral("copy"),
+        QStringLiteral("refresh"),  QStringLiteral("eye"),   QStringLiteral("eyeOff"),  QStringLiteral("personMinus"),
+        QStringLiteral("update"),   QStringLiteral("flask")};
     return all;
 }
 

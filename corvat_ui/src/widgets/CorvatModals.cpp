@@ -35,14 +35,14 @@ QQuickItem *CorvatModals::open(const char *routeFile, QQuickItem *host, QQmlComp
     if (!engine)
         return nullptr;
     QQmlComponent routeComponent(engine, QUrl(QStringLiteral("qrc:/qt/qml/Corvat/") + QLatin1String(routeFile)));
-    QObject *object = routeComponent.createWithInitialProperties(
-        {{QStringLiteral("content"), QVariant::fromValue(content)},
-         {QStringLiteral("contentProperties"), properties},
-         {QStringLiteral("safeLeft"), safeAreaInForce().left()},
-         {QStringLiteral("safeTop"), safeAreaInForce().top()},
-         {QStringLiteral("safeRight"), safeAreaInForce().right()},
-         {QStringLiteral("safeBottom"), safeAreaInForce().bottom()}},
-        qmlContext(host));
+    QObject *object =
+        routeComponent.createWithInitialProperties({{QStringLiteral("content"), QVariant::fromValue(content)},
+                                                    {QStringLiteral("contentProperties"), properties},
+                                                    {QStringLiteral("safeLeft"), safeAreaInForce().left()},
+                                                    {QStringLiteral("safeTop"), safeAreaInForce().top()},
+                                                    {QStringLiteral("safeRight"), safeAreaInForce().right()},
+                                                    {QStringLiteral("safeBottom"), safeAreaInForce().bottom()}},
+                                                   qmlContext(host));
     auto *route = qobject_cast<QQuickItem *>(object);
     if (!route) {
         qWarning().noquote() << routeComponent.errorString();
@@ -86,12 +86,12 @@ QJSValue CorvatModals::promiseOf(QQuickItem *host, QQuickItem *route)
     QJSEngine *engine = host ? qjsEngine(host) : nullptr;
     if (!engine)
         return {};
-    QJSValue make = engine->evaluate(QStringLiteral(
-        "(function (route) {"
-        "  return new Promise(function (resolve, reject) {"
-        "    if (!route) { reject(new Error('the surface could not open')); return }"
-        "    route.closed.connect(function (value) { resolve(value) })"
-        "  })"
-        "})"));
+    QJSValue make =
+        engine->evaluate(QStringLiteral("(function (route) {"
+                                        "  return new Promise(function (resolve, reject) {"
+                                        "    if (!route) { reject(new Error('the surface could not open')); return }"
+                                        "    route.closed.connect(function (value) { resolve(value) })"
+                                        "  })"
+                                        "})"));
     return make.call({route ? engine->newQObject(route) : QJSValue(QJSValue::NullValue)});
 }

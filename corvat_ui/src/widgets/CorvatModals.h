@@ -42,10 +42,8 @@ public:
     static QMarginsF safeArea();
 
     // Promises of the value the surface is closed with (rejected when it cannot open).
-    Q_INVOKABLE QJSValue showCorvatDialog(QQuickItem *host, QQmlComponent *content,
-                                          const QVariantMap &properties = {});
-    Q_INVOKABLE QJSValue showCorvatSheet(QQuickItem *host, QQmlComponent *content,
-                                         const QVariantMap &properties = {});
+    Q_INVOKABLE QJSValue showCorvatDialog(QQuickItem *host, QQmlComponent *content, const QVariantMap &properties = {});
+    Q_INVOKABLE QJSValue showCorvatSheet(QQuickItem *host, QQmlComponent *content, const QVariantMap &properties = {});
 
 private:
     static QQuickItem *open(const char *route, QQuickItem *host, QQmlComponent *content, const QVariantMap &properties);

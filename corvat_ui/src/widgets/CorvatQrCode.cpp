@@ -18,12 +18,11 @@ std::optional<QrModules> encodeQr(const QString &text)
     using qrcodegen::QrSegment;
     try {
         // A text holding U+0000 cannot go through the C-string segmenter; it goes as bytes.
-        const std::vector<QrSegment> segments =
-            utf8.contains('\0') ? std::vector<QrSegment>{QrSegment::makeBytes(
-                                      std::vector<std::uint8_t>(utf8.begin(), utf8.end()))}
-                                : QrSegment::makeSegments(utf8.constData());
-        const QrCode code = QrCode::encodeSegments(segments, QrCode::Ecc::LOW, QrCode::MIN_VERSION,
-                                                   QrCode::MAX_VERSION, -1, /*boostEcl=*/false);
+        const std::vector<QrSegment> segments = utf8.contains('\0')
+            ? std::vector<QrSegment>{QrSegment::makeBytes(std::vector<std::uint8_t>(utf8.begin(), utf8.end()))}
+            : QrSegment::makeSegments(utf8.constData());
+        const QrCode code = QrCode::encodeSegments(segments, QrCode::Ecc::LOW, QrCode::MIN_VERSION, QrCode::MAX_VERSION,
+                                                   -1, /*boostEcl=*/false);
         QrModules modules;
         modules.side = code.getSize();
         modules.dark.resize(size_t(modules.side) * size_t(modules.side));
@@ -50,8 +49,8 @@ QrPlacement placeQr(int modules, QSize box, int margin)
     return p;
 }
 
-QImage renderQr(const std::optional<QrModules> &modules, QSize size, int margin, int radius,
-                const QColor &color, const QColor &background)
+QImage renderQr(const std::optional<QrModules> &modules, QSize size, int margin, int radius, const QColor &color,
+                const QColor &background)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -182,8 +181,8 @@ QSGNode *CorvatQrCode::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     }
     if (m_stale) {
         m_stale = false;
-        QImage image = renderQr(m_modules, pixels, qRound(m_margin * dpr), qRound(m_radius * dpr), m_color,
-                                m_background);
+        QImage image =
+            renderQr(m_modules, pixels, qRound(m_margin * dpr), qRound(m_radius * dpr), m_color, m_background);
         image.setDevicePixelRatio(dpr);
         node->setTexture(win->createTextureFromImage(image));
         ++m_paints;

@@ -35,8 +35,8 @@ QrPlacement placeQr(int modules, QSize box, int margin);
 // A box `size` device pixels big in `background`, with corners of `radius` device
 // pixels, and the symbol in `color` placed by placeQr. Modules are filled whole
 // pixels: no edge between two colours is ever blended.
-QImage renderQr(const std::optional<QrModules> &modules, QSize size, int margin, int radius,
-                const QColor &color, const QColor &background);
+QImage renderQr(const std::optional<QrModules> &modules, QSize size, int margin, int radius, const QColor &color,
+                const QColor &background);
 
 // A QR code drawn crisp: the box is the item, the background fills it (corners rounded
 // by `radius`), `margin` logical pixels of background on every side are the quiet zone,

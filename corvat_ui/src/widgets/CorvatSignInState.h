@@ -111,8 +111,8 @@ public:
     void forgotBack();
 
     // The local checks of a new password against the temporary one, all collected.
-    static QMap<QString, QString> _checkNew(const QString &newPassword, const QString &repeat,
-                                            const QString &temporary, const CorvatStrings &strings);
+    static QMap<QString, QString> _checkNew(const QString &newPassword, const QString &repeat, const QString &temporary,
+                                            const CorvatStrings &strings);
 
     Q_INVOKABLE void startSubmit();
     Q_INVOKABLE void startPick(int index);

@@ -51,12 +51,9 @@ const Use kUses[] = {{"launch", TarvoLayout::vertical, 48},
 const char *linkName(CorvatLink link)
 {
     switch (link) {
-    case CorvatLink::online:
-        return "online";
-    case CorvatLink::syncing:
-        return "syncing";
-    case CorvatLink::offline:
-        return "offline";
+    case CorvatLink::online: return "online";
+    case CorvatLink::syncing: return "syncing";
+    case CorvatLink::offline: return "offline";
     }
     return "";
 }
@@ -99,12 +96,18 @@ private slots:
         QTest::addColumn<CorvatLink>("link");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("announced");
-        QTest::newRow("ru online") << "ru" << CorvatLink::online << "Отметка" << "Tarvo · Отметка, В сети";
-        QTest::newRow("ru syncing") << "ru" << CorvatLink::syncing << "Отметка" << "Tarvo · Отметка, Синхронизация";
-        QTest::newRow("ru offline") << "ru" << CorvatLink::offline << "Отметка" << "Tarvo · Отметка, Нет связи";
-        QTest::newRow("kk online") << "kk" << CorvatLink::online << "Белгілеу" << "Tarvo · Отметка, Желіде";
-        QTest::newRow("kk syncing") << "kk" << CorvatLink::syncing << "Белгілеу" << "Tarvo · Отметка, Синхрондау";
-        QTest::newRow("kk offline") << "kk" << CorvatLink::offline << "Белгілеу" << "Tarvo · Отметка, Байланыс жоқ";
+        QTest::newRow("ru online") << "ru" << CorvatLink::online << "Отметка"
+                                   << "Tarvo · Отметка, В сети";
+        QTest::newRow("ru syncing") << "ru" << CorvatLink::syncing << "Отметка"
+                                    << "Tarvo · Отметка, Синхронизация";
+        QTest::newRow("ru offline") << "ru" << CorvatLink::offline << "Отметка"
+                                    << "Tarvo · Отметка, Нет связи";
+        QTest::newRow("kk online") << "kk" << CorvatLink::online << "Белгілеу"
+                                   << "Tarvo · Отметка, Желіде";
+        QTest::newRow("kk syncing") << "kk" << CorvatLink::syncing << "Белгілеу"
+                                    << "Tarvo · Отметка, Синхрондау";
+        QTest::newRow("kk offline") << "kk" << CorvatLink::offline << "Белгілеу"
+                                    << "Tarvo · Отметка, Байланыс жоқ";
     }
     void texts()
     {
@@ -199,9 +202,7 @@ private slots:
         paintTarvoDrawing(painter, image.size(), d, mark.dotColor(), mark.dotOpacity());
         painter.end();
         const double k = image.height() / d.bounds.height();
-        auto at = [&](QPointF unit) {
-            return image.pixelColor(((unit - d.bounds.topLeft()) * k).toPoint());
-        };
+        auto at = [&](QPointF unit) { return image.pixelColor(((unit - d.bounds.topLeft()) * k).toPoint()); };
         QCOMPARE(at(QPointF(760.4, 116.1)), QColor(Qt::white));
         QCOMPARE(at(d.dotCentre), QColor("#F59E0B"));
         QCOMPARE(at(QPointF(2000, 60)), QColor(Qt::black));

@@ -31,14 +31,14 @@ private slots:
         QTest::newRow("H and V from the current point")
             << "M1 1 H9 V9 H1 Z" << QList<QPointF>{{1, 1}, {9, 1}, {9, 9}, {1, 9}, {1, 1}} << QPointF(5, 5);
         QTest::newRow("Q: control point, end")
-            << "M0 0 Q5 10 10 0 Z" << QList<QPointF>{{0, 0}, {10.0 / 3, 20.0 / 3}, {20.0 / 3, 20.0 / 3}, {10, 0}, {0, 0}}
-            << QPointF(5, 3);
+            << "M0 0 Q5 10 10 0 Z"
+            << QList<QPointF>{{0, 0}, {10.0 / 3, 20.0 / 3}, {20.0 / 3, 20.0 / 3}, {10, 0}, {0, 0}} << QPointF(5, 3);
         QTest::newRow("C repeats while numbers follow")
             << "M0 0 C0 5 5 5 5 0 5 -5 10 -5 10 0 Z"
             << QList<QPointF>{{0, 0}, {0, 5}, {5, 5}, {5, 0}, {5, -5}, {10, -5}, {10, 0}, {0, 0}} << QPointF(2.5, 2);
         QTest::newRow("separators, blanks and lower case skipped; decimals and signs")
-            << "M-1.5,-.5 l L 3.25;-0.5 x 3.25 2 Z" << QList<QPointF>{{-1.5, -0.5}, {3.25, -0.5}, {3.25, 2}, {-1.5, -0.5}}
-            << QPointF(3, 0);
+            << "M-1.5,-.5 l L 3.25;-0.5 x 3.25 2 Z"
+            << QList<QPointF>{{-1.5, -0.5}, {3.25, -0.5}, {3.25, 2}, {-1.5, -0.5}} << QPointF(3, 0);
         QTest::newRow("minus sign glued to the number before")
             << "M0 0L10 0L10-10Z" << QList<QPointF>{{0, 0}, {10, 0}, {10, -10}, {0, 0}} << QPointF(8, -2);
     }
@@ -62,11 +62,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a number before any command") << "10 10 L20 20" << "TarvoLogo: the command «» is not drawn";
-        QTest::newRow("an arc command") << "M0 0 A5 5 0 0 1 10 10" << "TarvoLogo: the command «A» is not drawn";
-        QTest::newRow("numbers after Z") << "M0 0 L5 5 Z 3 3" << "TarvoLogo: the command «Z» is not drawn";
-        QTest::newRow("a pair cut short") << "M0 0 L5" << "TarvoLogo: the command «L» is short of numbers";
-        QTest::newRow("a curve cut short by a command") << "M0 0 C1 1 2 2 3 Z" << "TarvoLogo: the command «C» is short of numbers";
+        QTest::newRow("a number before any command") << "10 10 L20 20"
+                                                     << "TarvoLogo: the command «» is not drawn";
+        QTest::newRow("an arc command") << "M0 0 A5 5 0 0 1 10 10"
+                                        << "TarvoLogo: the command «A» is not drawn";
+        QTest::newRow("numbers after Z") << "M0 0 L5 5 Z 3 3"
+                                         << "TarvoLogo: the command «Z» is not drawn";
+        QTest::newRow("a pair cut short") << "M0 0 L5"
+                                          << "TarvoLogo: the command «L» is short of numbers";
+        QTest::newRow("a curve cut short by a command") << "M0 0 C1 1 2 2 3 Z"
+                                                        << "TarvoLogo: the command «C» is short of numbers";
     }
     void refused()
     {
@@ -105,7 +110,11 @@ private slots:
         const TarvoDrawing &d = tarvoWordmark(false);
         const QRectF outline = tarvoPath(*d.shapes.at(0).path).boundingRect();
         QVERIFY2(d.bounds.adjusted(-0.05, -0.05, 0.05, 0.05).contains(outline),
-                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(outline.left()).arg(outline.top()).arg(outline.right()).arg(outline.bottom())));
+                 qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                .arg(outline.left())
+                                .arg(outline.top())
+                                .arg(outline.right())
+                                .arg(outline.bottom())));
         // The outline reaches the left and the bottom of the bounds; the dots the top.
         QVERIFY(qAbs(outline.left() - d.bounds.left()) < 0.5);
         QVERIFY(qAbs(outline.bottom() - d.bounds.bottom()) < 0.5);

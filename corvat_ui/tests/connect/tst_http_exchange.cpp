@@ -119,10 +119,10 @@ void TestHttpExchange::timeouts_data()
     // Coarse timers may fire a few percent early; the upper bounds show which limit ended the wait.
     QTest::newRow("no head") << TestServer::Reply::hang() << 300 << 5000 << "timeout" << 270 << 2000;
     QTest::newRow("head, no body") << TestServer::Reply::headThenStall() << 5000 << 300 << "timeout" << 270 << 2000;
-    QTest::newRow("slow head within its limit") << TestServer::Reply::text(200, "ok").withDelay(400ms) << 1500
-                                                << 100 << "response" << 380 << 1500;
-    QTest::newRow("head late") << TestServer::Reply::text(200, "ok").withDelay(800ms) << 300 << 5000 << "timeout"
-                               << 270 << 5000;
+    QTest::newRow("slow head within its limit")
+        << TestServer::Reply::text(200, "ok").withDelay(400ms) << 1500 << 100 << "response" << 380 << 1500;
+    QTest::newRow("head late") << TestServer::Reply::text(200, "ok").withDelay(800ms) << 300 << 5000 << "timeout" << 270
+                               << 5000;
 }
 
 void TestHttpExchange::timeouts()

@@ -37,7 +37,8 @@ struct World {
     World() { probe.on("GET", "/generate_204", Reply::empty(204)); }
     QString probeUrl(bool answers) const
     {
-        return answers ? probe.url("/generate_204") : QStringLiteral("http://127.0.0.1:%1/generate_204").arg(closedPort());
+        return answers ? probe.url("/generate_204")
+                       : QStringLiteral("http://127.0.0.1:%1/generate_204").arg(closedPort());
     }
     NetworkDirectory client(bool probeAnswers = true) const
     {
@@ -91,10 +92,12 @@ void TestNetworkDirectory::addressRule_data()
     QTest::addColumn<OptionalText>("url");
     QTest::addColumn<QString>("baseUrl"); // "!" : refused
     QTest::newRow("default") << OptionalText() << BuildAddresses::directoryUrl();
-    QTest::newRow("three trailing slashes") << OptionalText("https://dir.example.kz/api/v1///") << "https://dir.example.kz/api/v1";
+    QTest::newRow("three trailing slashes")
+        << OptionalText("https://dir.example.kz/api/v1///") << "https://dir.example.kz/api/v1";
     QTest::newRow("empty") << OptionalText("") << "";
     QTest::newRow("http localhost") << OptionalText("http://localhost/api/v1") << "http://localhost/api/v1";
-    QTest::newRow("http localhost with port") << OptionalText("http://localhost:8080/api/v1/") << "http://localhost:8080/api/v1";
+    QTest::newRow("http localhost with port")
+        << OptionalText("http://localhost:8080/api/v1/") << "http://localhost:8080/api/v1";
     QTest::newRow("http 127.0.0.1") << OptionalText("http://127.0.0.1:9000/api/v1") << "http://127.0.0.1:9000/api/v1";
     QTest::newRow("http LAN") << OptionalText("http://192.168.0.10/api/v1") << "!";
     QTest::newRow("http emulator host") << OptionalText("http://10.0.2.2/api/v1") << "!";
@@ -173,10 +176,12 @@ void TestNetworkDirectory::statuses_data()
     QTest::newRow("empty servers") << servers({}) << QStringList{} << Problem();
     QTest::newRow("302") << Reply::empty(302).withHeader("Location", "/api/v1/elsewhere") << QStringList{}
                          << Problem(NetworkConnectProblem::badAnswer);
-    QTest::newRow("300 with servers") << servers(one, 300) << QStringList{} << Problem(NetworkConnectProblem::badAnswer);
+    QTest::newRow("300 with servers") << servers(one, 300) << QStringList{}
+                                      << Problem(NetworkConnectProblem::badAnswer);
     QTest::newRow("500") << Reply::error(500, "INTERNAL_ERROR", "boom") << QStringList{}
                          << Problem(NetworkConnectProblem::directoryDown);
-    QTest::newRow("404") << Reply::error(404, "NOT_FOUND", "no") << QStringList{} << Problem(NetworkConnectProblem::directoryDown);
+    QTest::newRow("404") << Reply::error(404, "NOT_FOUND", "no") << QStringList{}
+                         << Problem(NetworkConnectProblem::directoryDown);
     QTest::newRow("204") << Reply::empty(204) << QStringList{} << Problem(NetworkConnectProblem::directoryDown);
     QTest::newRow("no servers") << Reply::json(200, QJsonObject{{"networks", one}}) << QStringList{}
                                 << Problem(NetworkConnectProblem::badAnswer);
@@ -184,7 +189,8 @@ void TestNetworkDirectory::statuses_data()
                                           << Problem(NetworkConnectProblem::badAnswer);
     QTest::newRow("body an array") << Reply::json(200, QJsonArray{one}) << QStringList{}
                                    << Problem(NetworkConnectProblem::badAnswer);
-    QTest::newRow("body not JSON") << Reply::text(200, "<html>") << QStringList{} << Problem(NetworkConnectProblem::badAnswer);
+    QTest::newRow("body not JSON") << Reply::text(200, "<html>") << QStringList{}
+                                   << Problem(NetworkConnectProblem::badAnswer);
     QTest::newRow("body not UTF-8") << Reply::text(200, "{\"servers\":[],\"x\":\"\xff\"}") << QStringList{}
                                     << Problem(NetworkConnectProblem::badAnswer);
 }
@@ -217,16 +223,16 @@ void TestNetworkDirectory::tooManyTries_data()
     QTest::addColumn<OptionalWait>("wait");
 
     const QString tooMany = QStringLiteral("Слишком много попыток. Подождите 10 минут и попробуйте снова");
-    QTest::newRow("message and details")
-        << Reply::error(429, "TOO_MANY_TRIES", QStringLiteral(" Подождите "), QJsonObject{{"retryAfterSeconds", 59.2}})
-        << OptionalText(QStringLiteral("Подождите")) << OptionalWait(60s);
+    QTest::newRow("message and details") << Reply::error(429, "TOO_MANY_TRIES", QStringLiteral(" Подождите "),
+                                                         QJsonObject{{"retryAfterSeconds", 59.2}})
+                                         << OptionalText(QStringLiteral("Подождите")) << OptionalWait(60s);
     QTest::newRow("details win over the header")
         << Reply::error(429, "X", "m", QJsonObject{{"retryAfterSeconds", 30}}).withHeader("Retry-After", "15")
         << OptionalText("m") << OptionalWait(30s);
-    QTest::newRow("header without a body") << Reply::empty(429).withHeader("retry-after", "120") << OptionalText()
-                                          << OptionalWait(120s);
+    QTest::newRow("header without a body")
+        << Reply::empty(429).withHeader("retry-after", "120") << OptionalText() << OptionalWait(120s);
     QTest::newRow("header in date form") << Reply::empty(429).withHeader("Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT")
-                                        << OptionalText() << OptionalWait();
+                                         << OptionalText() << OptionalWait();
     QTest::newRow("details seconds as text, header used")
         << Reply::error(429, "X", "m", QJsonObject{{"retryAfterSeconds", "30"}}).withHeader("Retry-After", "15")
         << OptionalText("m") << OptionalWait(15s);
@@ -239,7 +245,7 @@ void TestNetworkDirectory::tooManyTries_data()
     QTest::newRow("absurd seconds") << Reply::error(429, "X", "m", QJsonObject{{"retryAfterSeconds", 1e300}})
                                     << OptionalText("m") << OptionalWait();
     QTest::newRow("fractional header") << Reply::empty(429).withHeader("Retry-After", "1.5") << OptionalText()
-                                      << OptionalWait();
+                                       << OptionalWait();
 }
 
 void TestNetworkDirectory::tooManyTries()
@@ -254,7 +260,8 @@ void TestNetworkDirectory::tooManyTries()
     QCOMPARE(error->problem, NetworkConnectProblem::tooManyTries);
     QCOMPARE(error->message, message);
     QCOMPARE(error->retryAfter, wait);
-    const QString text = message.value_or(QStringLiteral("Слишком много попыток. Подождите 10 минут и попробуйте снова"));
+    const QString text =
+        message.value_or(QStringLiteral("Слишком много попыток. Подождите 10 минут и попробуйте снова"));
     QCOMPARE(error->text(), text);
     QCOMPARE(QString::fromUtf8(error->what()), text);
 }
@@ -333,9 +340,9 @@ void TestNetworkDirectory::unreachableDirectory()
     else if (how == QLatin1String("drop"))
         world.directory.on("POST", signIn, Reply::drop());
     else if (how == QLatin1String("huge"))
-        world.directory.on("POST", signIn,
-                           Reply::text(200, R"({"servers":[],"x":")" + QByteArray(maxAnswerBytes, 'a') + R"("})",
-                                       "application/json"));
+        world.directory.on(
+            "POST", signIn,
+            Reply::text(200, R"({"servers":[],"x":")" + QByteArray(maxAnswerBytes, 'a') + R"("})", "application/json"));
     else if (how == QLatin1String("refused"))
         base = QStringLiteral("https://127.0.0.1:%1/api/v1").arg(closedPort());
     else

@@ -24,8 +24,11 @@ char *toString(const OptionalText &text)
 
 namespace {
 
-const NetworkLink sample{QStringLiteral("K7M4PX"), QStringLiteral("net-1"), QStringLiteral("Кофейня «Тау»"),
-                         QStringLiteral("https://tau.example.kz/api/v1"), QStringLiteral("https://cdn.example/t.png"),
+const NetworkLink sample{QStringLiteral("K7M4PX"),
+                         QStringLiteral("net-1"),
+                         QStringLiteral("Кофейня «Тау»"),
+                         QStringLiteral("https://tau.example.kz/api/v1"),
+                         QStringLiteral("https://cdn.example/t.png"),
                          QByteArray("\x89PNG\r\n\x1a\n", 8)};
 
 } // namespace
@@ -114,37 +117,52 @@ void TestNetworkLink::fromJsonText_data()
     QTest::newRow("code is normalised")
         << OptionalText(R"({"code":"k7m 4px","name":"Тау","serverUrl":"https://tau.example.kz/api/v1"})")
         << Link(NetworkLink{QStringLiteral("K7M4PX"), {}, QStringLiteral("Тау"), server, {}, {}});
-    QTest::newRow("networkId only, nulls, empty name")
-        << OptionalText(R"({"code":null,"networkId":"n1","name":"","serverUrl":"https://tau.example.kz/api/v1","logoUrl":null,"logo":null})")
-        << Link(NetworkLink{{}, QStringLiteral("n1"), QString(), server, {}, {}});
-    QTest::newRow("logo and logo address")
-        << OptionalText(R"({"networkId":"n1","name":"T","serverUrl":"https://tau.example.kz/api/v1","logoUrl":"https://cdn/x.png","logo":"AAEC/w=="})")
-        << Link(NetworkLink{{}, QStringLiteral("n1"), QStringLiteral("T"), server, QStringLiteral("https://cdn/x.png"),
-                            QByteArray("\x00\x01\x02\xff", 4)});
-    QTest::newRow("empty logo") << OptionalText(R"({"networkId":"n1","name":"T","serverUrl":"http://10.0.2.2/api/v1","logo":""})")
-                                << Link(NetworkLink{{}, QStringLiteral("n1"), QStringLiteral("T"),
-                                                    QStringLiteral("http://10.0.2.2/api/v1"), {}, QByteArray("")});
+    QTest::newRow("networkId only, nulls, empty name") << OptionalText(
+        R"({"code":null,"networkId":"n1","name":"","serverUrl":"https://tau.example.kz/api/v1","logoUrl":null,"logo":null})")
+                                                       << Link(NetworkLink{
+                                                              {}, QStringLiteral("n1"), QString(), server, {}, {}});
+    QTest::newRow("logo and logo address") << OptionalText(
+        R"({"networkId":"n1","name":"T","serverUrl":"https://tau.example.kz/api/v1","logoUrl":"https://cdn/x.png","logo":"AAEC/w=="})")
+                                           << Link(NetworkLink{{},
+                                                               QStringLiteral("n1"),
+                                                               QStringLiteral("T"),
+                                                               server,
+                                                               QStringLiteral("https://cdn/x.png"),
+                                                               QByteArray("\x00\x01\x02\xff", 4)});
+    QTest::newRow("empty logo") << OptionalText(
+        R"({"networkId":"n1","name":"T","serverUrl":"http://10.0.2.2/api/v1","logo":""})")
+                                << Link(NetworkLink{{},
+                                                    QStringLiteral("n1"),
+                                                    QStringLiteral("T"),
+                                                    QStringLiteral("http://10.0.2.2/api/v1"),
+                                                    {},
+                                                    QByteArray("")});
     QTest::newRow("unknown keys are ignored")
         << OptionalText(R"({"networkId":"n1","name":"T","serverUrl":"https://tau.example.kz/api/v1","extra":5})")
         << Link(NetworkLink{{}, QStringLiteral("n1"), QStringLiteral("T"), server, {}, {}});
 
     QTest::newRow("none") << OptionalText() << Link();
     QTest::newRow("code that does not normalise")
-        << OptionalText(R"({"code":"K7M40X","networkId":"n1","name":"T","serverUrl":"https://tau.example.kz/api/v1"})") << Link();
+        << OptionalText(R"({"code":"K7M40X","networkId":"n1","name":"T","serverUrl":"https://tau.example.kz/api/v1"})")
+        << Link();
     QTest::newRow("neither code nor networkId")
         << OptionalText(R"({"name":"T","serverUrl":"https://tau.example.kz/api/v1"})") << Link();
     QTest::newRow("http to a LAN address")
         << OptionalText(R"({"networkId":"n1","name":"T","serverUrl":"http://192.168.0.10/api/v1"})") << Link();
     QTest::newRow("no serverUrl") << OptionalText(R"({"networkId":"n1","name":"T"})") << Link();
-    QTest::newRow("no name") << OptionalText(R"({"networkId":"n1","serverUrl":"https://tau.example.kz/api/v1"})") << Link();
+    QTest::newRow("no name") << OptionalText(R"({"networkId":"n1","serverUrl":"https://tau.example.kz/api/v1"})")
+                             << Link();
     QTest::newRow("name of another type")
         << OptionalText(R"({"networkId":"n1","name":5,"serverUrl":"https://tau.example.kz/api/v1"})") << Link();
     QTest::newRow("logoUrl of another type")
-        << OptionalText(R"({"networkId":"n1","name":"T","serverUrl":"https://tau.example.kz/api/v1","logoUrl":{}})") << Link();
-    QTest::newRow("invalid Base64")
-        << OptionalText(R"({"networkId":"n1","name":"T","serverUrl":"https://tau.example.kz/api/v1","logo":"AA*C"})") << Link();
-    QTest::newRow("Base64 with a blank")
-        << OptionalText(R"({"networkId":"n1","name":"T","serverUrl":"https://tau.example.kz/api/v1","logo":"AAEC /w=="})") << Link();
+        << OptionalText(R"({"networkId":"n1","name":"T","serverUrl":"https://tau.example.kz/api/v1","logoUrl":{}})")
+        << Link();
+    QTest::newRow("invalid Base64") << OptionalText(
+        R"({"networkId":"n1","name":"T","serverUrl":"https://tau.example.kz/api/v1","logo":"AA*C"})")
+                                    << Link();
+    QTest::newRow("Base64 with a blank") << OptionalText(
+        R"({"networkId":"n1","name":"T","serverUrl":"https://tau.example.kz/api/v1","logo":"AAEC /w=="})")
+                                         << Link();
     QTest::newRow("not JSON") << OptionalText("{networkId:") << Link();
     QTest::newRow("an array") << OptionalText(R"([{"networkId":"n1"}])") << Link();
     QTest::newRow("empty text") << OptionalText("") << Link();
@@ -159,10 +177,12 @@ void TestNetworkLink::fromJsonText()
 
 void TestNetworkLink::toJsonTextOrderAndNull()
 {
-    const NetworkLink link{{}, QStringLiteral("n1"), QStringLiteral("Tau \"1\""), QStringLiteral("https://tau.example.kz/api/v1"),
-                           {}, {}};
-    QCOMPARE(link.toJsonText(),
-             QStringLiteral(R"({"code":null,"networkId":"n1","name":"Tau \"1\"","serverUrl":"https://tau.example.kz/api/v1","logoUrl":null,"logo":null})"));
+    const NetworkLink link{
+        {}, QStringLiteral("n1"), QStringLiteral("Tau \"1\""), QStringLiteral("https://tau.example.kz/api/v1"), {}, {}};
+    QCOMPARE(
+        link.toJsonText(),
+        QStringLiteral(
+            R"({"code":null,"networkId":"n1","name":"Tau \"1\"","serverUrl":"https://tau.example.kz/api/v1","logoUrl":null,"logo":null})"));
     QCOMPARE(NetworkLink::fromJsonText(link.toJsonText()), std::optional<NetworkLink>(link));
 
     // Padded standard Base64 (with "+" and "/").
@@ -204,8 +224,9 @@ void TestNetworkLink::joinWritesThrough()
 {
     MemoryPrefsStore prefs;
     NetworkDirectory directory{QString()};
-    NetworkJoin join(&directory, [&prefs](QString key, std::optional<QString> value) { return prefs.write(key, value); },
-                     std::nullopt);
+    NetworkJoin join(
+        &directory, [&prefs](QString key, std::optional<QString> value) { return prefs.write(key, value); },
+        std::nullopt);
     QSignalSpy changed(&join, &NetworkJoin::linkChanged);
     QCOMPARE(join.directory(), &directory);
 
@@ -220,8 +241,8 @@ void TestNetworkLink::joinWritesThrough()
     QCOMPARE(changed.size(), 2);
 
     // Forgetting in memory does not write.
-    NetworkJoin restored(&directory, [&prefs](QString key, std::optional<QString> value) { return prefs.write(key, value); },
-                         sample);
+    NetworkJoin restored(
+        &directory, [&prefs](QString key, std::optional<QString> value) { return prefs.write(key, value); }, sample);
     restored.clear();
     QCOMPARE(restored.link(), std::optional<NetworkLink>());
     QCOMPARE(prefs.writes.size(), 2);
@@ -232,8 +253,9 @@ void TestNetworkLink::joinKeepsMemoryWhenTheWriteFails()
     MemoryPrefsStore prefs;
     prefs.failWrites = true;
     NetworkDirectory directory{QString()};
-    NetworkJoin join(&directory, [&prefs](QString key, std::optional<QString> value) { return prefs.write(key, value); },
-                     std::nullopt);
+    NetworkJoin join(
+        &directory, [&prefs](QString key, std::optional<QString> value) { return prefs.write(key, value); },
+        std::nullopt);
     QVERIFY_THROWS_EXCEPTION(PrefsStoreError, await(join.joined(sample)));
     QCOMPARE(join.link(), std::optional<NetworkLink>(sample));
     QVERIFY_THROWS_EXCEPTION(PrefsStoreError, await(join.manual()));

@@ -25,27 +25,21 @@ Reply answer(Says says, const QString &name = QStringLiteral("Dastarkhan"))
 {
     const QJsonObject network{{"id", "net-" + name.toLower()}, {"name", name}};
     switch (says) {
-    case Says::signedIn:
-        return Reply::json(200, QJsonObject{{"accessToken", "tok-" + name}, {"network", network}});
-    case Says::signedInBare:
-        return Reply::json(200, QJsonObject{{"accessToken", "tok-bare"}});
+    case Says::signedIn: return Reply::json(200, QJsonObject{{"accessToken", "tok-" + name}, {"network", network}});
+    case Says::signedInBare: return Reply::json(200, QJsonObject{{"accessToken", "tok-bare"}});
     case Says::code:
     case Says::enrolCode:
         return Reply::error(401, "SECOND_FACTOR_REQUIRED", "Нужен код",
-                            {{"rule", "SECOND_FACTOR_REQUIRED"}, {"challenge", "ch-1"},
-                             {"enrol", says == Says::enrolCode}, {"network", network}});
-    case Says::wrong:
-        return Reply::error(401, "INVALID_CREDENTIALS", "Неверно");
-    case Says::locked:
-        return Reply::error(423, "ACCOUNT_LOCKED", "Заблокировано", {{"rule", "ACCOUNT_LOCKED"}});
-    case Says::badRequest:
-        return Reply::error(400, "BAD_REQUEST", "Плохой запрос");
-    case Says::silent:
-        return Reply::hang();
-    case Says::tooMany:
-        return Reply::error(429, "TOO_MANY", "Подождите");
-    case Says::noToken:
-        return Reply::json(200, QJsonObject{{"user", QJsonObject()}});
+                            {{"rule", "SECOND_FACTOR_REQUIRED"},
+                             {"challenge", "ch-1"},
+                             {"enrol", says == Says::enrolCode},
+                             {"network", network}});
+    case Says::wrong: return Reply::error(401, "INVALID_CREDENTIALS", "Неверно");
+    case Says::locked: return Reply::error(423, "ACCOUNT_LOCKED", "Заблокировано", {{"rule", "ACCOUNT_LOCKED"}});
+    case Says::badRequest: return Reply::error(400, "BAD_REQUEST", "Плохой запрос");
+    case Says::silent: return Reply::hang();
+    case Says::tooMany: return Reply::error(429, "TOO_MANY", "Подождите");
+    case Says::noToken: return Reply::json(200, QJsonObject{{"user", QJsonObject()}});
     }
     return Reply::empty(500);
 }
@@ -76,8 +70,9 @@ struct Directory {
 struct Client {
     Directory directory;
     CorvatPhoneSignIn phone{&directory.client, [] {
-        return QList<QPair<QByteArray, QByteArray>>{{"X-Client", "corvat-checkin/0.1.0"}, {"Accept-Language", "ru"}};
-    }};
+                                return QList<QPair<QByteArray, QByteArray>>{{"X-Client", "corvat-checkin/0.1.0"},
+                                                                            {"Accept-Language", "ru"}};
+                            }};
     Client() { phone.timeout = 400ms; }
 };
 
@@ -114,8 +109,8 @@ private slots:
         Client client;
         TestServer server;
         server.on("POST", login, answer(Says::signedIn));
-        const CorvatPhoneStep step =
-            await(client.phone.signIn(QStringLiteral("8 707 123 45 67"), "secret", QStringLiteral("net-1"), base(server)));
+        const CorvatPhoneStep step = await(
+            client.phone.signIn(QStringLiteral("8 707 123 45 67"), "secret", QStringLiteral("net-1"), base(server)));
         QVERIFY(std::holds_alternative<CorvatPhoneSigned>(step));
         const auto request = server.requestsTo("POST", login).at(0);
         QStringList names;
@@ -144,14 +139,14 @@ private slots:
         QTest::addColumn<Says>("known");
         QTest::addColumn<bool>("directoryAsked");
         QTest::addColumn<int>("result"); // variant index, or -1 - problem for a failure
-        QTest::newRow("401 to a phone: wrong, no directory") << "8 707 123 45 67" << Says::wrong << false
-                                                             << -1 - int(CorvatPhoneProblem::wrong);
+        QTest::newRow("401 to a phone: wrong, no directory")
+            << "8 707 123 45 67" << Says::wrong << false << -1 - int(CorvatPhoneProblem::wrong);
         QTest::newRow("silent: the directory's server signs in") << "8 707 123 45 67" << Says::silent << true << 0;
-        QTest::newRow("non-phone login, silent: unreachable") << "admin" << Says::silent << false
-                                                              << -1 - int(CorvatPhoneProblem::unreachable);
+        QTest::newRow("non-phone login, silent: unreachable")
+            << "admin" << Says::silent << false << -1 - int(CorvatPhoneProblem::unreachable);
         QTest::newRow("non-phone login signs in") << " admin " << Says::signedIn << false << 0;
-        QTest::newRow("200 without accessToken: other") << "admin" << Says::noToken << false
-                                                        << -1 - int(CorvatPhoneProblem::other);
+        QTest::newRow("200 without accessToken: other")
+            << "admin" << Says::noToken << false << -1 - int(CorvatPhoneProblem::other);
     }
     void knownServer()
     {
@@ -226,8 +221,8 @@ private slots:
         QTest::addColumn<CorvatPhoneProblem>("problem");
         QTest::addColumn<QString>("message");
         QTest::newRow("401 + time-out") << Says::wrong << Says::silent << CorvatPhoneProblem::unreachable << "";
-        QTest::newRow("401 + 423 locked") << Says::wrong << Says::locked << CorvatPhoneProblem::limited
-                                          << "Заблокировано";
+        QTest::newRow("401 + 423 locked")
+            << Says::wrong << Says::locked << CorvatPhoneProblem::limited << "Заблокировано";
         QTest::newRow("time-out + 429") << Says::silent << Says::tooMany << CorvatPhoneProblem::limited << "Подождите";
         QTest::newRow("401 + 400") << Says::wrong << Says::badRequest << CorvatPhoneProblem::other << "Плохой запрос";
         QTest::newRow("401 + 401") << Says::wrong << Says::wrong << CorvatPhoneProblem::wrong << "";
@@ -243,7 +238,8 @@ private slots:
         a.on("POST", login, answer(first));
         b.on("POST", login, answer(second));
         client.directory.names({&a, &b});
-        const CorvatPhoneFailed result = failed(await(client.phone.signIn("8 707 123 45 67", "pw", std::nullopt, std::nullopt)));
+        const CorvatPhoneFailed result =
+            failed(await(client.phone.signIn("8 707 123 45 67", "pw", std::nullopt, std::nullopt)));
         QCOMPARE(result.problem, problem);
         QCOMPARE(result.message.value_or(QString()), message);
         // Both were asked, with the phone and no network.
@@ -334,8 +330,9 @@ private slots:
         const QJsonArray networks{QJsonObject{{"id", "n1"}, {"name", " Dastarkhan "}, {"logoUrl", 5}},
                                   QJsonObject{{"id", "n2"}, {"name", "  "}},
                                   QJsonObject{{"id", "n3"}, {"name", "Samal"}, {"logoUrl", "http://x/logo.png"}}};
-        server.queue("POST", login, Reply::error(409, "CHOOSE", "Выберите сеть",
-                                                 {{"rule", "NETWORK_CHOICE_REQUIRED"}, {"networks", networks}}));
+        server.queue("POST", login,
+                     Reply::error(409, "CHOOSE", "Выберите сеть",
+                                  {{"rule", "NETWORK_CHOICE_REQUIRED"}, {"networks", networks}}));
         server.queue("POST", login, answer(Says::enrolCode, "Samal"));
         const CorvatPhoneChoice offered =
             choice(await(client.phone.signIn("8 707 123 45 67", "pw", std::nullopt, base(server))));
@@ -357,12 +354,14 @@ private slots:
         QTest::addColumn<CorvatPhoneProblem>("problem");
         QTest::newRow("not JSON") << QByteArray("<html>") << 401 << CorvatPhoneProblem::wrong;
         QTest::newRow("error not an object") << QByteArray(R"({"error": 5})") << 400 << CorvatPhoneProblem::other;
-        QTest::newRow("accessToken a number") << QByteArray(R"({"accessToken": 5})") << 200 << CorvatPhoneProblem::other;
+        QTest::newRow("accessToken a number")
+            << QByteArray(R"({"accessToken": 5})") << 200 << CorvatPhoneProblem::other;
         QTest::newRow("second factor without challenge")
-            << QByteArray(R"({"error":{"details":{"rule":"SECOND_FACTOR_REQUIRED"}}})") << 401 << CorvatPhoneProblem::wrong;
-        QTest::newRow("choice without valid networks")
-            << QByteArray(R"({"error":{"details":{"rule":"NETWORK_CHOICE_REQUIRED","networks":[{"id":1,"name":"x"}]}}})")
-            << 409 << CorvatPhoneProblem::other;
+            << QByteArray(R"({"error":{"details":{"rule":"SECOND_FACTOR_REQUIRED"}}})") << 401
+            << CorvatPhoneProblem::wrong;
+        QTest::newRow("choice without valid networks") << QByteArray(
+            R"({"error":{"details":{"rule":"NETWORK_CHOICE_REQUIRED","networks":[{"id":1,"name":"x"}]}}})")
+                                                       << 409 << CorvatPhoneProblem::other;
         QTest::newRow("array body") << QByteArray("[1]") << 200 << CorvatPhoneProblem::other;
         QTest::newRow("redirect") << QByteArray("{}") << 302 << CorvatPhoneProblem::unreachable;
         QTest::newRow("408") << QByteArray("{}") << 408 << CorvatPhoneProblem::unreachable;
@@ -375,7 +374,8 @@ private slots:
         QFETCH(CorvatPhoneProblem, problem);
         Client client;
         TestServer server;
-        server.on("POST", login, Reply::text(status, body, "application/json").withHeader("Location", "http://127.0.0.1:1/"));
+        server.on("POST", login,
+                  Reply::text(status, body, "application/json").withHeader("Location", "http://127.0.0.1:1/"));
         const CorvatPhoneFailed result = failed(await(client.phone.signIn("admin", "pw", std::nullopt, base(server))));
         QCOMPARE(result.problem, problem);
         QVERIFY(!result.message);
@@ -389,9 +389,11 @@ private slots:
         QTest::addColumn<QString>("shown");
         const CorvatStrings &ru = corvatStringsFor("ru");
         QTest::newRow("wrong ignores a message") << CorvatPhoneProblem::wrong << "M" << ru.wrongPhoneOrPassword();
-        QTest::newRow("limited with message") << CorvatPhoneProblem::limited << "M" << "M";
+        QTest::newRow("limited with message") << CorvatPhoneProblem::limited << "M"
+                                              << "M";
         QTest::newRow("limited without") << CorvatPhoneProblem::limited << "" << ru.tooManyTries();
-        QTest::newRow("other with message") << CorvatPhoneProblem::other << "M" << "M";
+        QTest::newRow("other with message") << CorvatPhoneProblem::other << "M"
+                                            << "M";
         QTest::newRow("other without") << CorvatPhoneProblem::other << "" << ru.serverError();
         QTest::newRow("offline") << CorvatPhoneProblem::offline << "" << ru.directoryUnavailable();
         QTest::newRow("unreachable") << CorvatPhoneProblem::unreachable << "M" << ru.directoryDown();
@@ -410,7 +412,8 @@ private slots:
     {
         QVERIFY(!CorvatLoginNetwork::fromJson(QJsonObject{{"id", "n"}}));
         QVERIFY(!CorvatLoginNetwork::fromJson(QJsonValue("n")));
-        const auto network = CorvatLoginNetwork::fromJson(QJsonObject{{"id", "n"}, {"name", "A"}, {"logoUrl", "https://l"}});
+        const auto network =
+            CorvatLoginNetwork::fromJson(QJsonObject{{"id", "n"}, {"name", "A"}, {"logoUrl", "https://l"}});
         const NetworkLink link = network->withLogo(QByteArray("png")).linkAt("https://s/api/v1");
         QCOMPARE(link, (NetworkLink{std::nullopt, "n", "A", "https://s/api/v1", "https://l", QByteArray("png")}));
 

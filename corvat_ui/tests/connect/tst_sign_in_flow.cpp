@@ -73,7 +73,9 @@ struct Flow {
         if (withServer)
             flow.server = server.url("/api/v1");
         flow.strings = &corvatStringsFor("ru");
-        flow.signedIn = [this](CorvatPhoneSigned s) { return step("signed " + s.body.value("accessToken").toString()); };
+        flow.signedIn = [this](CorvatPhoneSigned s) {
+            return step("signed " + s.body.value("accessToken").toString());
+        };
         flow.codeAsked = [this](CorvatPhoneCode code) { return step("asked " + code.challenge); };
         flow.calls = c;
         return flow;
@@ -94,7 +96,9 @@ T as(const CorvatSignInNext &reply)
 Reply codeDemand(bool enrol)
 {
     return Reply::error(401, "SECOND_FACTOR_REQUIRED", "Код",
-                        {{"rule", "SECOND_FACTOR_REQUIRED"}, {"challenge", "ch"}, {"enrol", enrol},
+                        {{"rule", "SECOND_FACTOR_REQUIRED"},
+                         {"challenge", "ch"},
+                         {"enrol", enrol},
                          {"network", QJsonObject{{"id", "n"}, {"name", "Dastarkhan"}}}});
 }
 
@@ -113,11 +117,13 @@ private slots:
         QTest::addColumn<bool>("atFields");
         QTest::addColumn<bool>("connection");
         const CorvatStrings &ru = corvatStringsFor("ru");
-        QTest::newRow("wrong") << phoneNumber << true << Reply::error(401, "X", "M") << ru.wrongPhoneOrPassword() << true << false;
+        QTest::newRow("wrong") << phoneNumber << true << Reply::error(401, "X", "M") << ru.wrongPhoneOrPassword()
+                               << true << false;
         QTest::newRow("notPhone") << "admin" << false << Reply::empty(500) << ru.phoneNeeded() << true << false;
         QTest::newRow("limited") << phoneNumber << true << Reply::error(429, "X", "Ждите") << "Ждите" << true << false;
         QTest::newRow("unreachable") << "admin" << true << Reply::empty(503) << ru.directoryDown() << false << true;
-        QTest::newRow("offline") << phoneNumber << false << Reply::empty(500) << ru.directoryUnavailable() << false << true;
+        QTest::newRow("offline") << phoneNumber << false << Reply::empty(500) << ru.directoryUnavailable() << false
+                                 << true;
         QTest::newRow("other") << phoneNumber << true << Reply::error(400, "X", "Иное") << "Иное" << false << false;
     }
     void protocolFailures()
@@ -149,8 +155,10 @@ private slots:
     void takeOverDemandsANewPassword()
     {
         Flow flow;
-        flow.server.on("POST", login,
-                       Reply::json(200, QJsonObject{{"accessToken", "t"}, {"network", QJsonObject{{"id", "n"}, {"name", "Samal"}}}}));
+        flow.server.on(
+            "POST", login,
+            Reply::json(200,
+                        QJsonObject{{"accessToken", "t"}, {"network", QJsonObject{{"id", "n"}, {"name", "Samal"}}}}));
         flow.failIn = [](const QString &call) {
             if (call.startsWith("signed"))
                 throw mustChange();
@@ -239,17 +247,29 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("newPasswordError");
         QTest::addColumn<QString>("message");
-        const QJsonObject twoReasons{{"fields", QJsonArray{QJsonObject{
-                                         {"field", "newPassword"},
-                                         {"reasons", QJsonArray{QJsonObject{{"message", "A"}}, 5,
-                                                                QJsonObject{{"code", "x"}}, QJsonObject{{"message", "B"}}}}}}}};
-        QTest::newRow("reasons joined") << twoReasons << "VALIDATION_FAILED" << "A. B" << "";
-        const QJsonObject later{{"fields", QJsonArray{QJsonObject{{"field", "newPassword"}, {"reasons", QJsonArray{QJsonObject{{"message", "A"}}}}},
-                                                      "junk",
-                                                      QJsonObject{{"field", "newPassword"}, {"reasons", QJsonArray{QJsonObject{{"message", "C"}}}}}}}};
-        QTest::newRow("a later element replaces") << later << "VALIDATION_FAILED" << "C" << "";
-        QTest::newRow("no usable fields") << QJsonObject{{"fields", "x"}} << "VALIDATION_FAILED" << "" << "Отказ";
-        QTest::newRow("another code") << twoReasons << "FORBIDDEN" << "" << "Отказ";
+        const QJsonObject twoReasons{
+            {"fields",
+             QJsonArray{QJsonObject{{"field", "newPassword"},
+                                    {"reasons",
+                                     QJsonArray{QJsonObject{{"message", "A"}}, 5, QJsonObject{{"code", "x"}},
+                                                QJsonObject{{"message", "B"}}}}}}}};
+        QTest::newRow("reasons joined") << twoReasons << "VALIDATION_FAILED"
+                                        << "A. B"
+                                        << "";
+        const QJsonObject later{
+            {"fields",
+             QJsonArray{
+                 QJsonObject{{"field", "newPassword"}, {"reasons", QJsonArray{QJsonObject{{"message", "A"}}}}}, "junk",
+                 QJsonObject{{"field", "newPassword"}, {"reasons", QJsonArray{QJsonObject{{"message", "C"}}}}}}}};
+        QTest::newRow("a later element replaces") << later << "VALIDATION_FAILED"
+                                                  << "C"
+                                                  << "";
+        QTest::newRow("no usable fields") << QJsonObject{{"fields", "x"}} << "VALIDATION_FAILED"
+                                          << ""
+                                          << "Отказ";
+        QTest::newRow("another code") << twoReasons << "FORBIDDEN"
+                                      << ""
+                                      << "Отказ";
     }
     void newPasswordProblems()
     {
@@ -257,7 +277,9 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, newPasswordError);
         QFETCH(QString, message);
-        const CorvatDescribe describe = [](std::exception_ptr) { return CorvatSignInFailed("Отказ", true, false, false); };
+        const CorvatDescribe describe = [](std::exception_ptr) {
+            return CorvatSignInFailed("Отказ", true, false, false);
+        };
         const CorvatNewPasswordProblem problem =
             _newPasswordProblem(std::make_exception_ptr(ApiException(422, code, "Отказ", details)), describe);
         QCOMPARE(problem.fields.value("newPassword"), newPasswordError);
@@ -270,8 +292,9 @@ private slots:
         // Two networks of one server: a pick makes a new login with the network's id.
         Flow flow;
         const QJsonArray networks{QJsonObject{{"id", "n1"}, {"name", "A"}}, QJsonObject{{"id", "n2"}, {"name", "B"}}};
-        flow.server.queue("POST", login, Reply::error(409, "CHOOSE", "Выберите",
-                                                      {{"rule", "NETWORK_CHOICE_REQUIRED"}, {"networks", networks}}));
+        flow.server.queue(
+            "POST", login,
+            Reply::error(409, "CHOOSE", "Выберите", {{"rule", "NETWORK_CHOICE_REQUIRED"}, {"networks", networks}}));
         flow.server.queue("POST", login, Reply::json(200, QJsonObject{{"accessToken", "t2"}}));
         const CorvatSignInNext first = await(corvatPhoneSignIn(flow.inputs()));
         const auto &choose = as<CorvatSignInChoose>(first);
@@ -288,8 +311,10 @@ private slots:
         // Two servers through the directory: a pick of the signed-in one needs no new login.
         TestServer directory, a, b;
         directory.on("POST", "/api/v1/directory/sign-in",
-                     Reply::json(200, QJsonObject{{"servers", QJsonArray{QJsonObject{{"serverUrl", a.url("/api/v1")}},
-                                                                         QJsonObject{{"serverUrl", b.url("/api/v1")}}}}}));
+                     Reply::json(200,
+                                 QJsonObject{{"servers",
+                                              QJsonArray{QJsonObject{{"serverUrl", a.url("/api/v1")}},
+                                                         QJsonObject{{"serverUrl", b.url("/api/v1")}}}}}));
         a.on("POST", login, Reply::json(200, QJsonObject{{"accessToken", "ta"}}));
         b.on("POST", login, codeDemand(false));
         Flow flow;

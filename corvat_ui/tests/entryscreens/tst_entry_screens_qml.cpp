@@ -123,9 +123,10 @@ class TestEntryScreensQml : public QObject {
     {
         scene.engine().rootContext()->setContextProperty(QStringLiteral("entryLanguage"), &language);
         const QByteArray qml = "import QtQuick\nimport Corvat\nItem {\n  width: " + QByteArray::number(size.width())
-                             + "; height: " + QByteArray::number(size.height()) + "\n  " + type
-                             + " { objectName: \"screen\"; anchors.fill: parent; language: entryLanguage; caption: \"Tarvo Отметка\"\n    "
-                             + properties + " }\n}\n";
+            + "; height: " + QByteArray::number(size.height()) + "\n  " + type
+            + " { objectName: \"screen\"; anchors.fill: parent; language: entryLanguage; caption: \"Tarvo Отметка\"\n  "
+              "  "
+            + properties + " }\n}\n";
         if (!scene.loadText(qml, size)) {
             qWarning().noquote() << scene.errors();
             return false;
@@ -196,8 +197,9 @@ class TestEntryScreensQml : public QObject {
 
     void shootOthers(const QString &look, QSize size)
     {
-        const QByteArray place = "heading: CorvatSharedTexts.t.bindPoint; adminName: \"Айгерим Сапарова\"; "
-                                 "pointNameLabel: CorvatSharedTexts.t.pointName; pointNameHint: CorvatSharedTexts.t.pointNameHint; ";
+        const QByteArray place =
+            "heading: CorvatSharedTexts.t.bindPoint; adminName: \"Айгерим Сапарова\"; "
+            "pointNameLabel: CorvatSharedTexts.t.pointName; pointNameHint: CorvatSharedTexts.t.pointNameHint; ";
         struct Page {
             const char *name;
             QByteArray type;
@@ -221,7 +223,9 @@ class TestEntryScreensQml : public QObject {
                 auto *state = scene.find("screen")->property("state").value<CorvatBindPlaceState *>();
                 state->_pick(QStringLiteral("br-dostyk"));
                 state->setOnBind([](QString, QString) {
-                    return []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("Нет связи с Tarvo"); }();
+                    return []() -> QCoro::Task<std::optional<QString>> {
+                        co_return QStringLiteral("Нет связи с Tarvo");
+                    }();
                 });
                 state->startBind();
             }
@@ -300,8 +304,8 @@ private slots:
             QTRY_VERIFY(scene.find("screen")->property("columnPlaced").toBool());
             const double forgotTop = logo->mapToScene({0, 0}).y();
             const QQuickItem *scroll = scene.find("entryScroll");
-            const double spare = scroll->height() - 16 - (24 + logo->height() + 24 + content->height() + 32
-                                                          + scene.find("entryBottomLink")->height());
+            const double spare = scroll->height() - 16
+                - (24 + logo->height() + 24 + content->height() + 32 + scene.find("entryBottomLink")->height());
             QCOMPARE(forgotTop - scroll->mapToScene({0, 0}).y(), std::max(0.0, spare) / 2 + 24);
         }
     }
@@ -326,7 +330,8 @@ private slots:
 
         QQuickItem *copyKey = scene.find("copyTotpKey");
         QVERIFY(copyKey);
-        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, copyKey->mapToScene(copyKey->boundingRect().center()).toPoint());
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {},
+                          copyKey->mapToScene(copyKey->boundingRect().center()).toPoint());
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("JBSWY3DPEHPK3PXP"));
 
         state->startSendCode(QStringLiteral("123456"));
@@ -372,7 +377,8 @@ private slots:
         QCOMPARE(replies.sent.last(), QStringLiteral("654321"));
 
         QQuickItem *link = scene.find("switchCodeKind");
-        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, link->mapToScene(link->boundingRect().center()).toPoint());
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {},
+                          link->mapToScene(link->boundingRect().center()).toPoint());
         QQuickItem *backup = scene.find("backupCode");
         QVERIFY(backup);
         backup->forceActiveFocus();
@@ -406,7 +412,8 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
         QQuickItem *toggle = scene.find("showPassword");
         QVERIFY(toggle);
-        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, toggle->mapToScene(toggle->boundingRect().center()).toPoint());
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {},
+                          toggle->mapToScene(toggle->boundingRect().center()).toPoint());
         QCOMPARE(password->property("echoMode").toInt(), 0);
         password->forceActiveFocus();
         QTest::keySequence(&scene.window(), QKeySequence::SelectAll);

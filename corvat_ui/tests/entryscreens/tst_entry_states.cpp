@@ -90,10 +90,14 @@ private slots:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("signIns");
-        QTest::newRow("blank phone") << "   " << "secret" << 0;
-        QTest::newRow("empty password") << "+7 700 100 00 01" << "" << 0;
-        QTest::newRow("blank password is sent as typed") << "+7 700 100 00 01" << " " << 1;
-        QTest::newRow("both") << " +7 700 100 00 01 " << "secret" << 1;
+        QTest::newRow("blank phone") << "   "
+                                     << "secret" << 0;
+        QTest::newRow("empty password") << "+7 700 100 00 01"
+                                        << "" << 0;
+        QTest::newRow("blank password is sent as typed") << "+7 700 100 00 01"
+                                                         << " " << 1;
+        QTest::newRow("both") << " +7 700 100 00 01 "
+                              << "secret" << 1;
     }
 
     void submitNeedsPhoneAndPassword()
@@ -208,8 +212,8 @@ private slots:
         const QString ten = QStringLiteral("abcdefghij");
         QTest::newRow("9") << ten.left(9) << ten.left(9) << ru.newPasswordLength() << QString();
         QTest::newRow("10, good") << ten << ten << QString() << QString();
-        QTest::newRow("10, the temporary one") << QStringLiteral("temporary-1") << QStringLiteral("temporary-1")
-                                               << ru.newPasswordSame() << QString();
+        QTest::newRow("10, the temporary one")
+            << QStringLiteral("temporary-1") << QStringLiteral("temporary-1") << ru.newPasswordSame() << QString();
         QTest::newRow("128") << QString(128, 'x') << QString(128, 'x') << QString() << QString();
         QTest::newRow("129") << QString(129, 'x') << QString(129, 'x') << ru.newPasswordLength() << QString();
         QTest::newRow("short and differing") << ten.left(3) << ten << ru.newPasswordLength() << ru.passwordsDiffer();
@@ -336,7 +340,8 @@ private slots:
         QTest::newRow("one branch, selected at once") << 1 << ru.pointNameHint() << "Вход для сотрудников" << true;
         QTest::newRow("two branches, none yet") << 2 << ru.pointNameHint() << "Вход для сотрудников" << false;
         QTest::newRow("no branch") << 0 << ru.pointNameHint() << "Вход для сотрудников" << false;
-        QTest::newRow("hint without a comma") << 1 << "Касса" << "Касса" << true;
+        QTest::newRow("hint without a comma") << 1 << "Касса"
+                                              << "Касса" << true;
     }
 
     void bindPlace()
@@ -390,22 +395,36 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("shortForm");
-        QTest::newRow("local, port 3000, api path") << "http://192.168.1.5:3000/api/v1" << "192.168.1.5";
-        QTest::newRow("public https") << "https://tarvo.example.kz/api/v1" << "tarvo.example.kz";
-        QTest::newRow("public http") << "http://tarvo.example.kz/api/v1" << "http://tarvo.example.kz";
-        QTest::newRow("local https") << "https://10.0.0.7/api/v1" << "https://10.0.0.7";
-        QTest::newRow("local, port 8080") << "http://192.168.1.5:8080/api/v1" << "192.168.1.5:8080";
-        QTest::newRow("IPv6, port 3000") << "http://[fe80::1]:3000/api/v1" << "[fe80::1]";
-        QTest::newRow("other path") << "https://tarvo.example.kz/core/api" << "tarvo.example.kz/core/api";
-        QTest::newRow("standard port") << "https://tarvo.example.kz:443/" << "tarvo.example.kz";
-        QTest::newRow("public, port 3000") << "https://tarvo.example.kz:3000/api/v1" << "tarvo.example.kz:3000";
+        QTest::newRow("local, port 3000, api path") << "http://192.168.1.5:3000/api/v1"
+                                                    << "192.168.1.5";
+        QTest::newRow("public https") << "https://tarvo.example.kz/api/v1"
+                                      << "tarvo.example.kz";
+        QTest::newRow("public http") << "http://tarvo.example.kz/api/v1"
+                                     << "http://tarvo.example.kz";
+        QTest::newRow("local https") << "https://10.0.0.7/api/v1"
+                                     << "https://10.0.0.7";
+        QTest::newRow("local, port 8080") << "http://192.168.1.5:8080/api/v1"
+                                          << "192.168.1.5:8080";
+        QTest::newRow("IPv6, port 3000") << "http://[fe80::1]:3000/api/v1"
+                                         << "[fe80::1]";
+        QTest::newRow("other path") << "https://tarvo.example.kz/core/api"
+                                    << "tarvo.example.kz/core/api";
+        QTest::newRow("standard port") << "https://tarvo.example.kz:443/"
+                                       << "tarvo.example.kz";
+        QTest::newRow("public, port 3000") << "https://tarvo.example.kz:3000/api/v1"
+                                           << "tarvo.example.kz:3000";
         // The point would put port 3000 back on a local address without a scheme.
-        QTest::newRow("local http, default port") << "http://192.168.1.5/api/v1" << "http://192.168.1.5";
+        QTest::newRow("local http, default port") << "http://192.168.1.5/api/v1"
+                                                  << "http://192.168.1.5";
         // A final dot ends a fully qualified name: still a local one, as for the point.
-        QTest::newRow("local name with a final dot") << "https://kassa./api/v1" << "https://kassa.";
-        QTest::newRow("a path that reads as a scheme") << "https://tarvo.example.kz/a/b://c" << "https://tarvo.example.kz/a/b://c";
-        QTest::newRow("not an address") << "не адрес" << "не адрес";
-        QTest::newRow("empty host") << "file:///api/v1" << "file:///api/v1";
+        QTest::newRow("local name with a final dot") << "https://kassa./api/v1"
+                                                     << "https://kassa.";
+        QTest::newRow("a path that reads as a scheme") << "https://tarvo.example.kz/a/b://c"
+                                                       << "https://tarvo.example.kz/a/b://c";
+        QTest::newRow("not an address") << "не адрес"
+                                        << "не адрес";
+        QTest::newRow("empty host") << "file:///api/v1"
+                                    << "file:///api/v1";
     }
 
     void shortAddress()

@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-
 using namespace Qt::StringLiterals;
 
 class TestCorvatLanguage : public QObject {
@@ -34,16 +33,36 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("header");
 
-        QTest::newRow("nothing stored, Kazakh device") << "<none>" << false << "kk" << "kk" << "kk, ru;q=0.5";
-        QTest::newRow("nothing stored, English device") << "<none>" << false << "en" << "ru" << "ru";
-        QTest::newRow("nothing stored, Russian device") << "<none>" << false << "ru" << "ru" << "ru";
-        QTest::newRow("stored kk, Russian device") << "kk" << false << "ru" << "kk" << "kk, ru;q=0.5";
-        QTest::newRow("stored ru, Kazakh device") << "ru" << false << "kk" << "ru" << "ru";
-        QTest::newRow("stored en, Kazakh device") << "en" << false << "kk" << "kk" << "kk, ru;q=0.5";
-        QTest::newRow("stored en, English device") << "en" << false << "en" << "ru" << "ru";
-        QTest::newRow("stored KK, English device") << "KK" << false << "en" << "ru" << "ru";
-        QTest::newRow("failing read, Kazakh device") << "kk" << true << "kk" << "kk" << "kk, ru;q=0.5";
-        QTest::newRow("failing read, English device") << "kk" << true << "en" << "ru" << "ru";
+        QTest::newRow("nothing stored, Kazakh device") << "<none>" << false << "kk"
+                                                       << "kk"
+                                                       << "kk, ru;q=0.5";
+        QTest::newRow("nothing stored, English device") << "<none>" << false << "en"
+                                                        << "ru"
+                                                        << "ru";
+        QTest::newRow("nothing stored, Russian device") << "<none>" << false << "ru"
+                                                        << "ru"
+                                                        << "ru";
+        QTest::newRow("stored kk, Russian device") << "kk" << false << "ru"
+                                                   << "kk"
+                                                   << "kk, ru;q=0.5";
+        QTest::newRow("stored ru, Kazakh device") << "ru" << false << "kk"
+                                                  << "ru"
+                                                  << "ru";
+        QTest::newRow("stored en, Kazakh device") << "en" << false << "kk"
+                                                  << "kk"
+                                                  << "kk, ru;q=0.5";
+        QTest::newRow("stored en, English device") << "en" << false << "en"
+                                                   << "ru"
+                                                   << "ru";
+        QTest::newRow("stored KK, English device") << "KK" << false << "en"
+                                                   << "ru"
+                                                   << "ru";
+        QTest::newRow("failing read, Kazakh device") << "kk" << true << "kk"
+                                                     << "kk"
+                                                     << "kk, ru;q=0.5";
+        QTest::newRow("failing read, English device") << "kk" << true << "en"
+                                                      << "ru"
+                                                      << "ru";
     }
     void restore()
     {
@@ -161,11 +180,16 @@ private slots:
     {
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("language");
-        QTest::newRow("kk") << "kk" << "kk";
-        QTest::newRow("ru") << "ru" << "ru";
-        QTest::newRow("en") << "en" << "ru";
-        QTest::newRow("upper case") << "KK" << "ru";
-        QTest::newRow("empty") << "" << "ru";
+        QTest::newRow("kk") << "kk"
+                            << "kk";
+        QTest::newRow("ru") << "ru"
+                            << "ru";
+        QTest::newRow("en") << "en"
+                            << "ru";
+        QTest::newRow("upper case") << "KK"
+                                    << "ru";
+        QTest::newRow("empty") << ""
+                               << "ru";
     }
     void defaultFor()
     {
@@ -174,10 +198,7 @@ private slots:
         QCOMPARE(CorvatLanguage::defaultFor(device), language);
     }
 
-    void supported()
-    {
-        QCOMPARE(CorvatLanguage::supported(), QStringList({u"ru"_s, u"kk"_s}));
-    }
+    void supported() { QCOMPARE(CorvatLanguage::supported(), QStringList({u"ru"_s, u"kk"_s})); }
 
     // Run again by CTest with a Kazakh system locale in the environment.
     void deviceLanguageFromSystem()

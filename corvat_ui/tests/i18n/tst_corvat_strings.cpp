@@ -68,14 +68,15 @@ private slots:
         QTest::newRow("network named like a placeholder")
             << Build([](const CorvatStrings &s) { return s.network(u"%1 {name}"_s); }) << u"Сеть «%1 {name}»"_s
             << u"«%1 {name}» желісі"_s;
-        QTest::newRow("totpAccount")
-            << Build([](const CorvatStrings &s) { return s.totpAccount(u"Tarvo:+77071234567"_s); })
-            << u"Запись в приложении: Tarvo:+77071234567"_s << u"Қосымшадағы жазба: Tarvo:+77071234567"_s;
+        QTest::newRow("totpAccount") << Build([](const CorvatStrings &s) {
+            return s.totpAccount(u"Tarvo:+77071234567"_s);
+        }) << u"Запись в приложении: Tarvo:+77071234567"_s
+                                     << u"Қосымшадағы жазба: Tarvo:+77071234567"_s;
         QTest::newRow("bindSignedInAs") << Build([](const CorvatStrings &s) { return s.bindSignedInAs(u"Айгерим"_s); })
                                         << u"Вы вошли как Айгерим"_s << u"Сіз Айгерим ретінде кірдіңіз"_s;
-        QTest::newRow("versionAndBuild")
-            << Build([](const CorvatStrings &s) { return s.versionAndBuild(u"0.1.0"_s, 17); })
-            << u"0.1.0, сборка 17"_s << u"0.1.0, 17 құрастыру"_s;
+        QTest::newRow("versionAndBuild") << Build([](const CorvatStrings &s) {
+            return s.versionAndBuild(u"0.1.0"_s, 17);
+        }) << u"0.1.0, сборка 17"_s << u"0.1.0, 17 құрастыру"_s;
         QTest::newRow("versionAndBuild past 32 bits")
             << Build([](const CorvatStrings &s) { return s.versionAndBuild(u"0.1.0"_s, 123456789012); })
             << u"0.1.0, сборка 123456789012"_s << u"0.1.0, 123456789012 құрастыру"_s;
@@ -83,12 +84,13 @@ private slots:
             << Build([](const CorvatStrings &s) { return s.updateOpenFailed(u"App Store"_s); })
             << u"Не получилось открыть App Store. Откройте его сами и обновите приложение там"_s
             << u"App Store ашылмады. Оны өзіңіз ашып, қосымшаны сол жерде жаңартыңыз"_s;
-        QTest::newRow("updateVersions")
-            << Build([](const CorvatStrings &s) { return s.updateVersions(u"0.1.0"_s, u"0.2.0"_s); })
-            << u"Сейчас версия 0.1.0, нужна 0.2.0 или новее"_s << u"Қазір 0.1.0 нұсқасы, 0.2.0 немесе жаңарағы керек"_s;
-        QTest::newRow("newPasswordLength") << Build([](const CorvatStrings &s) { return s.newPasswordLength(); })
-                                           << u"Новый пароль: от 10 до 128 символов"_s
-                                           << u"Жаңа құпиясөз: 10-\u2060нан 128-\u2060ге дейін таңба"_s;
+        QTest::newRow("updateVersions") << Build([](const CorvatStrings &s) {
+            return s.updateVersions(u"0.1.0"_s, u"0.2.0"_s);
+        }) << u"Сейчас версия 0.1.0, нужна 0.2.0 или новее"_s
+                                        << u"Қазір 0.1.0 нұсқасы, 0.2.0 немесе жаңарағы керек"_s;
+        QTest::newRow("newPasswordLength")
+            << Build([](const CorvatStrings &s) { return s.newPasswordLength(); })
+            << u"Новый пароль: от 10 до 128 символов"_s << u"Жаңа құпиясөз: 10-\u2060нан 128-\u2060ге дейін таңба"_s;
         QTest::newRow("newPasswordRules")
             << Build([](const CorvatStrings &s) { return s.newPasswordRules(); })
             << u"От 10 до 128 символов, не совпадает с временным паролем и логином"_s

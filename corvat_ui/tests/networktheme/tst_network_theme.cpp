@@ -23,10 +23,9 @@ namespace {
 
 const QString themeKey = QStringLiteral("corvat.networkTheme.v2");
 const QString logoKey = QStringLiteral("corvat.networkTheme.logo.v2");
-const char *const kOrdered =
-    R"({"companyId":"c-1","brandColor":null,"palette":{"color":"#15803D","soft":"#E8F5EC",)"
-    R"("onSoft":"#0E5A2B","darkAccent":"#4ADE80","darkSoft":"#122B1C"},)"
-    R"("logoUrl":"https://cdn.example/a \"b\".png","version":"v\\1"})";
+const char *const kOrdered = R"({"companyId":"c-1","brandColor":null,"palette":{"color":"#15803D","soft":"#E8F5EC",)"
+                             R"("onSoft":"#0E5A2B","darkAccent":"#4ADE80","darkSoft":"#122B1C"},)"
+                             R"("logoUrl":"https://cdn.example/a \"b\".png","version":"v\\1"})";
 const QString themePath = QStringLiteral("/api/v1/network-theme");
 
 QJsonObject palette(const char *color = "#1D4FA8")
@@ -37,8 +36,11 @@ QJsonObject palette(const char *color = "#1D4FA8")
 QJsonObject theme(const QString &company, const QString &version, const QJsonValue &logoUrl = QJsonValue::Null,
                   const char *color = "#1D4FA8")
 {
-    return QJsonObject{{"companyId", company}, {"brandColor", color}, {"palette", palette(color)},
-                       {"logoUrl", logoUrl}, {"version", version}};
+    return QJsonObject{{"companyId", company},
+                       {"brandColor", color},
+                       {"palette", palette(color)},
+                       {"logoUrl", logoUrl},
+                       {"version", version}};
 }
 
 // A controller over a memory store, fetching from a test server that also serves logos.
@@ -102,28 +104,41 @@ private slots:
         QTest::addColumn<QString>("brandColor");
         QTest::addColumn<QString>("logoUrl");
         const QJsonObject full = theme("c-1", "7", "https://cdn.example/l.png");
-        QTest::newRow("full") << QJsonValue(full) << true << "c-1" << "#1D4FA8" << "https://cdn.example/l.png";
+        QTest::newRow("full") << QJsonValue(full) << true << "c-1"
+                              << "#1D4FA8"
+                              << "https://cdn.example/l.png";
         QJsonObject empties = full;
         empties["companyId"] = "";
         empties["logoUrl"] = "";
         empties["brandColor"] = "";
-        QTest::newRow("empty company and logo are none, empty colour is text")
-            << QJsonValue(empties) << true << "-" << "" << "-";
+        QTest::newRow("empty company and logo are none, empty colour is text") << QJsonValue(empties) << true << "-"
+                                                                               << ""
+                                                                               << "-";
         QJsonObject wrongTypes = full;
         wrongTypes["companyId"] = 5;
         wrongTypes["brandColor"] = true;
         wrongTypes["logoUrl"] = QJsonObject{};
-        QTest::newRow("other types are none") << QJsonValue(wrongTypes) << true << "-" << "-" << "-";
+        QTest::newRow("other types are none") << QJsonValue(wrongTypes) << true << "-"
+                                              << "-"
+                                              << "-";
         QJsonObject noVersion = full;
         noVersion.remove("version");
-        QTest::newRow("no version") << QJsonValue(noVersion) << false << "" << "" << "";
+        QTest::newRow("no version") << QJsonValue(noVersion) << false << ""
+                                    << ""
+                                    << "";
         QJsonObject numberVersion = full;
         numberVersion["version"] = 7;
-        QTest::newRow("version not text") << QJsonValue(numberVersion) << false << "" << "" << "";
+        QTest::newRow("version not text") << QJsonValue(numberVersion) << false << ""
+                                          << ""
+                                          << "";
         QJsonObject badPalette = full;
         badPalette["palette"] = QJsonObject{{"color", "#123456"}};
-        QTest::newRow("palette incomplete") << QJsonValue(badPalette) << false << "" << "" << "";
-        QTest::newRow("not an object") << QJsonValue(QJsonArray{full}) << false << "" << "" << "";
+        QTest::newRow("palette incomplete") << QJsonValue(badPalette) << false << ""
+                                            << ""
+                                            << "";
+        QTest::newRow("not an object") << QJsonValue(QJsonArray{full}) << false << ""
+                                       << ""
+                                       << "";
     }
     void fromJson()
     {
@@ -162,8 +177,8 @@ private slots:
         QTest::addColumn<QString>("company");   // the bound device's company; empty: none
         QTest::addColumn<int>("downloads");     // logo requests during the refresh
         QTest::addColumn<int>("notified");
-        QTest::addColumn<QString>("version");   // in force afterwards
-        QTest::addColumn<bool>("logo");         // logo bytes held afterwards
+        QTest::addColumn<QString>("version"); // in force afterwards
+        QTest::addColumn<bool>("logo");       // logo bytes held afterwards
 
         // The logo host: a.png and b.png answer, missing.png fails, empty.png is an empty 200.
         const QString a = QStringLiteral("@a.png"), b = QStringLiteral("@b.png");
@@ -173,14 +188,15 @@ private slots:
         QTest::newRow("new logo address: download and notify")
             << QJsonValue(theme("c-1", "7", a)) << QJsonValue(theme("c-1", "7", b)) << "c-1" << 1 << 1 << "7" << true;
         QTest::newRow("failed logo is downloaded again")
-            << QJsonValue(theme("c-1", "7", QStringLiteral("@flaky.png"))) << QJsonValue(theme("c-1", "7", QStringLiteral("@flaky.png")))
-            << "c-1" << 1 << 1 << "7" << true;
+            << QJsonValue(theme("c-1", "7", QStringLiteral("@flaky.png")))
+            << QJsonValue(theme("c-1", "7", QStringLiteral("@flaky.png"))) << "c-1" << 1 << 1 << "7" << true;
         QTest::newRow("another company's theme is not applied")
             << none << QJsonValue(theme("c-2", "9", a)) << "c-1" << 0 << 0 << "corvat|no-logo" << false;
         QTest::newRow("a theme without company is not applied to a bound point")
             << none << QJsonValue(theme("", "9", a)) << "c-1" << 0 << 0 << "corvat|no-logo" << false;
         QTest::newRow("the theme of the company before is reset first")
-            << QJsonValue(theme("c-2", "3", a)) << QJsonValue(theme("c-1", "9", none)) << "c-1" << 0 << 2 << "9" << false;
+            << QJsonValue(theme("c-2", "3", a)) << QJsonValue(theme("c-1", "9", none)) << "c-1" << 0 << 2 << "9"
+            << false;
         QTest::newRow("an empty 200 logo is no logo")
             << none << QJsonValue(theme("c-1", "9", QStringLiteral("@empty.png"))) << "c-1" << 1 << 1 << "9" << false;
         QTest::newRow("a new logo address that fails, no logo before: stored, not notified")
@@ -190,10 +206,11 @@ private slots:
         otherColourText["brandColor"] = "1d4fa8";
         QTest::newRow("only the brand colour text differs: stored, not notified")
             << QJsonValue(theme("c-1", "7", a)) << QJsonValue(otherColourText) << "c-1" << 0 << 0 << "7" << true;
-        QTest::newRow("new version: notified") << QJsonValue(theme("c-1", "7", a)) << QJsonValue(theme("c-1", "8", a))
-                                               << "c-1" << 0 << 1 << "8" << true;
+        QTest::newRow("new version: notified")
+            << QJsonValue(theme("c-1", "7", a)) << QJsonValue(theme("c-1", "8", a)) << "c-1" << 0 << 1 << "8" << true;
         QTest::newRow("new palette: notified")
-            << QJsonValue(theme("c-1", "7", a)) << QJsonValue(theme("c-1", "7", a, "#B42318")) << "c-1" << 0 << 1 << "7" << true;
+            << QJsonValue(theme("c-1", "7", a)) << QJsonValue(theme("c-1", "7", a, "#B42318")) << "c-1" << 0 << 1 << "7"
+            << true;
         QJsonObject noVersion = theme("c-1", "8", a);
         noVersion.remove("version");
         QTest::newRow("answer without version: nothing changes")
@@ -244,7 +261,8 @@ private slots:
         const auto stored = f.prefs.values.value(themeKey);
         if (f.controller.theme().companyId) {
             QCOMPARE(stored, f.controller.theme().toJson());
-            QCOMPARE(f.prefs.values.value(logoKey), f.controller.hasLogo() ? QString::fromLatin1(f.controller.logoBytes().toBase64()) : QString());
+            QCOMPARE(f.prefs.values.value(logoKey),
+                     f.controller.hasLogo() ? QString::fromLatin1(f.controller.logoBytes().toBase64()) : QString());
         }
         QFETCH(int, notified);
         QFETCH(int, downloads);
@@ -262,19 +280,28 @@ private slots:
         const QString withLogo = NetworkTheme::fromJson(theme("c-1", "7", "https://cdn.example/l.png"))->toJson();
         const QString withoutLogo = NetworkTheme::fromJson(theme("c-1", "7"))->toJson();
         QJsonObject emptyCompany = theme("", "7");
-        QTest::newRow("nothing stored") << "" << "" << "corvat|no-logo" << QByteArray() << 0;
-        QTest::newRow("theme and logo") << withLogo << "UE5HLWE=" << "7" << QByteArray("PNG-a") << 1;
-        QTest::newRow("theme whose logo is not stored") << withLogo << "" << "7" << QByteArray() << 1;
-        QTest::newRow("a logo without an address is not read") << withoutLogo << "UE5HLWE=" << "7" << QByteArray() << 1;
-        QTest::newRow("companyId empty: ignored")
-            << QString::fromUtf8(QJsonDocument(emptyCompany).toJson()) << "" << "corvat|no-logo" << QByteArray() << 0;
-        QTest::newRow("malformed JSON: ignored") << "{\"companyId\":" << "" << "corvat|no-logo" << QByteArray() << 0;
-        QTest::newRow("malformed Base64: theme stays, no notification") << withLogo << "%%%" << "7" << QByteArray() << 0;
+        QTest::newRow("nothing stored") << ""
+                                        << ""
+                                        << "corvat|no-logo" << QByteArray() << 0;
+        QTest::newRow("theme and logo") << withLogo << "UE5HLWE="
+                                        << "7" << QByteArray("PNG-a") << 1;
+        QTest::newRow("theme whose logo is not stored") << withLogo << ""
+                                                        << "7" << QByteArray() << 1;
+        QTest::newRow("a logo without an address is not read") << withoutLogo << "UE5HLWE="
+                                                               << "7" << QByteArray() << 1;
+        QTest::newRow("companyId empty: ignored") << QString::fromUtf8(QJsonDocument(emptyCompany).toJson()) << ""
+                                                  << "corvat|no-logo" << QByteArray() << 0;
+        QTest::newRow("malformed JSON: ignored") << "{\"companyId\":"
+                                                 << ""
+                                                 << "corvat|no-logo" << QByteArray() << 0;
+        QTest::newRow("malformed Base64: theme stays, no notification") << withLogo << "%%%"
+                                                                        << "7" << QByteArray() << 0;
         QTest::newRow("a logo at the limit")
             << withLogo << QString::fromLatin1(QByteArray(maxLogoBytes, 'P').toBase64()) << "7"
             << QByteArray(maxLogoBytes, 'P') << 1;
         QTest::newRow("a logo past the limit is not used")
-            << withLogo << QString::fromLatin1(QByteArray(maxLogoBytes + 1, 'P').toBase64()) << "7" << QByteArray() << 1;
+            << withLogo << QString::fromLatin1(QByteArray(maxLogoBytes + 1, 'P').toBase64()) << "7" << QByteArray()
+            << 1;
     }
     void restore()
     {
@@ -383,9 +410,9 @@ private slots:
         f.prefs.values.insert(themeKey, NetworkTheme::fromJson(theme("c-1", "6"))->toJson());
         await(f.controller.restore());
         FakeSession session;
-        NetworkThemeBuilder builder(&f.controller, &session,
-                                    {[&] { return session.signedIn; }, f.fetch(),
-                                     [&] { return std::optional(session.company); }});
+        NetworkThemeBuilder builder(
+            &f.controller, &session,
+            {[&] { return session.signedIn; }, f.fetch(), [&] { return std::optional(session.company); }});
         QSignalSpy rebuilds(&builder, &NetworkThemeBuilder::rebuild);
         builder.start();
         QTest::qWait(100);

@@ -19,24 +19,42 @@ private slots:
         QTest::newRow("+7 with brackets and hyphens") << "+7 (707) 123-45-67" << kz;
         QTest::newRow("dots, blanks around") << "  8.707.123.45.67\t" << kz;
         QTest::newRow("no-break spaces") << QStringLiteral("8\u00A0707\u00A0123\u00A045\u00A067") << kz;
-        QTest::newRow("ten digits beginning with 7") << "7 707 123 45 6" << "+77707123456";
-        QTest::newRow("eleven digits beginning with 9") << "9 707 123 45 67" << "";
-        QTest::newRow("nine digits") << "707 123 45 6" << "";
-        QTest::newRow("twelve digits") << "8 707 123 45 678" << "";
-        QTest::newRow("foreign number") << "+44 20 7946 0958" << "+442079460958";
-        QTest::newRow("+ and 0") << "+0 123 456 789" << "";
-        QTest::newRow("+ and seven digits") << "+1234567" << "";
-        QTest::newRow("+ and eight digits") << "+12345678" << "+12345678";
-        QTest::newRow("+ and fifteen digits") << "+123456789012345" << "+123456789012345";
-        QTest::newRow("+ and sixteen digits") << "+1234567890123456" << "";
-        QTest::newRow("+ after the first position") << "7+707 123 45 67" << "";
-        QTest::newRow("two +") << "++7 707 123 45 67" << "";
-        QTest::newRow("letters") << "admin" << "";
-        QTest::newRow("digits and a letter") << "8 707 123 45 6x" << "";
-        QTest::newRow("Arabic-Indic digits") << QStringLiteral("\u0668\u0667\u0660\u0667\u0661\u0662\u0663\u0664\u0665\u0666\u0667") << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blank") << "   " << "";
-        QTest::newRow("punctuation only") << "(-)" << "";
+        QTest::newRow("ten digits beginning with 7") << "7 707 123 45 6"
+                                                     << "+77707123456";
+        QTest::newRow("eleven digits beginning with 9") << "9 707 123 45 67"
+                                                        << "";
+        QTest::newRow("nine digits") << "707 123 45 6"
+                                     << "";
+        QTest::newRow("twelve digits") << "8 707 123 45 678"
+                                       << "";
+        QTest::newRow("foreign number") << "+44 20 7946 0958"
+                                        << "+442079460958";
+        QTest::newRow("+ and 0") << "+0 123 456 789"
+                                 << "";
+        QTest::newRow("+ and seven digits") << "+1234567"
+                                            << "";
+        QTest::newRow("+ and eight digits") << "+12345678"
+                                            << "+12345678";
+        QTest::newRow("+ and fifteen digits") << "+123456789012345"
+                                              << "+123456789012345";
+        QTest::newRow("+ and sixteen digits") << "+1234567890123456"
+                                              << "";
+        QTest::newRow("+ after the first position") << "7+707 123 45 67"
+                                                    << "";
+        QTest::newRow("two +") << "++7 707 123 45 67"
+                               << "";
+        QTest::newRow("letters") << "admin"
+                                 << "";
+        QTest::newRow("digits and a letter") << "8 707 123 45 6x"
+                                             << "";
+        QTest::newRow("Arabic-Indic digits")
+            << QStringLiteral("\u0668\u0667\u0660\u0667\u0661\u0662\u0663\u0664\u0665\u0666\u0667") << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blank") << "   "
+                               << "";
+        QTest::newRow("punctuation only") << "(-)"
+                                          << "";
     }
     void normalize()
     {
@@ -53,9 +71,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("login");
-        QTest::newRow("name with blanks") << "  admin  " << "admin";
-        QTest::newRow("phone") << "8 707 123 45 67" << "+77071234567";
-        QTest::newRow("not quite a phone stays as typed") << " 8 707 12 " << "8 707 12";
+        QTest::newRow("name with blanks") << "  admin  "
+                                          << "admin";
+        QTest::newRow("phone") << "8 707 123 45 67"
+                               << "+77071234567";
+        QTest::newRow("not quite a phone stays as typed") << " 8 707 12 "
+                                                          << "8 707 12";
     }
     void loginOf()
     {
@@ -69,8 +90,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::newRow("+7 number") << *normalizePhone("8 707 123 45 67") << "+7 707 123 45 67";
-        QTest::newRow("foreign number") << "+442079460958" << "+442079460958";
-        QTest::newRow("not normalised") << "87071234567" << "87071234567";
+        QTest::newRow("foreign number") << "+442079460958"
+                                        << "+442079460958";
+        QTest::newRow("not normalised") << "87071234567"
+                                        << "87071234567";
     }
     void shown()
     {
@@ -85,11 +108,16 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");   // after the last key
         QTest::addColumn<int>("formattedAt"); // the key (1-based) that first reformats, 0: none
-        QTest::newRow("8 and ten digits") << "87071234567" << "+7 707 123 45 67" << 11;
-        QTest::newRow("+7 and ten digits") << "+77071234567" << "+7 707 123 45 67" << 12;
-        QTest::newRow("ten digits stay") << "7071234567" << "7071234567" << 0;
-        QTest::newRow("foreign stays") << "+442079460958" << "+442079460958" << 0;
-        QTest::newRow("letters stay") << "admin" << "admin" << 0;
+        QTest::newRow("8 and ten digits") << "87071234567"
+                                          << "+7 707 123 45 67" << 11;
+        QTest::newRow("+7 and ten digits") << "+77071234567"
+                                           << "+7 707 123 45 67" << 12;
+        QTest::newRow("ten digits stay") << "7071234567"
+                                         << "7071234567" << 0;
+        QTest::newRow("foreign stays") << "+442079460958"
+                                       << "+442079460958" << 0;
+        QTest::newRow("letters stay") << "admin"
+                                      << "admin" << 0;
     }
     void typing()
     {
@@ -124,8 +152,7 @@ private slots:
     void editInsideKeepsTheCaret()
     {
         // Deleting a digit in the middle of a shown number: not complete any more, kept as edited.
-        const CorvatPhoneEdit edit =
-            CorvatPhoneFormatter::formatEditUpdate("+7 707 123 45 67", "+7 707 13 45 67", 8);
+        const CorvatPhoneEdit edit = CorvatPhoneFormatter::formatEditUpdate("+7 707 123 45 67", "+7 707 13 45 67", 8);
         QCOMPARE(edit, (CorvatPhoneEdit{"+7 707 13 45 67", 8}));
         // A complete number typed in another form is shown in the display form, caret at the end.
         QCOMPARE(CorvatPhoneFormatter::formatEditUpdate("", "8 (707) 123-45-67", 3),

@@ -31,8 +31,7 @@ private slots:
     void settingsWriteToUnwritablePlaceFails()
     {
         SettingsPrefsStore store(QStringLiteral("/proc/tarvo-no-such-dir/prefs.ini"));
-        QVERIFY_THROWS_EXCEPTION(PrefsStoreError,
-                                 await(store.write(QStringLiteral("k"), QStringLiteral("v"))));
+        QVERIFY_THROWS_EXCEPTION(PrefsStoreError, await(store.write(QStringLiteral("k"), QStringLiteral("v"))));
     }
 
     // Runs only inside the private Secret Service (see with-secret-service.sh).

@@ -89,7 +89,8 @@ private slots:
         // The authenticator's enrolment: 184 square, 12 of margin, corners of 12.
         QTest::newRow("authenticator, 184")
             << 184 << 20.0
-            << QStringLiteral("otpauth://totp/Tarvo:%2B77001000002?secret=JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP&issuer=Tarvo")
+            << QStringLiteral(
+                   "otpauth://totp/Tarvo:%2B77001000002?secret=JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP&issuer=Tarvo")
             << QStringLiteral("12") << 12;
     }
     void readsBack()
@@ -105,7 +106,10 @@ private slots:
         QVERIFY(qr);
         QVERIFY(qr->modules() > 0);
         const QImage shot = scene.grab(qr);
-        scene.savePng(QStringLiteral("qr-%1-%2").arg(side).arg(QTest::currentDataTag()).replace(' ', '_')
+        scene.savePng(QStringLiteral("qr-%1-%2")
+                          .arg(side)
+                          .arg(QTest::currentDataTag())
+                          .replace(' ', '_')
                           .remove(QLatin1Char(',')),
                       qr);
         const qreal dpr = scene.window().effectiveDevicePixelRatio();

@@ -26,12 +26,42 @@ private slots:
         QTest::addColumn<QString>("darkSoft");
         QTest::addColumn<QString>("readable");
 
-        QTest::newRow("default green") << "#15803D" << "#E5F3EA" << "#0E582A" << "#66E696" << "#1A3725" << "#FFFFFF";
-        QTest::newRow("yellow: onSoft two steps darker") << "#FFD600" << "#F5F2E2" << "#5C4D00" << "#FFE24D" << "#3D3714" << "#15171C";
-        QTest::newRow("blue: darkAccent eight steps lighter") << "#0000FF" << "#E2E2F5" << "#000066" << "#7575FF" << "#14143D" << "#FFFFFF";
-        QTest::newRow("white") << "#FFFFFF" << "#ECECEC" << "#333333" << "#FFFFFF" << "#292929" << "#15171C";
-        QTest::newRow("black: onSoft stops at lightness 0") << "#000000" << "#ECECEC" << "#000000" << "#A6A6A6" << "#292929" << "#FFFFFF";
-        QTest::newRow("grey has grey tints") << "#808080" << "#ECECEC" << "#333333" << "#A6A6A6" << "#292929" << "#15171C";
+        QTest::newRow("default green") << "#15803D"
+                                       << "#E5F3EA"
+                                       << "#0E582A"
+                                       << "#66E696"
+                                       << "#1A3725"
+                                       << "#FFFFFF";
+        QTest::newRow("yellow: onSoft two steps darker") << "#FFD600"
+                                                         << "#F5F2E2"
+                                                         << "#5C4D00"
+                                                         << "#FFE24D"
+                                                         << "#3D3714"
+                                                         << "#15171C";
+        QTest::newRow("blue: darkAccent eight steps lighter") << "#0000FF"
+                                                              << "#E2E2F5"
+                                                              << "#000066"
+                                                              << "#7575FF"
+                                                              << "#14143D"
+                                                              << "#FFFFFF";
+        QTest::newRow("white") << "#FFFFFF"
+                               << "#ECECEC"
+                               << "#333333"
+                               << "#FFFFFF"
+                               << "#292929"
+                               << "#15171C";
+        QTest::newRow("black: onSoft stops at lightness 0") << "#000000"
+                                                            << "#ECECEC"
+                                                            << "#000000"
+                                                            << "#A6A6A6"
+                                                            << "#292929"
+                                                            << "#FFFFFF";
+        QTest::newRow("grey has grey tints") << "#808080"
+                                             << "#ECECEC"
+                                             << "#333333"
+                                             << "#A6A6A6"
+                                             << "#292929"
+                                             << "#15171C";
     }
     void compute()
     {
@@ -223,8 +253,7 @@ private slots:
             for (int g = 0; g < 256; g += 51)
                 for (int b = 0; b < 256; b += 51) {
                     const BrandPalette p = BrandPalette::compute(QColor(r, g, b));
-                    QVERIFY(contrastRatio(p.onSoft(), p.soft()) >= 7.0
-                            || relativeLuminance(p.onSoft()) == 0.0);
+                    QVERIFY(contrastRatio(p.onSoft(), p.soft()) >= 7.0 || relativeLuminance(p.onSoft()) == 0.0);
                     const bool darkOk = contrastRatio(p.darkAccent(), hex("#1C1F25")) >= 4.5
                         && contrastRatio(p.darkAccent(), p.darkSoft()) >= 4.5;
                     QVERIFY(darkOk || hexOf(p.darkAccent()) == QLatin1String("#FFFFFF"));

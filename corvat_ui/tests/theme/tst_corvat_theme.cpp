@@ -81,14 +81,20 @@ private slots:
         QTest::addColumn<QString>("from"); // the palette colour that acts
         QTest::addColumn<QString>("onAction");
         // The default green reaches 3:1 on white and on #1C1F25.
-        QTest::newRow("green, light") << "#15803D" << false << "color" << "#FFFFFF";
-        QTest::newRow("green, dark") << "#15803D" << true << "color" << "#FFFFFF";
+        QTest::newRow("green, light") << "#15803D" << false << "color"
+                                      << "#FFFFFF";
+        QTest::newRow("green, dark") << "#15803D" << true << "color"
+                                     << "#FFFFFF";
         // Pale yellow: too pale on white, so onSoft; on the dark surface it passes.
-        QTest::newRow("pale yellow, light: onSoft") << "#FFE24D" << false << "onSoft" << "#FFFFFF";
-        QTest::newRow("pale yellow, dark: the colour") << "#FFE24D" << true << "color" << "#15171C";
+        QTest::newRow("pale yellow, light: onSoft") << "#FFE24D" << false << "onSoft"
+                                                    << "#FFFFFF";
+        QTest::newRow("pale yellow, dark: the colour") << "#FFE24D" << true << "color"
+                                                       << "#15171C";
         // Deep navy: fine on white, too dark on #1C1F25, so darkAccent.
-        QTest::newRow("navy, light: the colour") << "#1B1F4A" << false << "color" << "#FFFFFF";
-        QTest::newRow("navy, dark: darkAccent") << "#1B1F4A" << true << "darkAccent" << "#15171C";
+        QTest::newRow("navy, light: the colour") << "#1B1F4A" << false << "color"
+                                                 << "#FFFFFF";
+        QTest::newRow("navy, dark: darkAccent") << "#1B1F4A" << true << "darkAccent"
+                                                << "#15171C";
     }
     void action()
     {
@@ -98,7 +104,8 @@ private slots:
         QFETCH(QString, onAction);
         const BrandPalette p = BrandPalette::compute(*parseHexColor(brand));
         const QColor expected = from == QLatin1String("color") ? p.color()
-                              : from == QLatin1String("onSoft") ? p.onSoft() : p.darkAccent();
+            : from == QLatin1String("onSoft")                  ? p.onSoft()
+                                                               : p.darkAccent();
         const CorvatTheme t = dark ? CorvatTheme::dark(p) : CorvatTheme::light(p);
         QCOMPARE(hexOf(t.action()), hexOf(expected));
         QCOMPARE(hexOf(t.onAction()), onAction);

@@ -23,8 +23,8 @@ void useTheme(bool dark)
 // point of the window.
 void wheel(QQuickWindow &window, QPointF at, QPoint angle, QPoint pixels = {})
 {
-    QWheelEvent event(at, window.mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false, pixels.isNull() ? Qt::MouseEventNotSynthesized : Qt::MouseEventSynthesizedBySystem);
+    QWheelEvent event(at, window.mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false,
+                      pixels.isNull() ? Qt::MouseEventNotSynthesized : Qt::MouseEventSynthesizedBySystem);
     QGuiApplication::sendEvent(&window, &event);
 }
 
@@ -187,7 +187,8 @@ Column {
         QQuickItem *longError = scene.find(QStringLiteral("long"));
         QCOMPARE(plain->height(), 56.0);
         // The error replaces the helper and stops at four lines.
-        const double lineHeight = QFontMetricsF(CorvatThemeInForce::instance()->theme().textField.error.font()).height();
+        const double lineHeight =
+            QFontMetricsF(CorvatThemeInForce::instance()->theme().textField.error.font()).height();
         QVERIFY(longError->height() > 56 + 3 * lineHeight);
         QVERIFY2(longError->height() < 56 + 6 + 4 * lineHeight + 2, qPrintable(QString::number(longError->height())));
     }
@@ -195,7 +196,8 @@ Column {
     void motionBindingsFollowReducedMotion()
     {
         QmlScene scene;
-        QVERIFY2(scene.loadText("import QtQuick\nimport Corvat\nItem { objectName: \"i\"; property int d: CorvatMotion.of(220) }"),
+        QVERIFY2(scene.loadText(
+                     "import QtQuick\nimport Corvat\nItem { objectName: \"i\"; property int d: CorvatMotion.of(220) }"),
                  qPrintable(scene.errors()));
         QQuickItem *item = scene.find(QStringLiteral("i"));
         QCOMPARE(item->property("d").toInt(), 220);

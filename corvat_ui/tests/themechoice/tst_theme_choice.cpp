@@ -57,7 +57,8 @@ private slots:
         QTest::newRow("nothing stored") << "<none>" << false << none << CorvatThemeMode::dark;
         QTest::newRow("light") << "light" << false << std::optional(CorvatThemeMode::light) << CorvatThemeMode::light;
         QTest::newRow("dark") << "dark" << false << std::optional(CorvatThemeMode::dark) << CorvatThemeMode::dark;
-        QTest::newRow("system") << "system" << false << std::optional(CorvatThemeMode::system) << CorvatThemeMode::system;
+        QTest::newRow("system") << "system" << false << std::optional(CorvatThemeMode::system)
+                                << CorvatThemeMode::system;
         QTest::newRow("another letter case") << "Dark" << false << none << CorvatThemeMode::dark;
         QTest::newRow("another word") << "night" << false << none << CorvatThemeMode::dark;
         QTest::newRow("blank around") << " light" << false << none << CorvatThemeMode::dark;

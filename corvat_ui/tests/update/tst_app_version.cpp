@@ -12,12 +12,9 @@ const QString digest = QStringLiteral("ab12cd34ef56ab12cd34ef56ab12cd34ef56ab12c
 // A valid entry with one member changed (or removed, for an undefined value).
 QJsonObject entry(const QString &key = {}, const QJsonValue &value = QJsonValue::Undefined)
 {
-    QJsonObject object{{"version", "0.2.0"},
-                       {"build", 18},
-                       {"url", "https://download.example.kz/tarvo/tarvo-checkin-0.2.0.exe"},
-                       {"size", 1048576},
-                       {"sha256", digest},
-                       {"date", "2026-12-01T09:30:00.000Z"}};
+    QJsonObject object{
+        {"version", "0.2.0"}, {"build", 18},      {"url", "https://download.example.kz/tarvo/tarvo-checkin-0.2.0.exe"},
+        {"size", 1048576},    {"sha256", digest}, {"date", "2026-12-01T09:30:00.000Z"}};
     if (!key.isEmpty()) {
         if (value.isUndefined())
             object.remove(key);
@@ -55,14 +52,22 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("order");
-        QTest::newRow("missing component is 0") << "1.2" << "1.2.0" << 0;
-        QTest::newRow("0.1.0 and 0.1") << "0.1.0" << "0.1" << 0;
-        QTest::newRow("major wins") << "2.0" << "1.99.99" << 1;
-        QTest::newRow("numbers, not text") << "1.10" << "1.9" << 1;
-        QTest::newRow("lower") << "1.9" << "1.10" << -1;
-        QTest::newRow("patch") << "0.1.0" << "0.1.1" << -1;
-        QTest::newRow("not a number counts as 0") << "1.x" << "1.0" << 0;
-        QTest::newRow("not a number below 1") << "1.x" << "1.1" << -1;
+        QTest::newRow("missing component is 0") << "1.2"
+                                                << "1.2.0" << 0;
+        QTest::newRow("0.1.0 and 0.1") << "0.1.0"
+                                       << "0.1" << 0;
+        QTest::newRow("major wins") << "2.0"
+                                    << "1.99.99" << 1;
+        QTest::newRow("numbers, not text") << "1.10"
+                                           << "1.9" << 1;
+        QTest::newRow("lower") << "1.9"
+                               << "1.10" << -1;
+        QTest::newRow("patch") << "0.1.0"
+                               << "0.1.1" << -1;
+        QTest::newRow("not a number counts as 0") << "1.x"
+                                                  << "1.0" << 0;
+        QTest::newRow("not a number below 1") << "1.x"
+                                              << "1.1" << -1;
     }
     void compare()
     {
@@ -135,8 +140,8 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::newRow("as published") << entry() << digest << "2026-12-01T09:30:00.000Z";
         QTest::newRow("upper-case digest") << entry("sha256", digest.toUpper()) << digest << "2026-12-01T09:30:00.000Z";
-        QTest::newRow("date in another zone") << entry("date", "2026-12-01T14:30:00+05:00") << digest
-                                              << "2026-12-01T09:30:00.000Z";
+        QTest::newRow("date in another zone")
+            << entry("date", "2026-12-01T14:30:00+05:00") << digest << "2026-12-01T09:30:00.000Z";
         QTest::newRow("no date") << entry("date") << digest << "1970-01-01T00:00:00.000Z";
         QTest::newRow("date not text") << entry("date", 5) << digest << "1970-01-01T00:00:00.000Z";
         QTest::newRow("date unreadable") << entry("date", "yesterday") << digest << "1970-01-01T00:00:00.000Z";
@@ -180,10 +185,10 @@ private slots:
                                           << "checkin-android" << true;
         QTest::newRow("no such list") << "{\"apps\":{\"checkin-android\":{\"latest\":" + latest + "}}}"
                                       << "checkin" << false;
-        QTest::newRow("list without latest") << QByteArray("{\"apps\":{\"checkin\":{\"previous\":{}}}}") << "checkin"
-                                             << false;
-        QTest::newRow("latest not valid") << QByteArray("{\"apps\":{\"checkin\":{\"latest\":{\"version\":\"1\"}}}}")
-                                          << "checkin" << false;
+        QTest::newRow("list without latest")
+            << QByteArray("{\"apps\":{\"checkin\":{\"previous\":{}}}}") << "checkin" << false;
+        QTest::newRow("latest not valid")
+            << QByteArray("{\"apps\":{\"checkin\":{\"latest\":{\"version\":\"1\"}}}}") << "checkin" << false;
         QTest::newRow("apps not a map") << QByteArray("{\"apps\":[]}") << "checkin" << false;
         QTest::newRow("list not a map") << QByteArray("{\"apps\":{\"checkin\":[]}}") << "checkin" << false;
         QTest::newRow("top level not a map") << QByteArray("[{\"apps\":{}}]") << "checkin" << false;
@@ -205,33 +210,60 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("name");
-        QTest::newRow("last segment") << "https://h.kz/tarvo/Setup.EXE" << "Setup.EXE";
-        QTest::newRow("query is not part of it") << "https://h.kz/a/setup-2.exe?x=1" << "setup-2.exe";
-        QTest::newRow("decoded blank") << "https://h.kz/a/tarvo%20setup.exe" << "tarvo setup.exe";
-        QTest::newRow("host only") << "https://h.kz" << "setup.exe";
-        QTest::newRow("root") << "https://h.kz/" << "setup.exe";
-        QTest::newRow("ends in a slash") << "https://h.kz/tarvo/" << "setup.exe";
-        QTest::newRow("dot dot") << "https://h.kz/tarvo/.." << "setup.exe";
-        QTest::newRow("encoded dot dot") << "https://h.kz/tarvo/%2E%2E" << "setup.exe";
-        QTest::newRow("encoded dot") << "https://h.kz/tarvo/%2e" << "setup.exe";
-        QTest::newRow("encoded slash") << "https://h.kz/tarvo/..%2F..%2Fevil.exe" << "setup.exe";
-        QTest::newRow("encoded lower slash") << "https://h.kz/tarvo/..%2f..%2fevil.exe" << "setup.exe";
-        QTest::newRow("encoded backslash") << "https://h.kz/tarvo/..%5C..%5Cevil.exe" << "setup.exe";
-        QTest::newRow("backslash") << "https://h.kz/tarvo/a\\evil.exe" << "setup.exe";
-        QTest::newRow("drive") << "https://h.kz/tarvo/C%3Aevil.exe" << "setup.exe";
-        QTest::newRow("control character") << "https://h.kz/tarvo/a%0Ab.exe" << "setup.exe";
-        QTest::newRow("nul byte") << "https://h.kz/tarvo/a%00.exe" << "setup.exe";
-        QTest::newRow("device name") << "https://h.kz/tarvo/CON" << "setup.exe";
-        QTest::newRow("device name with extension") << "https://h.kz/tarvo/nul.exe" << "setup.exe";
-        QTest::newRow("port device") << "https://h.kz/tarvo/Com1.exe" << "setup.exe";
-        QTest::newRow("printer device") << "https://h.kz/tarvo/lpt9" << "setup.exe";
-        QTest::newRow("not a device") << "https://h.kz/tarvo/com10.exe" << "com10.exe";
-        QTest::newRow("device word inside") << "https://h.kz/tarvo/console.exe" << "console.exe";
-        QTest::newRow("the kept description") << "https://h.kz/tarvo/update.json" << "setup.exe";
-        QTest::newRow("the kept description, other case") << "https://h.kz/tarvo/Update.JSON" << "setup.exe";
-        QTest::newRow("the kept description, trailing dot") << "https://h.kz/tarvo/update.json." << "setup.exe";
-        QTest::newRow("the kept description, trailing blank") << "https://h.kz/tarvo/update.json%20" << "setup.exe";
-        QTest::newRow("longer than the description") << "https://h.kz/tarvo/update.json.exe" << "update.json.exe";
+        QTest::newRow("last segment") << "https://h.kz/tarvo/Setup.EXE"
+                                      << "Setup.EXE";
+        QTest::newRow("query is not part of it") << "https://h.kz/a/setup-2.exe?x=1"
+                                                 << "setup-2.exe";
+        QTest::newRow("decoded blank") << "https://h.kz/a/tarvo%20setup.exe"
+                                       << "tarvo setup.exe";
+        QTest::newRow("host only") << "https://h.kz"
+                                   << "setup.exe";
+        QTest::newRow("root") << "https://h.kz/"
+                              << "setup.exe";
+        QTest::newRow("ends in a slash") << "https://h.kz/tarvo/"
+                                         << "setup.exe";
+        QTest::newRow("dot dot") << "https://h.kz/tarvo/.."
+                                 << "setup.exe";
+        QTest::newRow("encoded dot dot") << "https://h.kz/tarvo/%2E%2E"
+                                         << "setup.exe";
+        QTest::newRow("encoded dot") << "https://h.kz/tarvo/%2e"
+                                     << "setup.exe";
+        QTest::newRow("encoded slash") << "https://h.kz/tarvo/..%2F..%2Fevil.exe"
+                                       << "setup.exe";
+        QTest::newRow("encoded lower slash") << "https://h.kz/tarvo/..%2f..%2fevil.exe"
+                                             << "setup.exe";
+        QTest::newRow("encoded backslash") << "https://h.kz/tarvo/..%5C..%5Cevil.exe"
+                                           << "setup.exe";
+        QTest::newRow("backslash") << "https://h.kz/tarvo/a\\evil.exe"
+                                   << "setup.exe";
+        QTest::newRow("drive") << "https://h.kz/tarvo/C%3Aevil.exe"
+                               << "setup.exe";
+        QTest::newRow("control character") << "https://h.kz/tarvo/a%0Ab.exe"
+                                           << "setup.exe";
+        QTest::newRow("nul byte") << "https://h.kz/tarvo/a%00.exe"
+                                  << "setup.exe";
+        QTest::newRow("device name") << "https://h.kz/tarvo/CON"
+                                     << "setup.exe";
+        QTest::newRow("device name with extension") << "https://h.kz/tarvo/nul.exe"
+                                                    << "setup.exe";
+        QTest::newRow("port device") << "https://h.kz/tarvo/Com1.exe"
+                                     << "setup.exe";
+        QTest::newRow("printer device") << "https://h.kz/tarvo/lpt9"
+                                        << "setup.exe";
+        QTest::newRow("not a device") << "https://h.kz/tarvo/com10.exe"
+                                      << "com10.exe";
+        QTest::newRow("device word inside") << "https://h.kz/tarvo/console.exe"
+                                            << "console.exe";
+        QTest::newRow("the kept description") << "https://h.kz/tarvo/update.json"
+                                              << "setup.exe";
+        QTest::newRow("the kept description, other case") << "https://h.kz/tarvo/Update.JSON"
+                                                          << "setup.exe";
+        QTest::newRow("the kept description, trailing dot") << "https://h.kz/tarvo/update.json."
+                                                            << "setup.exe";
+        QTest::newRow("the kept description, trailing blank") << "https://h.kz/tarvo/update.json%20"
+                                                              << "setup.exe";
+        QTest::newRow("longer than the description") << "https://h.kz/tarvo/update.json.exe"
+                                                     << "update.json.exe";
     }
     void fileName()
     {

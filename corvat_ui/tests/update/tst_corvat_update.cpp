@@ -17,8 +17,6 @@
 #include <QScopeGuard>
 #include <QTest>
 
-
-
 using namespace std::chrono_literals;
 using Reply = TestServer::Reply;
 using State = CorvatUpdate::State;
@@ -84,7 +82,7 @@ struct World {
         QString digest = sha256Of(bytes);
         if (wrongDigest)
             digest[63] = digest[63] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
-        const QJsonObject latest{{"version", version}, {"build", build},          {"url", server.url(file)},
+        const QJsonObject latest{{"version", version},   {"build", build},   {"url", server.url(file)},
                                  {"size", bytes.size()}, {"sha256", digest}, {"date", "2026-12-20T08:00:00Z"}};
         server.on("GET", manifestPath,
                   Reply::json(200, QJsonObject{{"apps", QJsonObject{{list, QJsonObject{{"latest", latest}}}}}}));
@@ -102,18 +100,18 @@ struct World {
     std::unique_ptr<CorvatUpdate> make(qint64 build = 17, CorvatInstallSource source = CorvatInstallSource::unknown,
                                        const QString &packageId = {})
     {
-        auto update = std::make_unique<CorvatUpdate>(
-            [this] { return address; }, QStringLiteral("0.1.0"), build, source, packageId,
-            [this]() -> QCoro::Task<std::optional<QJsonValue>> {
-                ++versionCalls;
-                ++versionsRunning;
-                auto answered = qScopeGuard([this] { --versionsRunning; });
-                if (versionDelay > 0ms)
-                    co_await QCoro::sleepFor(versionDelay);
-                if (versionFails)
-                    throw std::runtime_error("the server is down");
-                co_return versionAnswer;
-            });
+        auto update = std::make_unique<CorvatUpdate>([this] { return address; }, QStringLiteral("0.1.0"), build, source,
+                                                     packageId,
+                                                     [this]() -> QCoro::Task<std::optional<QJsonValue>> {
+                                                         ++versionCalls;
+                                                         ++versionsRunning;
+                                                         auto answered = qScopeGuard([this] { --versionsRunning; });
+                                                         if (versionDelay > 0ms)
+                                                             co_await QCoro::sleepFor(versionDelay);
+                                                         if (versionFails)
+                                                             throw std::runtime_error("the server is down");
+                                                         co_return versionAnswer;
+                                                     });
         update->manifestUrl = server.url(manifestPath);
         update->windowsInstallers = true;
         update->queryTimeout = 400ms;
@@ -142,11 +140,7 @@ struct World {
 // request directly.
 class ProxyFor : public QNetworkProxyFactory {
 public:
-    ProxyFor(QString host, quint16 port)
-        : m_host(std::move(host))
-        , m_port(port)
-    {
-    }
+    ProxyFor(QString host, quint16 port) : m_host(std::move(host)), m_port(port) {}
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
     {
         if (query.peerHostName() == m_host)
@@ -172,8 +166,7 @@ struct States {
     QStringList seen;
     QString last;
     QMetaObject::Connection connection;
-    explicit States(CorvatUpdate &update)
-        : last(CorvatUpdate::stateName(update.state))
+    explicit States(CorvatUpdate &update) : last(CorvatUpdate::stateName(update.state))
     {
         connection = QObject::connect(&update, &CorvatUpdate::changed, [this, &update] {
             const QString now = CorvatUpdate::stateName(update.state);
@@ -208,7 +201,8 @@ private slots:
         QTest::newRow("a number") << QJsonValue(required(1.5)) << "" << false;
         QTest::newRow("another application only")
             << QJsonValue(QJsonObject{{"minAppVersions", QJsonObject{{"crm", "9.0.0"}}}}) << "" << false;
-        QTest::newRow("minAppVersions not a map") << QJsonValue(QJsonObject{{"minAppVersions", "0.2.0"}}) << "" << false;
+        QTest::newRow("minAppVersions not a map")
+            << QJsonValue(QJsonObject{{"minAppVersions", "0.2.0"}}) << "" << false;
         QTest::newRow("answer not a map") << QJsonValue(QJsonArray{required("0.2.0")}) << "" << false;
     }
     void askServer()
@@ -444,7 +438,8 @@ private slots:
         const auto manifestWith = [&](const QString &installerUrl) {
             QJsonObject latest = release.toJson();
             latest.insert("url", installerUrl);
-            return TestServer::Reply::json(200, QJsonObject{{"apps", QJsonObject{{"checkin", QJsonObject{{"latest", latest}}}}}});
+            return TestServer::Reply::json(
+                200, QJsonObject{{"apps", QJsonObject{{"checkin", QJsonObject{{"latest", latest}}}}}});
         };
         auto update = world.make();
         QNetworkAccessManager proxied;
@@ -463,7 +458,8 @@ private slots:
             elsewhere.on("GET", manifestPath, manifestWith(elsewhere.url(file)));
             elsewhere.on("GET", file, TestServer::Reply::text(200, bytes, "application/octet-stream"));
         } else if (how == "installer redirected") {
-            world.server.on("GET", file, TestServer::Reply::empty(302).withHeader("Location", elsewhere.url(file).toUtf8()));
+            world.server.on("GET", file,
+                            TestServer::Reply::empty(302).withHeader("Location", elsewhere.url(file).toUtf8()));
             elsewhere.on("GET", file, TestServer::Reply::text(200, bytes, "application/octet-stream"));
         } else {
             world.server.on("GET", file, TestServer::Reply::empty(302).withHeader("Location", "/moved.exe"));
@@ -495,11 +491,15 @@ private slots:
         constexpr qint64 sent = 256 * 1024 * 1024;
         World world;
         FloodServer flood(sent, "MZ", toldInTheHead);
-        QJsonObject latest{{"version", "0.2.0"}, {"build", 18}, {"url", flood.url("/setup.exe")},
-                           {"size", double(announced)}, {"sha256", QString(64, u'a')},
+        QJsonObject latest{{"version", "0.2.0"},
+                           {"build", 18},
+                           {"url", flood.url("/setup.exe")},
+                           {"size", double(announced)},
+                           {"sha256", QString(64, u'a')},
                            {"date", "2026-12-20T08:00:00Z"}};
-        world.server.on("GET", manifestPath,
-                        Reply::json(200, QJsonObject{{"apps", QJsonObject{{"checkin", QJsonObject{{"latest", latest}}}}}}));
+        world.server.on(
+            "GET", manifestPath,
+            Reply::json(200, QJsonObject{{"apps", QJsonObject{{"checkin", QJsonObject{{"latest", latest}}}}}}));
         auto update = world.make();
         update->downloadTimeout = 20s;
         LoopWatch watch;
@@ -821,8 +821,8 @@ private slots:
 
         await(update->start());
         const QStringList lines = waitForRecord(world.record());
-        QCOMPARE(lines.mid(0, 4), (QStringList{"arg:/SILENT", "arg:/SUPPRESSMSGBOXES", "arg:/NORESTART",
-                                               "arg:/CLOSEAPPLICATIONS"}));
+        QCOMPARE(lines.mid(0, 4),
+                 (QStringList{"arg:/SILENT", "arg:/SUPPRESSMSGBOXES", "arg:/NORESTART", "arg:/CLOSEAPPLICATIONS"}));
         QVERIFY(lines.value(4).startsWith("arg:/LOG="));
         QVERIFY(await(update->installer.kept("checkin"))->tried);
         // No checks while the installer is expected to close the application.
@@ -1004,18 +1004,16 @@ private slots:
                                      << QStringList{"market://details?id=kz.tarvo.checkin",
                                                     "https://play.google.com/store/apps/details?id=kz.tarvo.checkin"}
                                      << true;
-        QTest::newRow("Google Play without a package") << CorvatInstallSource::googlePlay << "" << 0
-                                                       << QStringList{"market://details?id=",
-                                                                      "https://play.google.com/store/apps/details?id="}
-                                                       << false;
+        QTest::newRow("Google Play without a package")
+            << CorvatInstallSource::googlePlay << "" << 0
+            << QStringList{"market://details?id=", "https://play.google.com/store/apps/details?id="} << false;
         QTest::newRow("TestFlight") << CorvatInstallSource::testFlight << "" << 0
                                     << QStringList{"itms-beta://", "https://testflight.apple.com"} << true;
-        QTest::newRow("App Store, looked up") << CorvatInstallSource::appStore << "kz.tarvo.checkin" << 6471234
-                                              << QStringList{"itms-apps://apps.apple.com/app/id6471234",
-                                                             "https://apps.apple.com/app/id6471234"}
-                                              << true;
-        QTest::newRow("App Store, not found") << CorvatInstallSource::appStore << "kz.tarvo.checkin" << 0
-                                              << QStringList{"itms-apps://"} << true;
+        QTest::newRow("App Store, looked up")
+            << CorvatInstallSource::appStore << "kz.tarvo.checkin" << 6471234
+            << QStringList{"itms-apps://apps.apple.com/app/id6471234", "https://apps.apple.com/app/id6471234"} << true;
+        QTest::newRow("App Store, not found")
+            << CorvatInstallSource::appStore << "kz.tarvo.checkin" << 0 << QStringList{"itms-apps://"} << true;
         QTest::newRow("App Tester") << CorvatInstallSource::appTester << "kz.tarvo.checkin" << 0 << QStringList{}
                                     << false;
     }

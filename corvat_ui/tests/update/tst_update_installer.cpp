@@ -72,7 +72,8 @@ private slots:
     void folders()
     {
         const QString sep = QDir::separator();
-        QCOMPARE(WindowsUpdateInstaller::updateFolder(key), local->path() + sep + "Tarvo" + sep + "updates" + sep + "checkin");
+        QCOMPARE(WindowsUpdateInstaller::updateFolder(key),
+                 local->path() + sep + "Tarvo" + sep + "updates" + sep + "checkin");
         QCOMPARE(WindowsUpdateInstaller::logFolder(), local->path() + sep + "Tarvo" + sep + "logs");
         // Without the variable: the user's data folder here (the temporary folder on Windows).
         qunsetenv("LOCALAPPDATA");
@@ -86,11 +87,16 @@ private slots:
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("log");
-        QTest::newRow("upper-case extension") << "Setup.EXE" << "Setup.log";
-        QTest::newRow("lower-case") << "tarvo-checkin-0.2.0-18.exe" << "tarvo-checkin-0.2.0-18.log";
-        QTest::newRow("no .exe") << "setup.msi" << "setup.msi.log";
-        QTest::newRow("only the last .exe") << "a.exe.exe" << "a.exe.log";
-        QTest::newRow("exe not at the end") << "setup.exe1" << "setup.exe1.log";
+        QTest::newRow("upper-case extension") << "Setup.EXE"
+                                              << "Setup.log";
+        QTest::newRow("lower-case") << "tarvo-checkin-0.2.0-18.exe"
+                                    << "tarvo-checkin-0.2.0-18.log";
+        QTest::newRow("no .exe") << "setup.msi"
+                                 << "setup.msi.log";
+        QTest::newRow("only the last .exe") << "a.exe.exe"
+                                            << "a.exe.log";
+        QTest::newRow("exe not at the end") << "setup.exe1"
+                                            << "setup.exe1.log";
     }
     void logFileName()
     {
@@ -234,8 +240,12 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("log");
-        QTest::newRow("its own name") << "Setup.EXE" << "Setup.EXE" << "Setup.log";
-        QTest::newRow("a name that is no file name") << "../up.exe" << "setup.exe" << "setup.log";
+        QTest::newRow("its own name") << "Setup.EXE"
+                                      << "Setup.EXE"
+                                      << "Setup.log";
+        QTest::newRow("a name that is no file name") << "../up.exe"
+                                                     << "setup.exe"
+                                                     << "setup.log";
     }
     void runStartsACopyWithTheSilentSwitches()
     {
@@ -258,8 +268,9 @@ private slots:
 
         const QString logFile = WindowsUpdateInstaller::logFolder() + QDir::separator() + log;
         const QStringList lines = waitForRecord(record);
-        QCOMPARE(lines.mid(0, 5), (QStringList{"arg:/SILENT", "arg:/SUPPRESSMSGBOXES", "arg:/NORESTART",
-                                               "arg:/CLOSEAPPLICATIONS", "arg:/LOG=" + logFile}));
+        QCOMPARE(lines.mid(0, 5),
+                 (QStringList{"arg:/SILENT", "arg:/SUPPRESSMSGBOXES", "arg:/NORESTART", "arg:/CLOSEAPPLICATIONS",
+                              "arg:/LOG=" + logFile}));
         QCOMPARE(lines.value(5), "cwd:" + QDir::currentPath());
         QCOMPARE(lines.value(6), QStringLiteral("env:inherited"));
         // Detached: its parent is not this process, so this process ending cannot end it.

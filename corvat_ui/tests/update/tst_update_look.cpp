@@ -47,16 +47,22 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("later");
-        QTest::newRow("ready") << State::ready << false << false << true << "updateAvailable" << "now" << true;
-        QTest::newRow("available") << State::available << false << false << true << "updateAvailable" << "download" << true;
-        QTest::newRow("failed") << State::failed << false << false << true << "updateFailed" << "retry" << true;
-        QTest::newRow("installing: no button") << State::installing << false << false << true << "updating" << ""
-                                               << false;
-        QTest::newRow("none") << State::none << false << false << false << "updateAvailable" << "" << true;
-        QTest::newRow("downloading") << State::downloading << false << false << false << "updateAvailable" << "" << true;
-        QTest::newRow("after later") << State::ready << true << false << false << "updateAvailable" << "now" << true;
-        QTest::newRow("under the launch cover") << State::installing << false << true << false << "updating" << ""
-                                                << false;
+        QTest::newRow("ready") << State::ready << false << false << true << "updateAvailable"
+                               << "now" << true;
+        QTest::newRow("available") << State::available << false << false << true << "updateAvailable"
+                                   << "download" << true;
+        QTest::newRow("failed") << State::failed << false << false << true << "updateFailed"
+                                << "retry" << true;
+        QTest::newRow("installing: no button") << State::installing << false << false << true << "updating"
+                                               << "" << false;
+        QTest::newRow("none") << State::none << false << false << false << "updateAvailable"
+                              << "" << true;
+        QTest::newRow("downloading") << State::downloading << false << false << false << "updateAvailable"
+                                     << "" << true;
+        QTest::newRow("after later") << State::ready << true << false << false << "updateAvailable"
+                                     << "now" << true;
+        QTest::newRow("under the launch cover") << State::installing << false << true << false << "updating"
+                                                << "" << false;
     }
     void bar()
     {
@@ -109,17 +115,17 @@ private slots:
         QTest::addColumn<QString>("packageId");
         QTest::addColumn<UpdateWay>("way");
         QTest::addColumn<bool>("windowsInstallers");
-        QTest::newRow("the Windows build") << CorvatInstallSource::unknown << qint64(17) << "" << UpdateWay::install
-                                           << true;
+        QTest::newRow("the Windows build")
+            << CorvatInstallSource::unknown << qint64(17) << "" << UpdateWay::install << true;
         QTest::newRow("the Linux build") << CorvatInstallSource::unknown << qint64(17) << "" << UpdateWay::package
                                          << false;
-        QTest::newRow("Linux, build below 1") << CorvatInstallSource::unknown << qint64(0) << "" << UpdateWay::ask
-                                              << false;
+        QTest::newRow("Linux, build below 1")
+            << CorvatInstallSource::unknown << qint64(0) << "" << UpdateWay::ask << false;
         QTest::newRow("build below 1") << CorvatInstallSource::unknown << qint64(0) << "" << UpdateWay::ask << true;
         QTest::newRow("Google Play") << CorvatInstallSource::googlePlay << qint64(17) << "kz.tarvo" << UpdateWay::play
                                      << true;
-        QTest::newRow("Google Play without a package") << CorvatInstallSource::googlePlay << qint64(17) << ""
-                                                       << UpdateWay::install << true;
+        QTest::newRow("Google Play without a package")
+            << CorvatInstallSource::googlePlay << qint64(17) << "" << UpdateWay::install << true;
         QTest::newRow("App Store") << CorvatInstallSource::appStore << qint64(17) << "" << UpdateWay::appStore << true;
         QTest::newRow("TestFlight") << CorvatInstallSource::testFlight << qint64(17) << "" << UpdateWay::testFlight
                                     << true;
@@ -190,21 +196,21 @@ private slots:
         QTest::addColumn<QStringList>("actions");
         QTest::addColumn<bool>("windowsInstallers");
         QTest::newRow("ask") << CorvatInstallSource::unknown << qint64(0) << false
-                             << "Попросите администратора поставить новую версию" << "update-how"
-                             << QStringList{"update-check:main"} << true;
+                             << "Попросите администратора поставить новую версию"
+                             << "update-how" << QStringList{"update-check:main"} << true;
         QTest::newRow("the Linux package")
             << CorvatInstallSource::unknown << qint64(17) << false
             << "Новая версия ставится пакетом tarvo-checkin. Попросите администратора обновить пакет на этом компьютере"
             << "update-how" << QStringList{"update-check:main"} << false;
         QTest::newRow("by hand") << CorvatInstallSource::server << qint64(17) << false
-                                 << "Скачайте новую версию и установите её. Потом вернитесь сюда" << "update-how"
-                                 << QStringList{"update-download:main", "update-check:secondary"} << true;
-        QTest::newRow("TestFlight, failed to open") << CorvatInstallSource::testFlight << qint64(17) << true
-                                                    << "Откройте приложение TestFlight и обновите это приложение там. "
-                                                       "Потом вернитесь сюда"
-                                                    << "update-store-failed"
-                                                    << QStringList{"update-store:main", "update-check:secondary"}
-                                                    << true;
+                                 << "Скачайте новую версию и установите её. Потом вернитесь сюда"
+                                 << "update-how" << QStringList{"update-download:main", "update-check:secondary"}
+                                 << true;
+        QTest::newRow("TestFlight, failed to open")
+            << CorvatInstallSource::testFlight << qint64(17) << true
+            << "Откройте приложение TestFlight и обновите это приложение там. "
+               "Потом вернитесь сюда"
+            << "update-store-failed" << QStringList{"update-store:main", "update-check:secondary"} << true;
         QTest::newRow("App Tester") << CorvatInstallSource::appTester << qint64(17) << true
                                     << "Откройте приложение App Tester и обновите это приложение там. Потом "
                                        "вернитесь сюда"
@@ -243,9 +249,9 @@ private slots:
                                         << QStringList{"Филиал=Абая 12", "Точка=Касса 1", "Версия=0.1.0, сборка 17"};
         QTest::newRow("build below 1") << qint64(0) << true
                                        << QStringList{"Филиал=Абая 12", "Точка=Касса 1", "Версия=0.1.0"};
-        QTest::newRow("build past 32 bits") << qint64(123456789012) << true
-                                            << QStringList{"Филиал=Абая 12", "Точка=Касса 1",
-                                                           "Версия=0.1.0, сборка 123456789012"};
+        QTest::newRow("build past 32 bits")
+            << qint64(123456789012) << true
+            << QStringList{"Филиал=Абая 12", "Точка=Касса 1", "Версия=0.1.0, сборка 123456789012"};
         QTest::newRow("without a scope") << qint64(17) << false << QStringList{"Филиал=Абая 12", "Точка=Касса 1"};
     }
     void aboutLines()

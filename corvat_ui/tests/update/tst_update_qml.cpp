@@ -91,8 +91,8 @@ class TestUpdateQml : public QObject {
     }
     static void useTheme(bool dark)
     {
-        CorvatThemeInForce::instance()->setTheme(corvatTheme(
-            BrandPalette::corvat(), dark ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light));
+        CorvatThemeInForce::instance()->setTheme(
+            corvatTheme(BrandPalette::corvat(), dark ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light));
     }
     void set(State state, bool dismissed = false, bool launching = false)
     {
@@ -225,8 +225,8 @@ private slots:
         QVERIFY(field->hasActiveFocus());
         field->setProperty("text", QStringLiteral("Касса 2"));
         // A sheet open over the screens.
-        QQuickItem *route = CorvatModals::openSheet(scene.root(),
-                                                    qvariant_cast<QQmlComponent *>(scene.root()->property("sheet")));
+        QQuickItem *route =
+            CorvatModals::openSheet(scene.root(), qvariant_cast<QQmlComponent *>(scene.root()->property("sheet")));
         QVERIFY(route);
         scene.settle(100);
         QVERIFY(visibleItem(scene, "deleteAccountClose") || route->isVisible());
@@ -290,7 +290,8 @@ private slots:
         scene.settle();
         QVERIFY(visibleItem(scene, "test-server-bar"));
         // Above the update bar.
-        QVERIFY(scene.find("test-server-bar")->mapToScene({0, 0}).y() < scene.find("update-bar")->mapToScene({0, 0}).y());
+        QVERIFY(scene.find("test-server-bar")->mapToScene({0, 0}).y()
+                < scene.find("update-bar")->mapToScene({0, 0}).y());
         update->serverEnvironment = QStringLiteral("production");
         update->notify();
         scene.settle();
@@ -334,7 +335,9 @@ CorvatAboutCard { width: 420; title: "О точке"; rows: [["Филиал", "�
 import QtQuick
 import Corvat
 CorvatAboutCard { width: %1; title: "О точке"; rows: [["Филиал", "Абая 12"], ["Точка", "Касса 1"]] }
-)").arg(width).toUtf8()),
+)")
+                                    .arg(width)
+                                    .toUtf8()),
                  qPrintable(scene.errors()));
         const QQuickItem *value = scene.find("about-Филиал");
         const QQuickItem *label = value->parentItem()->childItems().first();
@@ -346,8 +349,8 @@ CorvatAboutCard { width: %1; title: "О точке"; rows: [["Филиал", "А
     {
         QmlScene scene;
         QVERIFY2(load(scene), qPrintable(scene.errors()));
-        QQuickItem *route = CorvatModals::openSheet(scene.root(),
-                                                    qvariant_cast<QQmlComponent *>(scene.root()->property("sheet")));
+        QQuickItem *route =
+            CorvatModals::openSheet(scene.root(), qvariant_cast<QQmlComponent *>(scene.root()->property("sheet")));
         QVERIFY(route);
         QSignalSpy closed(route, SIGNAL(closed(QVariant)));
         scene.settle(300);
@@ -391,9 +394,10 @@ CorvatAboutCard { width: %1; title: "О точке"; rows: [["Филиал", "А
                 set(state);
                 scene.settle();
                 QQuickItem *bars = scene.find("update-bar");
-                const QImage shot = scene.grab().copy(0, 0, size.width(),
-                                                      int(bars->mapToScene({0, bars->height()}).y()) + 4);
-                QVERIFY(shot.save(QmlScene::shotDir() + QStringLiteral("/update-bar-%1-%2-%3.png").arg(name, tag, form)));
+                const QImage shot =
+                    scene.grab().copy(0, 0, size.width(), int(bars->mapToScene({0, bars->height()}).y()) + 4);
+                QVERIFY(
+                    shot.save(QmlScene::shotDir() + QStringLiteral("/update-bar-%1-%2-%3.png").arg(name, tag, form)));
             }
             update->serverEnvironment.reset();
             set(State::none);

@@ -96,12 +96,14 @@ int main(int argc, char **argv)
                     QmlScene modals;
                     modals.engine().rootContext()->setContextProperty(QStringLiteral("galleryLanguage"), &language);
                     modals.engine().rootContext()->setContextProperty(QStringLiteral("galleryWidth"), width);
-                    if (!modals.loadText(entry ? entryQml : modalsQml, width > 600 ? QSize(width, 800) : QSize(width, 844))) {
+                    if (!modals.loadText(entry ? entryQml : modalsQml,
+                                         width > 600 ? QSize(width, 800) : QSize(width, 844))) {
                         QTextStream(stderr) << modals.errors() << "\n";
                         return 1;
                     }
                     if (!entry)
-                        QMetaObject::invokeMethod(modals.root(), surface == QByteArrayView("Dialog") ? "openDialog" : "openSheet");
+                        QMetaObject::invokeMethod(modals.root(),
+                                                  surface == QByteArrayView("Dialog") ? "openDialog" : "openSheet");
                     modals.settle(100);
                     const QString shot = QStringLiteral("%1/gallery-%2-%3-%4-%5.png")
                                              .arg(outDir, QString::fromLatin1(surface).toLower(),

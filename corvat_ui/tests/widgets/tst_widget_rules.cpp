@@ -53,7 +53,8 @@ private slots:
         QTest::newRow("three, one over") << 200.0 << QList<double>{45, 45, 47} << false << false << false;
         QTest::newRow("unbounded") << inf << QList<double>{900, 900, 900} << false << false << true;
         QTest::newRow("unbounded, expand") << inf << QList<double>{900, 900} << false << true << true;
-        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << QList<double>{900} << false << true << true;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << QList<double>{900} << false << true
+                                      << true;
     }
     void segmentsFit()
     {
@@ -167,9 +168,11 @@ private slots:
         QTest::newRow("Latin") << QStringLiteral("tarvo cafe") << QStringLiteral("T");
         QTest::newRow("Kazakh letter") << QStringLiteral("қымыз") << QStringLiteral("Қ");
         // A family: four people joined by zero-width joiners, eleven UTF-16 units.
-        QTest::newRow("joined emoji") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 Дом")
+        QTest::newRow("joined emoji") << QStringLiteral(
+            "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 Дом")
                                       << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
-        QTest::newRow("flag") << QStringLiteral("\U0001F1F0\U0001F1FF Kazakh") << QStringLiteral("\U0001F1F0\U0001F1FF");
+        QTest::newRow("flag") << QStringLiteral("\U0001F1F0\U0001F1FF Kazakh")
+                              << QStringLiteral("\U0001F1F0\U0001F1FF");
         QTest::newRow("letter with accent") << QStringLiteral("e\u0301clair") << QStringLiteral("E\u0301");
     }
     void markCharacter()

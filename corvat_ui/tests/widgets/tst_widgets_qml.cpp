@@ -162,7 +162,8 @@ Column {
     CorvatChoiceTile { objectName: "tile"; label: "Абая"; selected: true }
     CorvatPasswordField { objectName: "field"; width: 300 }
 }
-)"), qPrintable(scene.errors()));
+)"),
+                 qPrintable(scene.errors()));
         QQuickWindow &window = scene.window();
         QQuickItem *button = scene.find(QStringLiteral("button.button"));
         QQuickItem *tile = scene.find(QStringLiteral("tile.pressable"));
@@ -255,7 +256,8 @@ Column {
     CorvatPressable { objectName: "pressable"; width: 120; height: 60; Rectangle { color: "steelblue" } }
     CorvatButton { objectName: "button"; label: "Подключить" }
 }
-)"), qPrintable(scene.errors()));
+)"),
+                 qPrintable(scene.errors()));
         QQuickWindow &window = scene.window();
         for (const char *name : {"pressable", "button"}) {
             QQuickItem *item = scene.find(QString::fromLatin1(name));
@@ -285,7 +287,8 @@ Column {
     CorvatButton { objectName: "compact"; label: "OK"; compact: true; wide: false; kind: "row" }
     CorvatButton { objectName: "off"; label: "Подключить"; enabled: false }
 }
-)"), qPrintable(scene.errors()));
+)"),
+                 qPrintable(scene.errors()));
         QQuickItem *main = scene.find(QStringLiteral("main"));
         QCOMPARE(main->width(), 64.0);
         QCOMPARE(main->height(), 54.0);
@@ -331,7 +334,10 @@ Item {
         CorvatButton { objectName: "confirm"; label: "Отключить"; kind: "danger"; wide: false }
     }
 }
-)").arg(width).toUtf8()), qPrintable(scene.errors()));
+)")
+                                    .arg(width)
+                                    .toUtf8()),
+                 qPrintable(scene.errors()));
         QQuickItem *cancel = scene.find(QStringLiteral("cancel"));
         QQuickItem *confirm = scene.find(QStringLiteral("confirm"));
         QCOMPARE(scene.find(QStringLiteral("row"))->property("isRow").toBool(), row);
@@ -503,12 +509,15 @@ Column {
     CorvatQuietLink { objectName: "off"; text: "Это не моя сеть"; enabled: false; onPressed: parent.links++ }
     CorvatQuietLink { objectName: "on"; text: "Это не моя сеть"; centred: false; onPressed: parent.links++ }
 }
-)"), qPrintable(scene.errors()));
+)"),
+                 qPrintable(scene.errors()));
         QVERIFY(!QmlScene::findIn(scene.find(QStringLiteral("plain")), QStringLiteral("retry"))->isVisible());
         QQuickItem *retry = QmlScene::findIn(scene.find(QStringLiteral("again")), QStringLiteral("retry"));
         QVERIFY(retry->isVisible());
         QVERIFY(retry->width() < 200);
-        QCOMPARE(QmlScene::findIn(scene.find(QStringLiteral("again")), QStringLiteral("errorText"))->property("text").toString(),
+        QCOMPARE(QmlScene::findIn(scene.find(QStringLiteral("again")), QStringLiteral("errorText"))
+                     ->property("text")
+                     .toString(),
                  QStringLiteral("Нет связи"));
         QTRY_COMPARE(scene.find(QStringLiteral("again"))->property("progress").toReal(), 1.0);
         QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(retry).toPoint());
@@ -531,12 +540,12 @@ Column {
             << QByteArray("200") << QByteArray(R"("Русский", "Қазақша")") << true << 1.0;
         QTest::newRow("language, 200, expanded, text 2.0")
             << QByteArray("200") << QByteArray(R"("Русский", "Қазақша")") << true << 2.0;
-        QTest::newRow("theme, 300") << QByteArray("300")
-                                    << QByteArray(R"("Светлая", "Тёмная", "Как в системе")") << false << 1.0;
-        QTest::newRow("theme, 420") << QByteArray("420")
-                                    << QByteArray(R"("Светлая", "Тёмная", "Как в системе")") << false << 1.0;
-        QTest::newRow("theme, unbounded") << QByteArray("Infinity")
-                                          << QByteArray(R"("Светлая", "Тёмная", "Как в системе")") << false << 3.0;
+        QTest::newRow("theme, 300") << QByteArray("300") << QByteArray(R"("Светлая", "Тёмная", "Как в системе")")
+                                    << false << 1.0;
+        QTest::newRow("theme, 420") << QByteArray("420") << QByteArray(R"("Светлая", "Тёмная", "Как в системе")")
+                                    << false << 1.0;
+        QTest::newRow("theme, unbounded")
+            << QByteArray("Infinity") << QByteArray(R"("Светлая", "Тёмная", "Как в системе")") << false << 3.0;
     }
     void segmentedLayout()
     {
@@ -554,18 +563,21 @@ Item {
     property var got: []
     CorvatSegmented {
         objectName: "seg"
-        availableWidth: )") + width + R"(
-        expand: )" + (expand ? "true" : "false") + R"(
+        availableWidth: )") + width
+                                + R"(
+        expand: )" + (expand ? "true" : "false")
+                                + R"(
         segments: [)" + labels + R"(].map((l, i) => ({ value: i, label: l, key: "seg." + i }))
         selected: 0
         onActivated: (v) => parent.got = parent.got.concat([v])
     }
 }
-)"), qPrintable(scene.errors()));
+)"),
+                 qPrintable(scene.errors()));
         QQuickItem *seg = scene.find(QStringLiteral("seg"));
         const QStringList list = seg->property("labels").toStringList();
-        const bool fits = CorvatRules::_fitsInRow(width == "Infinity" ? qInf() : width.toDouble(), list, false,
-                                                  expand, scale);
+        const bool fits =
+            CorvatRules::_fitsInRow(width == "Infinity" ? qInf() : width.toDouble(), list, false, expand, scale);
         QCOMPARE(seg->property("fits").toBool(), fits);
         QCOMPARE(scene.find(QStringLiteral("corvatSegmented.row")) != nullptr, fits);
         QCOMPARE(scene.find(QStringLiteral("corvatSegmented.column")) != nullptr, !fits);
@@ -583,7 +595,9 @@ Item {
         QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(first).toPoint());
         QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(second).toPoint());
         QCOMPARE(scene.root()->property("got").toList(), (QVariantList{0, 1}));
-        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(','), QLatin1Char('_')).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag())
+                                .replace(QLatin1Char(','), QLatin1Char('_'))
+                                .replace(QLatin1Char(' '), QLatin1Char('_'));
         QVERIFY(scene.savePng(QStringLiteral("segmented-") + tag, seg));
     }
 
@@ -604,7 +618,8 @@ Column {
     CorvatLanguageSwitch { language: lang; large: true }
     CorvatLanguageSwitch { objectName: "compact"; language: lang }
 }
-)"), qPrintable(scene.errors()));
+)"),
+                 qPrintable(scene.errors()));
         QQuickItem *large = scene.find(QStringLiteral("languageSwitch"));
         QCOMPARE(large->width(), 400.0);
         QQuickItem *compact = scene.find(QStringLiteral("compact"));
@@ -614,7 +629,8 @@ Column {
         QQuickItem *ru = QmlScene::findIn(large, QStringLiteral("language.ru"));
         QQuickItem *kk = QmlScene::findIn(large, QStringLiteral("language.kk"));
         QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(ru).toPoint());
-        QTRY_COMPARE(prefs.writes, (QStringList{QStringLiteral("corvat.lang=ru"), QStringLiteral("corvat.lang.pending=1")}));
+        QTRY_COMPARE(prefs.writes,
+                     (QStringList{QStringLiteral("corvat.lang=ru"), QStringLiteral("corvat.lang.pending=1")}));
         QCOMPARE(language.value(), QStringLiteral("ru"));
         QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(kk).toPoint());
         QTRY_COMPARE(language.value(), QStringLiteral("kk"));
@@ -635,7 +651,8 @@ Column {
 import QtQuick
 import Corvat
 Item { width: 420; height: 100; CorvatThemeSwitch { choice: themeChoice } }
-)"), qPrintable(scene.errors()));
+)"),
+                 qPrintable(scene.errors()));
         QQuickItem *dark = scene.find(QStringLiteral("theme.dark"));
         QVERIFY(dark->property("isSelected").toBool());
         QVERIFY(!scene.find(QStringLiteral("theme.light"))->property("isSelected").toBool());
@@ -643,7 +660,8 @@ Item { width: 420; height: 100; CorvatThemeSwitch { choice: themeChoice } }
         QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(dark).toPoint());
         QTRY_COMPARE(prefs.writes, QStringList{QStringLiteral("corvat.theme=dark")});
         QCOMPARE(changed.count(), 1);
-        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(scene.find(QStringLiteral("theme.system"))).toPoint());
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {},
+                          centreOf(scene.find(QStringLiteral("theme.system"))).toPoint());
         QTRY_COMPARE(choice.modeName(), QStringLiteral("system"));
         QVERIFY(scene.find(QStringLiteral("theme.system"))->property("isSelected").toBool());
     }
@@ -660,7 +678,8 @@ Column {
     property int taps: 0
     CorvatChoiceTile { objectName: "tile"; label: "Абая, 10"; onTap: { selected = !selected; parent.taps++ } }
 }
-)"), qPrintable(scene.errors()));
+)"),
+                 qPrintable(scene.errors()));
         QQuickItem *tile = scene.find(QStringLiteral("tile"));
         QQuickItem *label = scene.find(QStringLiteral("choiceLabel"));
         const QPointF before = label->mapToScene({0, 0});
@@ -669,7 +688,9 @@ Column {
         QCOMPARE(scene.root()->property("taps").toInt(), 1);
         QVERIFY(tile->property("selected").toBool());
         QCOMPARE(label->mapToScene({0, 0}), before);
-        QCOMPARE(scene.find(QStringLiteral("radioMark"))->property("border").value<QObject *>()->property("width").toReal(), 6.0);
+        QCOMPARE(
+            scene.find(QStringLiteral("radioMark"))->property("border").value<QObject *>()->property("width").toReal(),
+            6.0);
     }
 
     void networkMark()
@@ -693,10 +714,12 @@ Row {
     CorvatNetworkMark { objectName: "picture"; name: "Жулдыз"; logo: png }
     CorvatNetworkMark { objectName: "junk"; name: "Жулдыз"; logo: "not a picture" }
 }
-)"), qPrintable(scene.errors()));
+)"),
+                 qPrintable(scene.errors()));
         auto textOf = [&](const char *mark) {
             return QmlScene::findIn(scene.find(QString::fromLatin1(mark)), QStringLiteral("networkInitialText"))
-                ->property("text").toString();
+                ->property("text")
+                .toString();
         };
         QCOMPARE(textOf("cafe"), QStringLiteral("К"));
         QCOMPARE(textOf("blank"), QStringLiteral("C"));
@@ -706,7 +729,8 @@ Row {
         const QImage shot = scene.grab(cafe);
         QCOMPARE(shot.pixelColor(20, 2).rgb(), CorvatThemeInForce::instance()->palette().color().rgb());
 
-        QQuickItem *picturePart = QmlScene::findIn(scene.find(QStringLiteral("picture")), QStringLiteral("networkLogoImage"));
+        QQuickItem *picturePart =
+            QmlScene::findIn(scene.find(QStringLiteral("picture")), QStringLiteral("networkLogoImage"));
         QVERIFY(picturePart->property("decoded").toBool());
         QVERIFY(picturePart->isVisible());
         QCOMPARE(scene.grab(scene.find(QStringLiteral("picture"))).pixelColor(20, 20).rgb(), QColor(Qt::red).rgb());
@@ -750,7 +774,9 @@ CorvatEntryLayout {
     bottomLink: CorvatQuietLink { objectName: "link"; text: "Это не моя сеть" }
     Rectangle { objectName: "body"; width: parent.width; height: 200; color: "steelblue" }
 }
-)", window), qPrintable(scene.errors()));
+)",
+                                window),
+                 qPrintable(scene.errors()));
         QQuickItem *entry = scene.root();
         QQuickItem *body = scene.find(QStringLiteral("body"));
         QQuickItem *link = scene.find(QStringLiteral("link"));
@@ -777,7 +803,8 @@ CorvatEntryLayout {
         for (int i = 0; i < 5; ++i)
             QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(taps).toPoint(), 10);
         QCOMPARE(entry->property("asked").toInt(), 1);
-        QVERIFY(scene.savePng(QStringLiteral("entry-") + QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0)));
+        QVERIFY(scene.savePng(QStringLiteral("entry-")
+                              + QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0)));
     }
 };
 

@@ -46,8 +46,8 @@ QQuickWindow *tarvo_app_start(int argc, char **argv)
     QObject::connect(window, &QWindow::visibleChanged, window, [software](bool visible) {
         if (!visible)
             return;
-        say(QByteArray("shown ") + stateName(window->windowStates()) + " min="
-            + QByteArray::number(window->minimumWidth()) + 'x' + QByteArray::number(window->minimumHeight())
+        say(QByteArray("shown ") + stateName(window->windowStates())
+            + " min=" + QByteArray::number(window->minimumWidth()) + 'x' + QByteArray::number(window->minimumHeight())
             + " backend=" + (software ? "software" : "default"));
         QTimer::singleShot(50, window, [] { window->close(); });
     });

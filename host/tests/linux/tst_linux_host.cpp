@@ -55,8 +55,8 @@ Run run(const QString &program, const QStringList &arguments, const QStringList 
         process.waitForFinished();
         return {};
     }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
 }
 
 } // namespace
@@ -94,9 +94,8 @@ private slots:
                                              << QByteArray("shown maximized min=800x600 backend=software");
         QTest::newRow("kiosk") << QStringList{QStringLiteral("--kiosk")} << QStringList{}
                                << QByteArray("shown fullscreen min=800x600 backend=software");
-        QTest::newRow("--gpu leaves the backend to Qt")
-            << QStringList{QStringLiteral("--gpu")} << QStringList{}
-            << QByteArray("shown maximized min=800x600 backend=default");
+        QTest::newRow("--gpu leaves the backend to Qt") << QStringList{QStringLiteral("--gpu")} << QStringList{}
+                                                        << QByteArray("shown maximized min=800x600 backend=default");
         QTest::newRow("QSG_RHI_BACKEND leaves it to Qt")
             << QStringList{} << QStringList{QStringLiteral("QSG_RHI_BACKEND=opengl")}
             << QByteArray("shown maximized min=800x600 backend=default");
@@ -178,8 +177,9 @@ private slots:
         QCOMPARE(result.exitCode, 0);
         const QByteArray warning = "cannot keep the display awake";
         if (service) {
-            QCOMPARE(saver->calls, (QStringList{QStringLiteral("Inhibit tarvo_checkin (the shift check-in code is on screen)"),
-                                                QStringLiteral("UnInhibit 4711")}));
+            QCOMPARE(saver->calls,
+                     (QStringList{QStringLiteral("Inhibit tarvo_checkin (the shift check-in code is on screen)"),
+                                  QStringLiteral("UnInhibit 4711")}));
             QVERIFY2(!result.err.contains(warning), result.err.constData());
         } else {
             QVERIFY(saver->calls.isEmpty());

@@ -14,8 +14,8 @@
 
 // What the engine is started with.
 struct EngineProject {
-    std::wstring dataFolder;             // "data" next to the program, absolute
-    std::vector<std::string> arguments;  // the command line without the program, as UTF-8
+    std::wstring dataFolder;            // "data" next to the program, absolute
+    std::vector<std::string> arguments; // the command line without the program, as UTF-8
 };
 
 // One view of the engine: a child window and the engine behind it. Destroying the view
@@ -29,8 +29,7 @@ public:
     // The view's own window; the host makes it a child of the top-level window.
     virtual HWND window() const = 0;
     // Offered every message of the top-level window first; a result means handled.
-    virtual std::optional<LRESULT> handleTopLevelMessage(HWND window, UINT message, WPARAM wparam,
-                                                         LPARAM lparam) = 0;
+    virtual std::optional<LRESULT> handleTopLevelMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) = 0;
     // Called once, at the next frame the engine has rendered.
     virtual void onNextFrame(FrameCallback callback, void *context) = 0;
     virtual void forceRedraw() = 0;

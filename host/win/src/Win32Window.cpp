@@ -40,8 +40,8 @@ void enableNonClientDpiScaling(HWND window)
     if (!user32)
         return;
     using Function = BOOL(WINAPI *)(HWND);
-    const auto function = reinterpret_cast<Function>(
-        reinterpret_cast<void *>(GetProcAddress(user32, "EnableNonClientDpiScaling")));
+    const auto function =
+        reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(user32, "EnableNonClientDpiScaling")));
     if (function)
         function(window);
 }
@@ -102,12 +102,10 @@ bool Win32Window::create(const std::wstring &title, Point origin, Size size)
     const HMONITOR monitor = MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST);
     const double scale = window_metrics::scaleOf(m_engine.monitorDpi(monitor));
 
-    const HWND window = CreateWindowExW(0, className, title.c_str(), WS_OVERLAPPEDWINDOW,
-                                        window_metrics::scaled(origin.x, scale),
-                                        window_metrics::scaled(origin.y, scale),
-                                        window_metrics::scaled(size.width, scale),
-                                        window_metrics::scaled(size.height, scale), nullptr, nullptr,
-                                        GetModuleHandleW(nullptr), this);
+    const HWND window =
+        CreateWindowExW(0, className, title.c_str(), WS_OVERLAPPEDWINDOW, window_metrics::scaled(origin.x, scale),
+                        window_metrics::scaled(origin.y, scale), window_metrics::scaled(size.width, scale),
+                        window_metrics::scaled(size.height, scale), nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window)
         return false;
     applyTitleBarTheme();
@@ -184,17 +182,14 @@ LRESULT Win32Window::messageHandler(HWND window, UINT message, WPARAM wparam, LP
     case WM_SIZE:
         if (m_childContent) {
             const RECT frame = clientArea();
-            MoveWindow(m_childContent, frame.left, frame.top, frame.right - frame.left,
-                       frame.bottom - frame.top, TRUE);
+            MoveWindow(m_childContent, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
         }
         return 0;
     case WM_ACTIVATE:
         if (m_childContent)
             SetFocus(m_childContent);
         return 0;
-    case WM_DWMCOLORIZATIONCOLORCHANGED:
-        applyTitleBarTheme();
-        return 0;
+    case WM_DWMCOLORIZATIONCOLORCHANGED: applyTitleBarTheme(); return 0;
     case WM_GETMINMAXINFO:
         if (m_minimumSize.width != 0 || m_minimumSize.height != 0) {
             RECT outer{};
@@ -207,8 +202,7 @@ LRESULT Win32Window::messageHandler(HWND window, UINT message, WPARAM wparam, LP
             return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcW(window, message, wparam, lparam);
 }

@@ -21,7 +21,7 @@ inline void that(bool ok, const char *what, const char *file, int line, const st
 }
 
 // Runs one named case.
-template <typename Case>
+template<typename Case>
 void run(const char *name, Case &&body)
 {
     current = name;
@@ -39,8 +39,8 @@ inline int finish()
 } // namespace check
 
 #define CHECK(condition) ::check::that((condition), #condition, __FILE__, __LINE__)
-#define CHECK_EQ(actual, expected)                                                                         \
-    [&](const auto &got, const auto &want) {                                                               \
-        ::check::that(got == want, #actual " == " #expected, __FILE__, __LINE__,                          \
-                      "got " + std::to_string(got) + ", expected " + std::to_string(want));              \
-    }((actual), (expected))
+#define CHECK_EQ(actual, expected)                                                                                     \
+  [&](const auto &got, const auto &want) {                                                                             \
+  ::check::that(got == want, #actual " == " #expected, __FILE__, __LINE__,                                             \
+                "got " + std::to_string(got) + ", expected " + std::to_string(want));                                  \
+  }((actual), (expected))

@@ -124,14 +124,15 @@ void runsUntilClosed()
     std::vector<std::string> received;
     for (auto [it, end] = report.equal_range("argument"); it != end; ++it)
         received.push_back(it->second);
-    const std::vector<std::string> expected{"plain", "two words", "\xD0\x9E\xD1\x82\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0",
-                                            "\xF0\x9F\x98\x80", ""};
+    const std::vector<std::string> expected{
+        "plain", "two words", "\xD0\x9E\xD1\x82\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0", "\xF0\x9F\x98\x80", ""};
     CHECK(received == expected);
     // ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED while the window is up.
     ::check::that(first(report, "awake") == "80000003", "awake", __FILE__, __LINE__, first(report, "awake"));
     CHECK(first(report, "shown") == "1 1");
     CHECK(first(report, "com") == "1");
-    ::check::that(first(report, "dpi-awareness") == "2", "per-monitor aware", __FILE__, __LINE__, first(report, "dpi-awareness"));
+    ::check::that(first(report, "dpi-awareness") == "2", "per-monitor aware", __FILE__, __LINE__,
+                  first(report, "dpi-awareness"));
     CHECK(first(report, "data") == utf8Of(folder.c_str()) + "\\data");
     CHECK(mutexExists());
 
@@ -195,9 +196,12 @@ void resources()
     std::vector<BYTE> block(size);
     CHECK(size > 0 && GetFileVersionInfoW(program.c_str(), 0, size, block.data()));
     const std::pair<const wchar_t *, const wchar_t *> texts[] = {
-        {L"FileVersion", L"0.1.0+17"},          {L"ProductVersion", L"0.1.0+17"},
-        {L"ProductName", L"Tarvo Отметка"},     {L"FileDescription", L"Tarvo Отметка"},
-        {L"CompanyName", L"Tarvo"},             {L"InternalName", L"tarvo_checkin"},
+        {L"FileVersion", L"0.1.0+17"},
+        {L"ProductVersion", L"0.1.0+17"},
+        {L"ProductName", L"Tarvo Отметка"},
+        {L"FileDescription", L"Tarvo Отметка"},
+        {L"CompanyName", L"Tarvo"},
+        {L"InternalName", L"tarvo_checkin"},
         {L"OriginalFilename", L"tarvo_checkin.exe"},
     };
     for (const auto &[name, expected] : texts)
@@ -208,7 +212,8 @@ void resources()
     CHECK(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void **>(&fixed), &length));
     CHECK(fixed && fixed->dwFileVersionMS == MAKELONG(1, 0) && fixed->dwFileVersionLS == MAKELONG(17, 0));
 
-    const HMODULE image = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    const HMODULE image =
+        LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     CHECK(image != nullptr);
     CHECK(LoadImageW(image, MAKEINTRESOURCEW(101), IMAGE_ICON, 32, 32, 0) != nullptr);
     const HRSRC manifest = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));

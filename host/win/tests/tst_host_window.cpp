@@ -16,7 +16,7 @@
 namespace {
 
 // Keeps the message loop turning until done() or the time is up.
-template <typename Done>
+template<typename Done>
 bool pumpUntil(Done done, DWORD milliseconds = 5000)
 {
     const ULONGLONG end = GetTickCount64() + milliseconds;
@@ -108,15 +108,16 @@ void scaleArithmetic()
         int origin, width, height;
     };
     // 100 %, 125 %, 150 %, 175 %: origin 10, size 1280 x 800, truncated to whole pixels.
-    for (const Case &c : {Case{96, 10, 1280, 800}, Case{120, 12, 1600, 1000}, Case{144, 15, 1920, 1200},
-                          Case{168, 17, 2240, 1400}}) {
+    for (const Case &c :
+         {Case{96, 10, 1280, 800}, Case{120, 12, 1600, 1000}, Case{144, 15, 1920, 1200}, Case{168, 17, 2240, 1400}}) {
         const double scale = window_metrics::scaleOf(c.dpi);
         CHECK_EQ(window_metrics::scaled(10, scale), c.origin);
         CHECK_EQ(window_metrics::scaled(1280, scale), c.width);
         CHECK_EQ(window_metrics::scaled(800, scale), c.height);
     }
     // 1200 x 900 client pixels at 150 % plus a frame of 16 x 39.
-    const POINT minimum = window_metrics::minimumTrackSize(800, 600, 1.5, RECT{15, 15, 1031, 854}, RECT{0, 0, 1000, 800});
+    const POINT minimum =
+        window_metrics::minimumTrackSize(800, 600, 1.5, RECT{15, 15, 1031, 854}, RECT{0, 0, 1000, 800});
     CHECK_EQ(minimum.x, 1216);
     CHECK_EQ(minimum.y, 939);
 }
@@ -132,8 +133,8 @@ void utf8Conversion()
         {L"Отметка", "\xD0\x9E\xD1\x82\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0"},
         {L"\U0001F600", "\xF0\x9F\x98\x80"},
         {L"", ""},
-        {L"a\xD800z", ""},  // a lone high surrogate
-        {L"\xDC00", ""},    // a lone low surrogate
+        {L"a\xD800z", ""}, // a lone high surrogate
+        {L"\xDC00", ""},   // a lone low surrogate
     };
     for (const Case &c : cases)
         ::check::that(utf8Of(c.text) == c.expected, "conversion", __FILE__, __LINE__, "got \"" + utf8Of(c.text) + "\"");
@@ -209,7 +210,7 @@ void titleBarFollowsTheSetting()
         const char *name;
         std::optional<DWORD> atStart;
         std::optional<DWORD> switchedTo;
-        std::vector<BOOL> darkCalls;  // DWM attribute 20 values set at creation and at the message
+        std::vector<BOOL> darkCalls; // DWM attribute 20 values set at creation and at the message
     };
     const Case cases[] = {
         {"dark at start", 0, std::nullopt, {TRUE, TRUE}},
@@ -297,7 +298,8 @@ int wmain()
     Win32Window::setWindowAttribute = recordAttribute;
     check::run("scale arithmetic at 100 to 175 percent", scaleArithmetic);
     check::run("arguments from UTF-16 to UTF-8", utf8Conversion);
-    check::run("created at 15,15 at 150 %, shown maximised at once, cloaked until the first frame", createdAtScaleShownAtFirstFrame);
+    check::run("created at 15,15 at 150 %, shown maximised at once, cloaked until the first frame",
+               createdAtScaleShownAtFirstFrame);
     check::run("size and DPI messages keep the child on the client area", sizeMessageResizesTheChild);
     check::run("the title bar follows AppsUseLightTheme", titleBarFollowsTheSetting);
     check::run("closing quits, the class goes with the last window", closingAndTheWindowClass);

@@ -49,8 +49,8 @@ void textScale()
         double expected;
     };
     const Case cases[] = {
-        {"missing", std::nullopt, 1.0}, {"100", 100, 1.0},     {"150", 150, 1.5},
-        {"225", 225, 2.25},             {"99 is below", 99, 1.0}, {"226 is above", 226, 1.0},
+        {"missing", std::nullopt, 1.0}, {"100", 100, 1.0},          {"150", 150, 1.5}, {"225", 225, 2.25},
+        {"99 is below", 99, 1.0},       {"226 is above", 226, 1.0},
     };
     for (const Case &c : cases) {
         ScratchUser user;

@@ -44,11 +44,12 @@ QNetworkAccessManager *pinnedClient(PinOf pinOf, QObject *parent)
     client->setProxyFactory(new BranchProxies);
     // sslErrors comes only after normal validation refused the peer; ignoring the
     // errors inside the handler lets that one handshake go on.
-    QObject::connect(client, &QNetworkAccessManager::sslErrors, client,
-                     [pinOf = std::move(pinOf)](QNetworkReply *reply, const QList<QSslError> &errors) {
-                         if (pinnedCertificateAccepted(reply->sslConfiguration().peerCertificate(), reply->url(), pinOf))
-                             reply->ignoreSslErrors(errors);
-                     });
+    QObject::connect(
+        client, &QNetworkAccessManager::sslErrors, client,
+        [pinOf = std::move(pinOf)](QNetworkReply *reply, const QList<QSslError> &errors) {
+            if (pinnedCertificateAccepted(reply->sslConfiguration().peerCertificate(), reply->url(), pinOf))
+                reply->ignoreSslErrors(errors);
+        });
     return client;
 }
 

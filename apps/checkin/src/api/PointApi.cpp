@@ -78,17 +78,17 @@ std::optional<QDateTime> PointApi::_date(const std::optional<QString> &text, con
     if (!text)
         return std::nullopt;
     // IMF-fixdate: Sun, 06 Nov 1994 08:49:37 GMT
-    static const QRegularExpression imf(QStringLiteral(
-        "^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), ([0-9]{2}) ([A-Z][a-z]{2}) ([0-9]{4}) "
-        "([0-9]{2}):([0-9]{2}):([0-9]{2}) GMT$"));
+    static const QRegularExpression imf(
+        QStringLiteral("^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), ([0-9]{2}) ([A-Z][a-z]{2}) ([0-9]{4}) "
+                       "([0-9]{2}):([0-9]{2}):([0-9]{2}) GMT$"));
     // Obsolete RFC 850 form: Sunday, 06-Nov-94 08:49:37 GMT
     static const QRegularExpression rfc850(QStringLiteral(
         "^(Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday), ([0-9]{2})-([A-Z][a-z]{2})-([0-9]{2}) "
         "([0-9]{2}):([0-9]{2}):([0-9]{2}) GMT$"));
     // asctime form: Sun Nov  6 08:49:37 1994
-    static const QRegularExpression asctime(QStringLiteral(
-        "^(Mon|Tue|Wed|Thu|Fri|Sat|Sun) ([A-Z][a-z]{2}) ([ 0-9][0-9]) "
-        "([0-9]{2}):([0-9]{2}):([0-9]{2}) ([0-9]{4})$"));
+    static const QRegularExpression asctime(
+        QStringLiteral("^(Mon|Tue|Wed|Thu|Fri|Sat|Sun) ([A-Z][a-z]{2}) ([ 0-9][0-9]) "
+                       "([0-9]{2}):([0-9]{2}):([0-9]{2}) ([0-9]{4})$"));
 
     auto number = [](const QRegularExpressionMatch &m, int i) { return m.captured(i).trimmed().toInt(); };
     if (const auto m = imf.match(*text); m.hasMatch())
@@ -135,7 +135,7 @@ QCoro::Task<Answer> PointApi::send(QString method, QString path, Options options
     if (options.body) {
         const QJsonValue &value = *options.body;
         bodyText = value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
-                 : value.isArray()  ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+            : value.isArray()       ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                     : QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
     }
 
@@ -144,8 +144,8 @@ QCoro::Task<Answer> PointApi::send(QString method, QString path, Options options
         throw OfflineException(QStringLiteral("the HTTP client is gone"));
     HttpResponse response;
     try {
-        response = co_await sendWithTimeouts(client, request, method.toLatin1(), bodyText, timeout, timeout,
-                                             maxAnswerBytes);
+        response =
+            co_await sendWithTimeouts(client, request, method.toLatin1(), bodyText, timeout, timeout, maxAnswerBytes);
     } catch (const HttpTimeout &timedOut) {
         throw OfflineException(QString::fromUtf8(timedOut.what()));
     } catch (const HttpNetworkError &failed) {
@@ -172,13 +172,13 @@ Answer pointAnswerOf(const HttpResponse &response, const QString &languageValue)
         throw OfflineException(QStringLiteral("HTTP %1").arg(response.status));
 
     // 8. An empty or undecodable body is no body.
-    const std::optional<QJsonValue> decoded =
-        response.body.isEmpty() ? std::nullopt : decodeJson(response.body);
+    const std::optional<QJsonValue> decoded = response.body.isEmpty() ? std::nullopt : decodeJson(response.body);
 
     // 9. Success.
     if (response.status < 400) {
         const auto date = response.header("date");
-        return Answer{decoded, PointApi::_date(date ? std::optional<QString>(QString::fromLatin1(*date)) : std::nullopt)};
+        return Answer{decoded,
+                      PointApi::_date(date ? std::optional<QString>(QString::fromLatin1(*date)) : std::nullopt)};
     }
 
     // 10. The server's error.

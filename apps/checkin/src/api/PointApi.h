@@ -45,8 +45,8 @@ Answer pointAnswerOf(const HttpResponse &response, const QString &languageValue)
 // is made whenever the base address, token or route changes.
 class PointApi {
 public:
-    PointApi(QString baseUrl, std::optional<QString> deviceToken, QString route,
-             CorvatLanguage *language, QNetworkAccessManager *client);
+    PointApi(QString baseUrl, std::optional<QString> deviceToken, QString route, CorvatLanguage *language,
+             QNetworkAccessManager *client);
 
     struct Options {
         bool auth = true;

@@ -15,11 +15,7 @@ enum class ServerAddressProblem { empty, malformed, cleartext };
 
 class ServerAddressError : public FormatError {
 public:
-    explicit ServerAddressError(ServerAddressProblem kind)
-        : FormatError("bad server address")
-        , problem(kind)
-    {
-    }
+    explicit ServerAddressError(ServerAddressProblem kind) : FormatError("bad server address"), problem(kind) {}
     QString message() const { return QStringLiteral("bad server address"); }
     ServerAddressProblem problem;
 };

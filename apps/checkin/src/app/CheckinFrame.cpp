@@ -140,8 +140,8 @@ void CheckinFrame::applyTheme()
     CorvatThemeInForce::instance()->setTheme(corvatSystemBars(theme, CorvatTextScale::instance()->value()).theme);
 }
 
-QQuickWindow *createCheckinApp(QQmlEngine &engine, PointController *controller, CheckinFrame *frame,
-                               PointTexts *texts, QString *error, CorvatUpdate *update)
+QQuickWindow *createCheckinApp(QQmlEngine &engine, PointController *controller, CheckinFrame *frame, PointTexts *texts,
+                               QString *error, CorvatUpdate *update)
 {
     QQmlComponent root(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Checkin/CheckinApp.qml")));
     QObject *made = root.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)},

@@ -82,5 +82,5 @@ private:
 // The root of the screens, the window of `CheckinApp` over the controller, the frame and
 // the texts (and the update controller, for the update scope), not yet shown. Null,
 // with the reason in `error`, when it cannot be made.
-QQuickWindow *createCheckinApp(QQmlEngine &engine, PointController *controller, CheckinFrame *frame,
-                               PointTexts *texts, QString *error, CorvatUpdate *update = nullptr);
+QQuickWindow *createCheckinApp(QQmlEngine &engine, PointController *controller, CheckinFrame *frame, PointTexts *texts,
+                               QString *error, CorvatUpdate *update = nullptr);

@@ -7,9 +7,7 @@
 NetworkThemeSession pointThemeSession(PointController *controller)
 {
     NetworkThemeSession session;
-    session.signedIn = [controller] {
-        return controller->bound() && controller->device().has_value();
-    };
+    session.signedIn = [controller] { return controller->bound() && controller->device().has_value(); };
     session.fetch = [controller]() -> QCoro::Task<QJsonValue> {
         const std::shared_ptr<const PointApi> api = controller->api();
         if (!api)

@@ -18,9 +18,9 @@ class SharedPreferencesThemeStore;
 
 // What the start-up uses from the platform; tests give their own stores.
 struct StartupPlatform {
-    std::unique_ptr<PrefsStore> prefs;     // none: the platform's preferences
-    std::unique_ptr<SecureStore> secure;   // none: the platform's secure store
-    std::optional<QString> directoryUrl;   // none: the build's directory address
+    std::unique_ptr<PrefsStore> prefs;   // none: the platform's preferences
+    std::unique_ptr<SecureStore> secure; // none: the platform's secure store
+    std::optional<QString> directoryUrl; // none: the build's directory address
 };
 
 // The long-lived objects of the point, built once at start-up in a fixed order and

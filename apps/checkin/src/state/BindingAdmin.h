@@ -21,7 +21,7 @@ struct CorvatBindBranch {
 // The administrator signed in on the point while binding it. The access token lives
 // only here, in memory, and is logged out once the binding is done or abandoned.
 struct BindingAdmin {
-    QString server;      // the base address signed in at
+    QString server; // the base address signed in at
     QString accessToken;
     QString displayName; // "" when the server gave none
     std::optional<CorvatLoginNetwork> network;
@@ -55,14 +55,23 @@ struct PointFailure {
 
 public:
     // QML reads only capitalised keys.
-    enum Kind { None, BindNotAllowed, SecureStoreUnavailable, Api, Offline, ServerAddress, Other, PreferencesUnavailable };
+    enum Kind {
+        None,
+        BindNotAllowed,
+        SecureStoreUnavailable,
+        Api,
+        Offline,
+        ServerAddress,
+        Other,
+        PreferencesUnavailable
+    };
     Q_ENUM(Kind)
 
     Kind kind = None;
-    int status = 0;         // Api: the HTTP status
-    QString code;           // Api: the server's error code
-    QString message;        // Api: the server's message; Other: the error's text
-    QString rule;           // Api: details' "rule", "" when none
+    int status = 0;          // Api: the HTTP status
+    QString code;            // Api: the server's error code
+    QString message;         // Api: the server's message; Other: the error's text
+    QString rule;            // Api: details' "rule", "" when none
     int addressProblem = -1; // ServerAddress: ServerAddressProblem (empty 0, malformed 1, cleartext 2)
 
     static PointFailure of(std::exception_ptr error);

@@ -711,7 +711,8 @@ QCoro::Task<> PointController::_deactivate(Binding binding, QString token)
             deviceId = textIn(record, "id");
         }
         const QString deactivate = QStringLiteral("/devices/") + deviceId + QStringLiteral("/deactivate");
-        const PointApi::Options reason = withBearer(token, QJsonObject{{QStringLiteral("reason"), s().disconnectedOnDevice()}});
+        const PointApi::Options reason =
+            withBearer(token, QJsonObject{{QStringLiteral("reason"), s().disconnectedOnDevice()}});
         co_await cloud->send(post, deactivate, reason);
     } catch (...) {
         failure = std::current_exception();

@@ -249,19 +249,14 @@ QCoro::Task<> PointController::_loadDevice()
     if (failed == Failed::none || !binding.holds())
         co_return;
     switch (failed) {
-    case Failed::none:
-        break;
-    case Failed::unauthorized:
-        co_await _forget(&Strings::deviceRevoked, true);
-        break;
+    case Failed::none: break;
+    case Failed::unauthorized: co_await _forget(&Strings::deviceRevoked, true); break;
     case Failed::offline:
         m_link = PointLink::offline;
         _schedule(m_retry);
         break;
     case Failed::server:
-    case Failed::unexpected:
-        _schedule(m_retry);
-        break;
+    case Failed::unexpected: _schedule(m_retry); break;
     }
 }
 

@@ -309,4 +309,3 @@ private:
     std::optional<DisconnectCode> m_disconnectCode;
     // --- end of the administrator part ------------------------------------------------
 };
-

@@ -16,8 +16,8 @@ namespace PointLinkState {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(PointLink)
 enum class PointLink {
-    online, // a route answered, and not from a branch cut off from the internet
-    byEdge, // the branch edge server answered while the branch has no internet
+    online,  // a route answered, and not from a branch cut off from the internet
+    byEdge,  // the branch edge server answered while the branch has no internet
     offline, // no route answered
     Online = online,
     ByEdge = byEdge,

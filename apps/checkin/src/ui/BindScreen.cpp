@@ -25,7 +25,8 @@ CorvatSignInFailed _failure(std::exception_ptr error, const Strings &s)
         const std::optional<QString> rule = api.rule();
         if (rule == QLatin1String("SECOND_FACTOR_CHALLENGE_EXPIRED"))
             return CorvatSignInFailed(api.message, false, false, true);
-        if (api.status == 401 || rule == QLatin1String("ACCOUNT_LOCKED") || api.code == QLatin1String("VALIDATION_FAILED"))
+        if (api.status == 401 || rule == QLatin1String("ACCOUNT_LOCKED")
+            || api.code == QLatin1String("VALIDATION_FAILED"))
             return CorvatSignInFailed(api.message, true, false, false);
     } catch (...) {
     }
@@ -52,12 +53,9 @@ QString problemText(std::exception_ptr error, const Strings &s)
 QString addressProblem(const ServerAddressError &error, const Strings &s)
 {
     switch (error.problem) {
-    case ServerAddressProblem::empty:
-        return s.addressEmpty();
-    case ServerAddressProblem::malformed:
-        return s.addressMalformed();
-    case ServerAddressProblem::cleartext:
-        return s.addressCleartext();
+    case ServerAddressProblem::empty: return s.addressEmpty();
+    case ServerAddressProblem::malformed: return s.addressMalformed();
+    case ServerAddressProblem::cleartext: return s.addressCleartext();
     }
     return s.addressMalformed();
 }
@@ -80,7 +78,9 @@ QCoro::Task<CorvatSignInNext> signInWith(QPointer<PointController> controller, Q
     if (!controller)
         co_return CorvatSignInNext();
     // The failure mapping reads the texts of the language in force when it runs.
-    const CorvatDescribe describe = [controller](std::exception_ptr error) { return _failure(error, textsOf(controller)); };
+    const CorvatDescribe describe = [controller](std::exception_ptr error) {
+        return _failure(error, textsOf(controller));
+    };
     CorvatSignInNext next = co_await controller->signInAdmin(login, password, describe);
     co_return next;
 }
@@ -189,7 +189,8 @@ void BindScreenActions::attachPlace(CorvatBindPlaceState *state)
 void BindScreenActions::attachSettings(CorvatConnectionSettingsState *state)
 {
     if (state)
-        state->setOnSave([controller = m_controller](QString text) { return connectWith(controller, std::move(text)); });
+        state->setOnSave(
+            [controller = m_controller](QString text) { return connectWith(controller, std::move(text)); });
 }
 
 QString BindScreenActions::settingsAddress() const

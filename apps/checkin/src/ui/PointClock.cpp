@@ -39,7 +39,7 @@ std::chrono::milliseconds PointClock::untilNextSecond(const QDateTime &now)
 }
 
 std::chrono::milliseconds PointClock::untilNextTick(const QDateTime &wall, const std::optional<QDateTime> &serverNow,
-                                                   const std::optional<QDateTime> &renewal)
+                                                    const std::optional<QDateTime> &renewal)
 {
     if (!serverNow || !renewal)
         return untilNextSecond(wall);

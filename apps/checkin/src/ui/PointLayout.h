@@ -49,21 +49,21 @@ public:
     double width = 0, height = 0;
     double scale = 1;
     double sideMargin = 0;
-    double topMargin = 0;       // above the header and below the body
-    double headerHeight = 48;   // the settings button's diameter; the logo is smaller
-    double headerGap = 0;       // header to body
-    double contentWidth = 0;    // width within the side margins
-    double bodyHeight = 0;      // height left to the body under the header
+    double topMargin = 0;     // above the header and below the body
+    double headerHeight = 48; // the settings button's diameter; the logo is smaller
+    double headerGap = 0;     // header to body
+    double contentWidth = 0;  // width within the side margins
+    double bodyHeight = 0;    // height left to the body under the header
     double logoSize = 24;
-    bool linkText = true;       // the header's link text shows from 600 wide
+    bool linkText = true; // the header's link text shows from 600 wide
 
     // The lead: branch, clock, title.
     double branchSize = 22;
-    double branchGap = 12;      // branch to clock
+    double branchGap = 12; // branch to clock
     double clockSize = 112;
-    double clockGap = 16;       // clock to title
+    double clockGap = 16; // clock to title
     double titleSize = 40;
-    double stepsGap = 24;       // to the steps: below the title (wide), below the code (tall)
+    double stepsGap = 24; // to the steps: below the title (wide), below the code (tall)
 
     // The three steps at their own scale.
     double stepsScale = 1;
@@ -74,15 +74,15 @@ public:
     double stepTextDrop = 5;
     double stepSpace = 14;
 
-    double columnGap = 56;      // wide: text column to the code
-    double leadGap = 16;        // tall: lead to the code area
+    double columnGap = 56; // wide: text column to the code
+    double leadGap = 16;   // tall: lead to the code area
 
     // The code: wide, the square's fixed side; tall, no fixed side (0) and the largest
     // side the square may take; squareSide gives the side for the space it is given.
     double qrSide = 0;
     double maxSide = 0;
-    double countdownSize = 16;  // the line under the square
-    double boxGap = 16;         // under the white box
+    double countdownSize = 16; // the line under the square
+    double boxGap = 16;        // under the white box
 
     // Space under the box: its gap, plus the bar's 6 and the 12 after it when shown.
     Q_INVOKABLE double below(bool bar) const;

@@ -31,7 +31,7 @@ QByteArrayList headerNames(const TestServer::Request &request)
 // The names of ours, in the order they arrived (the client adds its own around them).
 QByteArrayList oursInOrder(const TestServer::Request &request)
 {
-    static const QByteArrayList ours{"accept", "x-client", "x-corvat-route", "accept-language",
+    static const QByteArrayList ours{"accept",       "x-client",      "x-corvat-route", "accept-language",
                                      "content-type", "authorization", "idempotency-key"};
     QByteArrayList names;
     for (const QByteArray &name : headerNames(request)) {
@@ -86,8 +86,9 @@ private slots:
 
         const auto &first = server.requests().at(0);
         const auto &second = server.requests().at(1);
-        QCOMPARE(oursInOrder(first), (QByteArrayList{"accept", "x-client", "x-corvat-route", "accept-language",
-                                                      "content-type", "authorization", "idempotency-key"}));
+        QCOMPARE(oursInOrder(first),
+                 (QByteArrayList{"accept", "x-client", "x-corvat-route", "accept-language", "content-type",
+                                 "authorization", "idempotency-key"}));
         QCOMPARE(first.header("Content-Type"), QByteArray("application/json; charset=utf-8"));
         QCOMPARE(first.header("Authorization"), QByteArray("Bearer access-1"));
         QCOMPARE(first.header("Accept-Language"), QByteArray("ru"));
@@ -122,9 +123,11 @@ private slots:
                                         << "offline:HTTP 503";
         QTest::newRow("502 JSON without error") << 502 << QByteArray(R"({"message":"bad gateway"})") << "ru"
                                                 << "offline:HTTP 502";
-        QTest::newRow("504 empty") << 504 << QByteArray() << "ru" << "offline:HTTP 504";
+        QTest::newRow("504 empty") << 504 << QByteArray() << "ru"
+                                   << "offline:HTTP 504";
         QTest::newRow("503 structured") << 503 << QByteArray(R"({"error":{"code":"MAINTENANCE","message":"Работы"}})")
-                                        << "ru" << "api:503 MAINTENANCE: Работы";
+                                        << "ru"
+                                        << "api:503 MAINTENANCE: Работы";
         QTest::newRow("500 empty, ru") << 500 << QByteArray() << "ru"
                                        << "api:500 INTERNAL_ERROR: " + corvatStringsFor("ru").serverError();
         QTest::newRow("500 empty, kk") << 500 << QByteArray() << "kk"
@@ -133,10 +136,14 @@ private slots:
                                                    << "api:404 NOT_FOUND: " + corvatStringsFor("ru").serverError();
         QTest::newRow("400 error not an object") << 400 << QByteArray(R"({"error":"nope"})") << "ru"
                                                  << "api:400 INTERNAL_ERROR: " + corvatStringsFor("ru").serverError();
-        QTest::newRow("200 empty body") << 200 << QByteArray() << "ru" << "answer:none";
-        QTest::newRow("200 not JSON") << 200 << QByteArray("ok") << "ru" << "answer:none";
-        QTest::newRow("200 bad UTF-8") << 200 << QByteArray("\"\xff\"") << "ru" << "answer:none";
-        QTest::newRow("200 object") << 200 << QByteArray(R"({"a":1})") << "ru" << "answer:{\"a\":1}";
+        QTest::newRow("200 empty body") << 200 << QByteArray() << "ru"
+                                        << "answer:none";
+        QTest::newRow("200 not JSON") << 200 << QByteArray("ok") << "ru"
+                                      << "answer:none";
+        QTest::newRow("200 bad UTF-8") << 200 << QByteArray("\"\xff\"") << "ru"
+                                       << "answer:none";
+        QTest::newRow("200 object") << 200 << QByteArray(R"({"a":1})") << "ru"
+                                    << "answer:{\"a\":1}";
     }
     void outcomes()
     {
@@ -154,8 +161,9 @@ private slots:
                      language == u"kk" ? &kk : &ru, &client);
         try {
             const Answer answer = await(api.get(QStringLiteral("/x")));
-            const QString got = answer.body ? QString::fromUtf8(QJsonDocument(answer.body->toObject()).toJson(QJsonDocument::Compact))
-                                            : QStringLiteral("none");
+            const QString got = answer.body
+                ? QString::fromUtf8(QJsonDocument(answer.body->toObject()).toJson(QJsonDocument::Compact))
+                : QStringLiteral("none");
             QCOMPARE(QStringLiteral("answer:") + got, expected);
         } catch (const OfflineException &error) {
             QCOMPARE(QStringLiteral("offline:") + error.cause, expected);
@@ -168,10 +176,13 @@ private slots:
     void errorDetailsAndRule()
     {
         TestServer server;
-        server.on("POST", QStringLiteral("/api/v1/auth/login"),
-                  TestServer::Reply::json(423, QJsonObject{{"error", QJsonObject{{"code", "FORBIDDEN"},
-                                                                                   {"message", "Заблокировано"},
-                                                                                   {"details", QJsonObject{{"rule", "ACCOUNT_LOCKED"}}}}}}));
+        server.on(
+            "POST", QStringLiteral("/api/v1/auth/login"),
+            TestServer::Reply::json(423,
+                                    QJsonObject{{"error",
+                                                 QJsonObject{{"code", "FORBIDDEN"},
+                                                             {"message", "Заблокировано"},
+                                                             {"details", QJsonObject{{"rule", "ACCOUNT_LOCKED"}}}}}}));
         PointApi api(server.url(QStringLiteral("/api/v1")), std::nullopt, QStringLiteral("CLOUD"), &ru, &client);
         try {
             await(api.send(QStringLiteral("POST"), QStringLiteral("/auth/login"), {}));
@@ -290,8 +301,8 @@ private slots:
         QTest::newRow("IMF-fixdate") << "Sun, 06 Nov 1994 08:49:37 GMT" << nov6;
         QTest::newRow("RFC 850") << "Sunday, 06-Nov-94 08:49:37 GMT" << nov6;
         QTest::newRow("asctime") << "Sun Nov  6 08:49:37 1994" << nov6;
-        QTest::newRow("asctime, two-digit day") << "Mon Dec 21 10:00:00 2026"
-                                                << QDateTime(QDate(2026, 12, 21), QTime(10, 0), Qt::UTC);
+        QTest::newRow("asctime, two-digit day")
+            << "Mon Dec 21 10:00:00 2026" << QDateTime(QDate(2026, 12, 21), QTime(10, 0), Qt::UTC);
         QTest::newRow("no zone") << "Sun, 06 Nov 1994 08:49:37" << QDateTime();
         QTest::newRow("lower-case month") << "Sun, 06 nov 1994 08:49:37 GMT" << QDateTime();
         QTest::newRow("31 February") << "Sun, 31 Feb 1994 08:49:37 GMT" << QDateTime();
@@ -363,17 +374,23 @@ private slots:
         QTest::addColumn<QString>("expected"); // "match", "upper", "none", "other"
         QTest::addColumn<QString>("pinnedAt"); // "itself", "another port", "another host name"
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("self-signed, matching") << int(TestServer::Tls::selfSigned) << "match" << "itself" << true;
-        QTest::newRow("self-signed, nothing known") << int(TestServer::Tls::selfSigned) << "none" << "itself" << false;
-        QTest::newRow("self-signed, upper case") << int(TestServer::Tls::selfSigned) << "upper" << "itself" << false;
-        QTest::newRow("self-signed, other") << int(TestServer::Tls::selfSigned) << "other" << "itself" << false;
-        QTest::newRow("self-signed, matching, the edge on another port")
-            << int(TestServer::Tls::selfSigned) << "match" << "another port" << false;
+        QTest::newRow("self-signed, matching") << int(TestServer::Tls::selfSigned) << "match"
+                                               << "itself" << true;
+        QTest::newRow("self-signed, nothing known") << int(TestServer::Tls::selfSigned) << "none"
+                                                    << "itself" << false;
+        QTest::newRow("self-signed, upper case") << int(TestServer::Tls::selfSigned) << "upper"
+                                                 << "itself" << false;
+        QTest::newRow("self-signed, other") << int(TestServer::Tls::selfSigned) << "other"
+                                            << "itself" << false;
+        QTest::newRow("self-signed, matching, the edge on another port") << int(TestServer::Tls::selfSigned) << "match"
+                                                                         << "another port" << false;
         QTest::newRow("self-signed, matching, the edge under another host name")
-            << int(TestServer::Tls::selfSigned) << "match" << "another host name" << false;
-        QTest::newRow("trusted authority, other") << int(TestServer::Tls::authoritySigned) << "other" << "itself" << true;
-        QTest::newRow("trusted authority, nothing known")
-            << int(TestServer::Tls::authoritySigned) << "none" << "itself" << true;
+            << int(TestServer::Tls::selfSigned) << "match"
+            << "another host name" << false;
+        QTest::newRow("trusted authority, other") << int(TestServer::Tls::authoritySigned) << "other"
+                                                  << "itself" << true;
+        QTest::newRow("trusted authority, nothing known") << int(TestServer::Tls::authoritySigned) << "none"
+                                                          << "itself" << true;
     }
     void pinnedClient()
     {
@@ -389,7 +406,8 @@ private slots:
             edgeAddress = elsewhere.url(QStringLiteral("/api/v1"));
         else if (pinnedAt == u"another host name")
             edgeAddress.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
-        server.on("GET", QStringLiteral("/api/v1/shift-qr/current"), TestServer::Reply::json(200, QJsonObject{{"qr", "x"}}));
+        server.on("GET", QStringLiteral("/api/v1/shift-qr/current"),
+                  TestServer::Reply::json(200, QJsonObject{{"qr", "x"}}));
         std::optional<QString> fingerprint;
         if (expected == u"match")
             fingerprint = server.fingerprint();
@@ -402,7 +420,8 @@ private slots:
                 return std::nullopt;
             return EdgePin{edgeAddress, *fingerprint};
         }));
-        PointApi api(server.url(QStringLiteral("/api/v1")), QStringLiteral("t"), QStringLiteral("EDGE"), &ru, pinned.get());
+        PointApi api(server.url(QStringLiteral("/api/v1")), QStringLiteral("t"), QStringLiteral("EDGE"), &ru,
+                     pinned.get());
         if (accepted) {
             QCOMPARE(await(api.get(QStringLiteral("/shift-qr/current"))).body->toObject().value("qr").toString(),
                      QStringLiteral("x"));

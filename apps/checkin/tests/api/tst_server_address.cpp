@@ -12,18 +12,30 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("base");
-        QTest::newRow("LAN address with spaces") << " 192.168.1.20 " << "http://192.168.1.20:3000/api/v1";
-        QTest::newRow("single label") << "server-pc" << "http://server-pc:3000/api/v1";
-        QTest::newRow("lan suffix, trailing slash") << "edge.lan/" << "http://edge.lan:3000/api/v1";
-        QTest::newRow("public name") << "core.example.org" << "https://core.example.org/api/v1";
-        QTest::newRow("typed http keeps no port") << "http://10.1.2.3" << "http://10.1.2.3/api/v1";
-        QTest::newRow("port kept, http") << "192.168.1.20:8080" << "http://192.168.1.20:8080/api/v1";
-        QTest::newRow("path kept, slash dropped") << "https://edge.lan:8443/x/" << "https://edge.lan:8443/x";
-        QTest::newRow("default port is no port") << "edge.lan:80" << "http://edge.lan:3000/api/v1";
-        QTest::newRow("https default port dropped") << "https://core.example.org:443" << "https://core.example.org/api/v1";
-        QTest::newRow("many trailing slashes") << "core.example.org///" << "https://core.example.org/api/v1";
-        QTest::newRow("IPv6 literal") << "[fd00::5]:8080" << "http://[fd00::5]:8080/api/v1";
-        QTest::newRow("upper-case host") << "Edge.LAN" << "http://edge.lan:3000/api/v1";
+        QTest::newRow("LAN address with spaces") << " 192.168.1.20 "
+                                                 << "http://192.168.1.20:3000/api/v1";
+        QTest::newRow("single label") << "server-pc"
+                                      << "http://server-pc:3000/api/v1";
+        QTest::newRow("lan suffix, trailing slash") << "edge.lan/"
+                                                    << "http://edge.lan:3000/api/v1";
+        QTest::newRow("public name") << "core.example.org"
+                                     << "https://core.example.org/api/v1";
+        QTest::newRow("typed http keeps no port") << "http://10.1.2.3"
+                                                  << "http://10.1.2.3/api/v1";
+        QTest::newRow("port kept, http") << "192.168.1.20:8080"
+                                         << "http://192.168.1.20:8080/api/v1";
+        QTest::newRow("path kept, slash dropped") << "https://edge.lan:8443/x/"
+                                                  << "https://edge.lan:8443/x";
+        QTest::newRow("default port is no port") << "edge.lan:80"
+                                                 << "http://edge.lan:3000/api/v1";
+        QTest::newRow("https default port dropped") << "https://core.example.org:443"
+                                                    << "https://core.example.org/api/v1";
+        QTest::newRow("many trailing slashes") << "core.example.org///"
+                                               << "https://core.example.org/api/v1";
+        QTest::newRow("IPv6 literal") << "[fd00::5]:8080"
+                                      << "http://[fd00::5]:8080/api/v1";
+        QTest::newRow("upper-case host") << "Edge.LAN"
+                                         << "http://edge.lan:3000/api/v1";
     }
     void normalize()
     {
@@ -46,7 +58,8 @@ private slots:
         QTest::newRow("empty query") << "edge.lan?" << ServerAddressProblem::malformed;
         QTest::newRow("fragment") << "https://core.example.org#top" << ServerAddressProblem::malformed;
         QTest::newRow("fragment before trailing slashes") << "core.example.org/#/" << ServerAddressProblem::malformed;
-        QTest::newRow("user and password") << "https://admin:secret@core.example.org" << ServerAddressProblem::malformed;
+        QTest::newRow("user and password")
+            << "https://admin:secret@core.example.org" << ServerAddressProblem::malformed;
         QTest::newRow("user, no scheme") << "admin@edge.lan:8080" << ServerAddressProblem::malformed;
         QTest::newRow("empty user information") << "https://@core.example.org" << ServerAddressProblem::malformed;
     }

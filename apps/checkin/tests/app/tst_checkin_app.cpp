@@ -30,7 +30,8 @@ QString pageOf(QQuickWindow &window)
         return {};
     for (QQuickItem *item : home->childItems()) {
         if (auto *page = item->property("item").value<QQuickItem *>())
-            return page->objectName().isEmpty() ? QString::fromLatin1(page->metaObject()->className()) : page->objectName();
+            return page->objectName().isEmpty() ? QString::fromLatin1(page->metaObject()->className())
+                                                : page->objectName();
     }
     return {};
 }
@@ -40,8 +41,12 @@ struct AppWithUpdate {
     PointFixture point;
     PointTexts texts{&point.language};
     CheckinFrame frame{&point.controller, nullptr};
-    CorvatUpdate update{[] { return std::optional<QString>(); }, QStringLiteral("0.1.0"), 17,
-                        CorvatInstallSource::unknown, QString(), nullptr};
+    CorvatUpdate update{[] { return std::optional<QString>(); },
+                        QStringLiteral("0.1.0"),
+                        17,
+                        CorvatInstallSource::unknown,
+                        QString(),
+                        nullptr};
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
     QString error;
@@ -185,7 +190,8 @@ private slots:
         QCOMPARE(page->mapToScene({0, 0}).y(), bar->height());
         QCOMPARE(page->mapToScene({0, page->height()}).y(), double(window->height()));
         QVERIFY(bar->isVisible());
-        QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-connection-settings-test-server.png")));
+        QVERIFY(window->grabWindow().save(QmlScene::shotDir()
+                                          + QStringLiteral("/app-connection-settings-test-server.png")));
 
         update.requiredVersion = QStringLiteral("0.2.0");
         update.notify();

@@ -100,8 +100,11 @@ private slots:
     {
         TestServer cloud;
         QJsonObject palette = otherPalette().toJson().toObject();
-        const QJsonObject served{{"companyId", "co-1"}, {"brandColor", "#1D4ED8"}, {"palette", palette},
-                                 {"logoUrl", QJsonValue()}, {"version", "v7"}};
+        const QJsonObject served{{"companyId", "co-1"},
+                                 {"brandColor", "#1D4ED8"},
+                                 {"palette", palette},
+                                 {"logoUrl", QJsonValue()},
+                                 {"version", "v7"}};
         cloud.on("GET", QStringLiteral("/api/v1/network-theme"), TestServer::Reply::json(200, served));
         PointFixture point;
         PointControllerTest::bind(point.controller, cloud.url(QStringLiteral("/api/v1")), QStringLiteral("tok"));

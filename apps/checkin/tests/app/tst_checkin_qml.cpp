@@ -32,8 +32,9 @@ private slots:
         CorvatLanguage language(&store, QStringLiteral("ru"));
         CorvatThemeChoice themeChoice(&store, std::nullopt);
         NetworkDirectory directory{QString()};
-        NetworkJoin join(&directory, [&prefs](QString key, std::optional<QString> value) { return prefs.write(key, value); },
-                         std::nullopt);
+        NetworkJoin join(
+            &directory, [&prefs](QString key, std::optional<QString> value) { return prefs.write(key, value); },
+            std::nullopt);
         PointControllerOptions options;
         options.secure = std::make_unique<MemorySecureStore>();
         PointController controller(&language, &join, &prefs, &themeChoice, std::move(options));
@@ -47,7 +48,8 @@ private slots:
                 readonly property bool loading: controller.loading
                 readonly property bool online: controller.link === PointLink.Online
                 readonly property var keys: [PointLink.Online, PointLink.ByEdge, PointLink.Offline]
-            })", QUrl(QStringLiteral("qrc:/test/Screen.qml")));
+            })",
+                          QUrl(QStringLiteral("qrc:/test/Screen.qml")));
         std::unique_ptr<QObject> screen(
             component.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)}}));
         QVERIFY2(screen, qPrintable(component.errorString()));
@@ -62,10 +64,12 @@ private slots:
     void controllerIsNotMadeInQml()
     {
         QQmlComponent component(&m_engine);
-        component.setData("import QtQml\nimport Checkin\nPointController {}\n", QUrl(QStringLiteral("qrc:/test/Made.qml")));
+        component.setData("import QtQml\nimport Checkin\nPointController {}\n",
+                          QUrl(QStringLiteral("qrc:/test/Made.qml")));
         std::unique_ptr<QObject> made(component.create());
         QVERIFY(!made);
-        QVERIFY2(component.errorString().contains(QStringLiteral("made at start-up")), qPrintable(component.errorString()));
+        QVERIFY2(component.errorString().contains(QStringLiteral("made at start-up")),
+                 qPrintable(component.errorString()));
     }
 
 private:

@@ -79,7 +79,8 @@ private slots:
         secure->token = QStringLiteral("tok");
         auto prefs = std::make_unique<MemoryPrefsStore>();
         MemoryPrefsStore &stored = *prefs;
-        const auto objects = await(CheckinObjects::build(StartupPlatform{std::move(prefs), std::move(secure), QString()}));
+        const auto objects =
+            await(CheckinObjects::build(StartupPlatform{std::move(prefs), std::move(secure), QString()}));
         PointController &controller = *objects->controller();
         QCOMPARE(serverAddress(controller), std::nullopt);
         QCOMPARE(await(serverVersion(controller)), std::nullopt);
@@ -91,7 +92,8 @@ private slots:
         QVERIFY(controller.bound());
         QCOMPARE(serverAddress(controller), std::optional<QString>(cloud.url(QStringLiteral("/api/v1"))));
         const auto version = await(serverVersion(controller));
-        QCOMPARE(version->toObject().value("minAppVersions").toObject().value("checkin").toString(), QStringLiteral("0.1.0"));
+        QCOMPARE(version->toObject().value("minAppVersions").toObject().value("checkin").toString(),
+                 QStringLiteral("0.1.0"));
         QCOMPARE(cloud.requests().constLast().header("Authorization"), QByteArray("Device tok"));
     }
 };

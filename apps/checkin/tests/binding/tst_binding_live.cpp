@@ -82,13 +82,23 @@ T as(const CorvatSignInNext &reply, CorvatSignInReply::Kind kind)
         throw std::runtime_error("signed in where a reply was due");
     if (reply->kind() != kind) {
         if (reply->kind() == CorvatSignInReply::Kind::failed)
-            throw std::runtime_error("failed: " + static_cast<const CorvatSignInFailed &>(*reply).message.toStdString());
+            throw std::runtime_error("failed: "
+                                     + static_cast<const CorvatSignInFailed &>(*reply).message.toStdString());
         throw std::runtime_error("another kind of reply: " + std::to_string(int(reply->kind())));
     }
     return static_cast<const T &>(*reply);
 }
 
-enum class Shows { passwordOnly, authenticator, backupCode, enrolment, temporaryPassword, noRight, twoNetworks, twoServers };
+enum class Shows {
+    passwordOnly,
+    authenticator,
+    backupCode,
+    enrolment,
+    temporaryPassword,
+    noRight,
+    twoNetworks,
+    twoServers
+};
 
 } // namespace
 
@@ -177,7 +187,8 @@ class TestBindingLive : public QObject {
         QVERIFY(controller.link() != PointLink::offline);
 
         // A wrong password is refused and changes nothing.
-        QVERIFY_THROWS_EXCEPTION(ApiException, await(controller.disconnect(adminPhone, QStringLiteral("wrong-password"))));
+        QVERIFY_THROWS_EXCEPTION(ApiException,
+                                 await(controller.disconnect(adminPhone, QStringLiteral("wrong-password"))));
         QVERIFY(controller.bound());
         if (code) {
             // The password opens the code step; a wrong code is refused and waits for another.
@@ -244,9 +255,8 @@ private slots:
             // The administrator disconnects it with a code of the authenticator too.
             bindAndDisconnect(*point, QStringLiteral("br-satpaeva"), main, phone, password(phone),
                               [&](PointController &controller) {
-                                  withNextAuthenticatorCode(phone, [&](const QString &next) {
-                                      await(controller.disconnectWithCode(next));
-                                  });
+                                  withNextAuthenticatorCode(
+                                      phone, [&](const QString &next) { await(controller.disconnectWithCode(next)); });
                               });
             break;
         }
@@ -265,8 +275,8 @@ private slots:
                               });
             // The same backup code never again.
             const CorvatSignInNext again = point->signIn(typed, password(phone));
-            const auto &failed = as<CorvatSignInFailed>(await(as<CorvatSignInCode>(again, Kind::code).submit(backup)),
-                                                        Kind::failed);
+            const auto &failed =
+                as<CorvatSignInFailed>(await(as<CorvatSignInCode>(again, Kind::code).submit(backup)), Kind::failed);
             QVERIFY(failed.atFields);
             QVERIFY(!point->controller->admin());
             break;
@@ -277,8 +287,7 @@ private slots:
             QVERIFY(enrol.setup.otpauthUri.startsWith(QStringLiteral("otpauth://totp/")));
             const auto secret = Totp::fromBase32(QString(enrol.setup.key).remove(u' '));
             QVERIFY(secret);
-            const CorvatSignInNext codes =
-                await(enrol.confirm(Totp::codeAt(*secret, QDateTime::currentDateTimeUtc())));
+            const CorvatSignInNext codes = await(enrol.confirm(Totp::codeAt(*secret, QDateTime::currentDateTimeUtc())));
             const auto &backup = as<CorvatSignInBackupCodes>(codes, Kind::backupCodes);
             QCOMPARE(backup.codes.size(), 10);
             QVERIFY(!point->controller->admin());

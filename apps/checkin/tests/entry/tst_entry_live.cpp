@@ -61,9 +61,10 @@ struct Point : PointStores {
         await(controller->start());
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Checkin/CheckinApp.qml")));
-        made.reset(component.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller.get())},
-                                                          {QStringLiteral("frame"), QVariant::fromValue(frame.get())},
-                                                          {QStringLiteral("texts"), QVariant::fromValue(texts.get())}}));
+        made.reset(component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue(controller.get())},
+             {QStringLiteral("frame"), QVariant::fromValue(frame.get())},
+             {QStringLiteral("texts"), QVariant::fromValue(texts.get())}}));
         if (!made)
             throw std::runtime_error(component.errorString().toStdString());
         window = qobject_cast<QQuickWindow *>(made.get());
@@ -154,7 +155,10 @@ class TestEntryLive : public QObject {
         }
         throw std::runtime_error("no second backup code");
     }
-    QString authenticatorCode(const QString &phone) { return authenticatorCodeAt(phone, QDateTime::currentDateTimeUtc()); }
+    QString authenticatorCode(const QString &phone)
+    {
+        return authenticatorCodeAt(phone, QDateTime::currentDateTimeUtc());
+    }
     QString authenticatorCodeAt(const QString &phone, const QDateTime &at)
     {
         for (const Account &account : m_server->world().state.accounts) {
@@ -194,8 +198,8 @@ class TestEntryLive : public QObject {
         QQuickItem *qr = point.item(QStringLiteral("qr"), 15s);
         QTRY_VERIFY_WITH_TIMEOUT(point.controller->code().has_value(), 10000);
         QTest::qWait(100);
-        const std::optional<QString> read = readQr(point.window->grabWindow().copy(
-            qr->mapRectToScene(qr->boundingRect()).toAlignedRect()));
+        const std::optional<QString> read =
+            readQr(point.window->grabWindow().copy(qr->mapRectToScene(qr->boundingRect()).toAlignedRect()));
         QVERIFY(read);
         QCOMPARE(*read, point.controller->code()->qr);
         if (!point.controller->code()->isStatic) {
@@ -234,7 +238,8 @@ private slots:
         QVERIFY(QDir().mkpath(QmlScene::shotDir()));
         m_server = std::make_unique<DevServer>(test::testServerOptions(m_folder.path()));
         m_server->start();
-        m_control = std::make_unique<ControlApi>(m_server->world(), m_server->controlToken(), m_server->releasesFolder());
+        m_control =
+            std::make_unique<ControlApi>(m_server->world(), m_server->controlToken(), m_server->releasesFolder());
     }
     void cleanupTestCase()
     {
@@ -295,9 +300,12 @@ private slots:
     {
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("02 authenticator code") << "+77001000002" << "code";
-        QTest::newRow("02 backup code") << "+77001000002" << "backup";
-        QTest::newRow("03 enrolment") << "+77001000003" << "enrol";
+        QTest::newRow("02 authenticator code") << "+77001000002"
+                                               << "code";
+        QTest::newRow("02 backup code") << "+77001000002"
+                                        << "backup";
+        QTest::newRow("03 enrolment") << "+77001000003"
+                                      << "enrol";
     }
     void secondFactors()
     {

@@ -27,7 +27,9 @@ inline const QString branch = QStringLiteral("br-abaya");
 // the branches.
 inline void signInAdministrator(PointController &controller)
 {
-    const auto describe = [](std::exception_ptr) { return CorvatSignInFailed(QStringLiteral("failed"), false, false, false); };
+    const auto describe = [](std::exception_ptr) {
+        return CorvatSignInFailed(QStringLiteral("failed"), false, false, false);
+    };
     const CorvatSignInNext reply =
         await(controller.signInAdmin(QStringLiteral("+77001000001"), QStringLiteral("demo-pass-1"), describe));
     if (reply || !controller.admin())
@@ -43,7 +45,8 @@ struct Point : PointStores {
 
     Point(const devserver::DevServer &server, const std::chrono::milliseconds &shift,
           std::chrono::milliseconds retry = std::chrono::seconds(50))
-        : Point(server, [&shift] { return QDateTime::currentDateTimeUtc().addMSecs(shift.count()); }, retry)
+        : Point(
+            server, [&shift] { return QDateTime::currentDateTimeUtc().addMSecs(shift.count()); }, retry)
     {
     }
 
@@ -69,4 +72,3 @@ struct Point : PointStores {
             throw std::runtime_error("the point was not bound");
     }
 };
-

@@ -37,8 +37,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Fault { none, refuse, silent, gateway, unavailable, edgeDown, edgeWrongCertificate, wrongCertificateCloudDown,
-                   branchCut, clockAhead, clockBehind, revoked, notAPoint };
+enum class Fault {
+    none,
+    refuse,
+    silent,
+    gateway,
+    unavailable,
+    edgeDown,
+    edgeWrongCertificate,
+    wrongCertificateCloudDown,
+    branchCut,
+    clockAhead,
+    clockBehind,
+    revoked,
+    notAPoint
+};
 
 enum class Screen { code, offlineWithCode, codeByEdge, unbound, unboundRevoked };
 
@@ -68,16 +81,11 @@ class TestFaultMatrix : public QObject {
         switch (fault) {
         case Fault::none:
         case Fault::clockAhead:
-        case Fault::clockBehind:
-            return;
-        case Fault::refuse:
-            return everyServer(on ? QStringLiteral("refuse") : QStringLiteral("up"));
-        case Fault::silent:
-            return everyServer(on ? QStringLiteral("silent") : QStringLiteral("up"));
-        case Fault::gateway:
-            return everyServer(on ? QStringLiteral("gateway") : QStringLiteral("up"));
-        case Fault::unavailable:
-            return everyServer(on ? QStringLiteral("unavailable") : QStringLiteral("up"));
+        case Fault::clockBehind: return;
+        case Fault::refuse: return everyServer(on ? QStringLiteral("refuse") : QStringLiteral("up"));
+        case Fault::silent: return everyServer(on ? QStringLiteral("silent") : QStringLiteral("up"));
+        case Fault::gateway: return everyServer(on ? QStringLiteral("gateway") : QStringLiteral("up"));
+        case Fault::unavailable: return everyServer(on ? QStringLiteral("unavailable") : QStringLiteral("up"));
         case Fault::edgeDown:
             return control(QStringLiteral("outage"), {{"service", "edge:" + branch}, {"mode", on ? "refuse" : "up"}});
         case Fault::wrongCertificateCloudDown:
@@ -91,7 +99,8 @@ class TestFaultMatrix : public QObject {
                 control(QStringLiteral("revoke"), {{"device", device}});
             return;
         case Fault::notAPoint:
-            return control(QStringLiteral("device-kind"), {{"device", device}, {"kind", on ? "KIOSK" : "CHECKIN_POINT"}});
+            return control(QStringLiteral("device-kind"),
+                           {{"device", device}, {"kind", on ? "KIOSK" : "CHECKIN_POINT"}});
         }
     }
 
@@ -117,7 +126,8 @@ private slots:
         QTest::newRow("the server's own 503") << Fault::unavailable << Screen::offlineWithCode;
         QTest::newRow("the edge down") << Fault::edgeDown << Screen::code;
         QTest::newRow("the edge's certificate not the pinned one") << Fault::edgeWrongCertificate << Screen::code;
-        QTest::newRow("wrong edge certificate, cloud down") << Fault::wrongCertificateCloudDown << Screen::offlineWithCode;
+        QTest::newRow("wrong edge certificate, cloud down")
+            << Fault::wrongCertificateCloudDown << Screen::offlineWithCode;
         QTest::newRow("the branch without internet") << Fault::branchCut << Screen::codeByEdge;
         QTest::newRow("local clock 5 minutes ahead") << Fault::clockAhead << Screen::code;
         QTest::newRow("local clock 5 minutes behind") << Fault::clockBehind << Screen::code;
@@ -128,7 +138,9 @@ private slots:
     {
         QFETCH(Fault, fault);
         QFETCH(Screen, screen);
-        const std::chrono::milliseconds shift = fault == Fault::clockAhead ? 5min : fault == Fault::clockBehind ? -5min : 0ms;
+        const std::chrono::milliseconds shift = fault == Fault::clockAhead ? 5min
+            : fault == Fault::clockBehind                                  ? -5min
+                                                                           : 0ms;
         // A certificate fault is in place before the point binds: a connection the
         // point already holds to the edge was checked when it was made.
         const bool certificate = fault == Fault::edgeWrongCertificate || fault == Fault::wrongCertificateCloudDown;
@@ -173,9 +185,10 @@ private slots:
             QVERIFY(controller.device());
             QVERIFY(!controller.notice());
             QVERIFY(controller.code());
-            QCOMPARE(controller.link(), screen == Screen::code ? PointLink::online
-                                       : screen == Screen::codeByEdge ? PointLink::byEdge
-                                                                      : PointLink::offline);
+            QCOMPARE(controller.link(),
+                     screen == Screen::code             ? PointLink::online
+                         : screen == Screen::codeByEdge ? PointLink::byEdge
+                                                        : PointLink::offline);
             // Exactly one refresh is pending: the retry when offline, else 300 ms after
             // the server's renewal on its own clock, whatever the local clock says. The
             // point's server time is the lower bound of what the answers' "date" headers
@@ -197,10 +210,11 @@ private slots:
                 const qint64 refreshTook = refreshed.msecsTo(serverNow);
                 // Clock readings and the wait are in whole milliseconds: one each way.
                 QVERIFY2(controller.timerDelay().count() >= untilRenewal + 300 - 1
-                             && controller.timerDelay().count()
-                                 <= untilRenewal + behind + 300 + 1000 + refreshTook + 1,
+                             && controller.timerDelay().count() <= untilRenewal + behind + 300 + 1000 + refreshTook + 1,
                          qPrintable(QStringLiteral("waits %1 ms, renewal in %2 ms, the refresh took %3 ms")
-                                        .arg(controller.timerDelay().count()).arg(untilRenewal).arg(refreshTook)));
+                                        .arg(controller.timerDelay().count())
+                                        .arg(untilRenewal)
+                                        .arg(refreshTook)));
                 QVERIFY(controller.secondsLeft() >= 0 && controller.secondsLeft() <= 30);
             }
             break;
@@ -212,9 +226,9 @@ private slots:
             QCOMPARE(await(point.secure->readToken()), std::nullopt);
             QVERIFY(!controller.code());
             QCOMPARE(controller.revoked(), screen == Screen::unboundRevoked);
-            QCOMPARE(controller.notice(), std::optional<QString>(screen == Screen::unboundRevoked
-                                                                      ? controller.s().deviceRevoked()
-                                                                      : controller.s().notAPoint()));
+            QCOMPARE(controller.notice(),
+                     std::optional<QString>(screen == Screen::unboundRevoked ? controller.s().deviceRevoked()
+                                                                             : controller.s().notAPoint()));
             QVERIFY(!controller.timerPending());
             return;
         }

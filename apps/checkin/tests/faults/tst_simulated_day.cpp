@@ -21,7 +21,7 @@
 // The sanitizer's own count (its header does not come with every compiler).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
-#include <malloc.h>
+#  include <malloc.h>
 #endif
 
 using namespace std::chrono_literals;
@@ -82,7 +82,8 @@ private slots:
     {
         constexpr int renewals = 2880;
         constexpr std::chrono::milliseconds retry = 5s;
-        Point point(*m_server, [this] { return m_now; }, retry);
+        Point point(
+            *m_server, [this] { return m_now; }, retry);
         PointController &controller = *point.controller;
         QTimer &timer = PointControllerTest::timer(controller);
 
@@ -135,9 +136,10 @@ private slots:
                 // the server's time was behind it (at most the bounds' width), plus up to
                 // a second while the ask is aimed at the turn of the server's second to
                 // narrow wide bounds.
-                QVERIFY2(late >= 300 && late < 300 + width + 1000,
-                         qPrintable(QStringLiteral("renewal %1: %2 ms late, bounds %3 ms wide")
-                                        .arg(renewal).arg(late).arg(width)));
+                QVERIFY2(
+                    late >= 300 && late < 300 + width + 1000,
+                    qPrintable(
+                        QStringLiteral("renewal %1: %2 ms late, bounds %3 ms wide").arg(renewal).arg(late).arg(width)));
                 latest = std::max(latest, late);
                 lates.push_back(late);
             }

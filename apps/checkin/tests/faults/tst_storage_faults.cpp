@@ -232,7 +232,9 @@ private slots:
             QSKIP("needs the private Secret Service; run by tst_storage_faults_locked_keychain");
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("prefs.ini"));
-        const auto keychain = [] { return std::make_unique<KeychainSecureStore>(QStringLiteral("tarvo-checkin-test"), 5s); };
+        const auto keychain = [] {
+            return std::make_unique<KeychainSecureStore>(QStringLiteral("tarvo-checkin-test"), 5s);
+        };
         auto objects = started(std::make_unique<SettingsPrefsStore>(path), keychain());
         signInAdministrator(*objects->controller());
         await(objects->controller()->bind(branch, QStringLiteral("Касса 1")));
@@ -306,8 +308,8 @@ private slots:
         QVERIFY(!controller.device());
         QVERIFY(!controller.timerPending());
         QCOMPARE(controller.revoked(), ending == Ending::revoked);
-        QCOMPARE(controller.notice(), ending == Ending::revoked ? std::optional<QString>(controller.s().deviceRevoked())
-                                                                : std::nullopt);
+        QCOMPARE(controller.notice(),
+                 ending == Ending::revoked ? std::optional<QString>(controller.s().deviceRevoked()) : std::nullopt);
         QCOMPARE(point.secure->token, token);
         point.controller.reset();
 
@@ -360,7 +362,8 @@ private slots:
         const DevBindOutcome outcome =
             await(devBind(request, QStringLiteral("demo-pass-1"), std::nullopt, std::move(platform)));
         QCOMPARE(outcome.status, how ? 1 : 0);
-        QVERIFY2(outcome.text.contains(how ? QStringLiteral("preferences could not be written") : QStringLiteral("bound to")),
+        QVERIFY2(outcome.text.contains(how ? QStringLiteral("preferences could not be written")
+                                           : QStringLiteral("bound to")),
                  qPrintable(outcome.text));
     }
 
@@ -428,7 +431,8 @@ private slots:
             SettingsPrefsStore prefs(path);
             QVERIFY_THROWS_EXCEPTION(PrefsStoreError, await(prefs.write(QStringLiteral("coreUrl"), server)));
             QCOMPARE(bytesOf(path), before);
-            QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("prefs.ini")});
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("prefs.ini")});
         }
         QCOMPARE(bytesOf(path), before);
         QCOMPARE(storedIn(path), old);

@@ -89,8 +89,8 @@ private slots:
     {
         QTest::addColumn<QString>("qml");
         QTest::addColumn<QStringList>("problems");
-        QTest::newRow("known") << u"text: texts.t.signIn; title: pointTexts.p.refreshIn(n); x: texts.p.text(\"close\")"_s
-                               << QStringList();
+        QTest::newRow("known")
+            << u"text: texts.t.signIn; title: pointTexts.p.refreshIn(n); x: texts.p.text(\"close\")"_s << QStringList();
         QTest::newRow("unknown fixed") << u"text: texts.t.signInn"_s << QStringList{u"no text \"signInn\""_s};
         QTest::newRow("unknown by name") << u"text: texts.p.text(\"nope\")"_s << QStringList{u"no text \"nope\""_s};
         QTest::newRow("unknown method") << u"text: texts.p.netwrk(name)"_s << QStringList{u"no text method netwrk"_s};

@@ -91,9 +91,9 @@ private slots:
         const Answer signedIn = await(admin.send(QStringLiteral("POST"), QStringLiteral("/auth/login"),
                                                  body({{"login", "+77001000001"}, {"password", "demo-pass-1"}})));
         const QString bearer = signedIn.body->toObject().value("accessToken").toString();
-        const Answer bound = await(admin.send(
-            QStringLiteral("POST"), QStringLiteral("/devices/bind"),
-            body({{"restaurantId", "br-abaya"}, {"kind", "CHECKIN_POINT"}, {"name", "Касса"}}, bearer)));
+        const Answer bound = await(
+            admin.send(QStringLiteral("POST"), QStringLiteral("/devices/bind"),
+                       body({{"restaurantId", "br-abaya"}, {"kind", "CHECKIN_POINT"}, {"name", "Касса"}}, bearer)));
         const QString token = bound.body->toObject().value("deviceToken").toString();
         QVERIFY(!token.isEmpty());
         QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));

@@ -35,7 +35,7 @@ class TestSystemProxy : public QObject {
     TestProxy m_proxy;
     ClosedRoute m_cloudDirect;
     ClosedRoute m_servicesDirect;
-    QString m_edge; // "0.0.0.0:<port>"
+    QString m_edge;                             // "0.0.0.0:<port>"
     const std::chrono::milliseconds m_shift{0}; // the point's clock as the real one (read by reference)
     std::unique_ptr<Point> m_point;
 
@@ -98,7 +98,9 @@ private slots:
         const std::unique_ptr<QNetworkAccessManager> pinned(pinnedClient([] { return std::nullopt; }));
         QVERIFY(dynamic_cast<BranchProxies *>(pinned->proxyFactory()));
         BranchProxies proxies;
-        const auto first = [&proxies](const char *url) { return proxies.queryProxy(QNetworkProxyQuery(QUrl(url))).value(0); };
+        const auto first = [&proxies](const char *url) {
+            return proxies.queryProxy(QNetworkProxyQuery(QUrl(url))).value(0);
+        };
         for (const char *local : {"https://192.168.1.20:8443/api/v1", "https://[fd00::5]/", "https://edge.lan/",
                                   "https://10.0.0.7/", "https://127.0.0.1:8443/"})
             QCOMPARE(first(local).type(), QNetworkProxy::NoProxy);
@@ -133,9 +135,9 @@ private slots:
     {
         QVERIFY(bound());
         PointController *controller = m_point->controller.get();
-        const std::unique_ptr<CorvatUpdate> update(CorvatUpdate::released(
-            [controller] { return serverAddress(*controller); }, CorvatAppInfo::current(),
-            [controller] { return serverVersion(*controller); }));
+        const std::unique_ptr<CorvatUpdate> update(
+            CorvatUpdate::released([controller] { return serverAddress(*controller); }, CorvatAppInfo::current(),
+                                   [controller] { return serverVersion(*controller); }));
         update->manifestUrl = m_server->addresses().manifestUrl();
         update->onResume = [](std::function<void()>) {};
         m_proxy.asked.clear();
@@ -175,7 +177,8 @@ private slots:
         outages.insert(QStringLiteral("edge:") + branch, Outage::refuse);
         await(controller.refresh());
         if (mode != TestProxy::Mode::close)
-            QVERIFY2(m_proxy.asked.contains(QStringLiteral("CONNECT ") + cloud()), qPrintable(m_proxy.asked.join(", ")));
+            QVERIFY2(m_proxy.asked.contains(QStringLiteral("CONNECT ") + cloud()),
+                     qPrintable(m_proxy.asked.join(", ")));
         QVERIFY(controller.bound());
         QVERIFY(controller.code());
         QCOMPARE(controller.link(), PointLink::offline);

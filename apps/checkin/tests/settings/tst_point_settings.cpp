@@ -164,8 +164,8 @@ private slots:
         QVERIFY(s.find(QStringLiteral("corvatSideSheet")));
         QCOMPARE(textOf(s.find(QStringLiteral("sheetTitle"))), stringsFor("ru").settings());
 
-        const QStringList order = {"languageLabel", "languageSwitch", "themeLabel", "themeSwitch", "aboutCard",
-                                   "deleteAccount", "disconnect"};
+        const QStringList order = {"languageLabel", "languageSwitch", "themeLabel", "themeSwitch",
+                                   "aboutCard",     "deleteAccount",  "disconnect"};
         double last = -1;
         for (const QString &name : order) {
             QQuickItem *item = s.find(name);
@@ -232,12 +232,16 @@ private slots:
         QTest::addColumn<int>("logins");
         QTest::addColumn<bool>("broken");
         const Strings &ru = stringsFor("ru");
-        QTest::newRow("empty fields") << "" << "" << true << ru.enterLoginPassword() << 0 << false;
-        QTest::newRow("wrong password") << "87001000001" << "pw" << true << "Неверный номер или пароль" << 1 << false;
-        QTest::newRow("unreachable") << "87001000001" << "pw" << false << ru.common().noConnection() << 0 << false;
+        QTest::newRow("empty fields") << ""
+                                      << "" << true << ru.enterLoginPassword() << 0 << false;
+        QTest::newRow("wrong password") << "87001000001"
+                                        << "pw" << true << "Неверный номер или пароль" << 1 << false;
+        QTest::newRow("unreachable") << "87001000001"
+                                     << "pw" << false << ru.common().noConnection() << 0 << false;
         // Neither a refusal nor no connection (an answer that is not an object): shown as
         // the server's fault rather than leaving the dialog silent.
-        QTest::newRow("broken answer") << "87001000001" << "pw" << true << ru.common().serverError() << 1 << true;
+        QTest::newRow("broken answer") << "87001000001"
+                                       << "pw" << true << ru.common().serverError() << 1 << true;
     }
     void failures()
     {
@@ -248,8 +252,9 @@ private slots:
         QFETCH(int, logins);
         QFETCH(bool, broken);
         TestServer server;
-        server.on("POST", login, broken ? Reply::json(200, QJsonArray{1, 2})
-                                        : Reply::error(401, "UNAUTHORIZED", "Неверный номер или пароль"));
+        server.on("POST", login,
+                  broken ? Reply::json(200, QJsonArray{1, 2})
+                         : Reply::error(401, "UNAUTHORIZED", "Неверный номер или пароль"));
         Scene s(reachable ? server.url("/api/v1") : QStringLiteral("http://127.0.0.1:9/api/v1"));
         QVERIFY2(s.load({1280, 800}), qPrintable(s.scene.errors()));
         s.openDialog();
@@ -427,7 +432,8 @@ private slots:
         // The sixth digit sends the code; the refusal shows under the emptied field.
         keys(&s.scene.window(), QStringLiteral("123456"));
         QTRY_COMPARE(server.requestsTo("POST", secondFactor).size(), 1);
-        QTRY_COMPARE(s.find(QStringLiteral("totpCode"))->property("errorText").toString(), QStringLiteral("Неверный код"));
+        QTRY_COMPARE(s.find(QStringLiteral("totpCode"))->property("errorText").toString(),
+                     QStringLiteral("Неверный код"));
         QCOMPARE(textOf(s.find(QStringLiteral("totpCode"))), QString());
         QVERIFY(s.point.controller.bound());
         s.scene.settle(100);

@@ -46,7 +46,8 @@ const QString devicesBind = QStringLiteral("/api/v1/devices/bind");
 const QString devicesMe = QStringLiteral("/api/v1/devices/me");
 const QString deactivate = QStringLiteral("/api/v1/devices/dev-1/deactivate");
 
-const QJsonObject deviceRecord{{"id", "dev-1"}, {"kind", "CHECKIN_POINT"}, {"restaurantName", "Достык"}, {"name", "Касса"}};
+const QJsonObject deviceRecord{
+    {"id", "dev-1"}, {"kind", "CHECKIN_POINT"}, {"restaurantName", "Достык"}, {"name", "Касса"}};
 
 // The failure's text is the error's own: enough to tell the errors apart here.
 CorvatSignInFailed describe(std::exception_ptr error)
@@ -85,11 +86,13 @@ struct Point {
     void serves(const QJsonArray &permissions = {"device.manage"}, const QJsonArray &items = {})
     {
         server.on("POST", login,
-                  Reply::json(200, QJsonObject{{"accessToken", "adm"},
-                                               {"network", QJsonObject{{"id", "net-1"}, {"name", "Dastarkhan"}}}}));
-        server.on("GET", me,
-                  Reply::json(200, QJsonObject{{"user", QJsonObject{{"displayName", "Айгерим"}}},
-                                               {"permissions", permissions}}));
+                  Reply::json(200,
+                              QJsonObject{{"accessToken", "adm"},
+                                          {"network", QJsonObject{{"id", "net-1"}, {"name", "Dastarkhan"}}}}));
+        server.on(
+            "GET", me,
+            Reply::json(200,
+                        QJsonObject{{"user", QJsonObject{{"displayName", "Айгерим"}}}, {"permissions", permissions}}));
         server.on("GET", restaurants, Reply::json(200, QJsonObject{{"items", items}}));
         server.on("POST", logout, Reply::json(200, QJsonObject()));
     }
@@ -139,13 +142,14 @@ private slots:
         QTest::addColumn<QJsonValue>("permissions");
         QTest::addColumn<QJsonValue>("items");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("no device.manage") << QJsonValue(QJsonArray{"shift.view"}) << QJsonValue(QJsonArray()) << "BindNotAllowed";
+        QTest::newRow("no device.manage")
+            << QJsonValue(QJsonArray{"shift.view"}) << QJsonValue(QJsonArray()) << "BindNotAllowed";
         QTest::newRow("no permissions") << QJsonValue() << QJsonValue(QJsonArray()) << "BindNotAllowed";
-        QTest::newRow("items not a list") << QJsonValue(QJsonArray{"device.manage"}) << QJsonValue("x")
-                                          << "the branches have no \"items\" list";
-        QTest::newRow("an item without a name") << QJsonValue(QJsonArray{"device.manage"})
-                                                << QJsonValue(QJsonArray{QJsonObject{{"id", "b"}}})
-                                                << "the answer has no text \"name\"";
+        QTest::newRow("items not a list")
+            << QJsonValue(QJsonArray{"device.manage"}) << QJsonValue("x") << "the branches have no \"items\" list";
+        QTest::newRow("an item without a name")
+            << QJsonValue(QJsonArray{"device.manage"}) << QJsonValue(QJsonArray{QJsonObject{{"id", "b"}}})
+            << "the answer has no text \"name\"";
     }
     void administratorRefused()
     {
@@ -181,7 +185,8 @@ private slots:
     {
         Point point;
         point.serves();
-        point.server.queue("GET", me, Reply::error(403, "FORBIDDEN", "Смените пароль", {{"rule", "PASSWORD_CHANGE_REQUIRED"}}));
+        point.server.queue("GET", me,
+                           Reply::error(403, "FORBIDDEN", "Смените пароль", {{"rule", "PASSWORD_CHANGE_REQUIRED"}}));
         point.server.on("POST", "/api/v1/auth/password", Reply::json(200, QJsonObject()));
         point.connectHere();
         const CorvatSignInNext reply = point.signIn();
@@ -278,7 +283,8 @@ private slots:
         QCOMPARE(deactivated.at(0).header("Authorization"), QByteArray("Bearer adm"));
         QCOMPARE(point.server.requestsTo("GET", devicesMe).size(), deviceInAnswer ? 0 : 1);
         if (!deviceInAnswer)
-            QCOMPARE(point.server.requestsTo("GET", devicesMe).at(0).header("Authorization"), QByteArray("Device dev-tok"));
+            QCOMPARE(point.server.requestsTo("GET", devicesMe).at(0).header("Authorization"),
+                     QByteArray("Device dev-tok"));
         // The administrator is still signed in for another try.
         QVERIFY(point.server.requestsTo("POST", logout).isEmpty());
         QCOMPARE(problemText(std::make_exception_ptr(PreferencesUnavailable()), point.controller.s()),
@@ -334,7 +340,8 @@ private slots:
     {
         Point point;
         QVERIFY(!point.controller.signInServer());
-        QVERIFY_THROWS_EXCEPTION(ServerAddressError, await(point.controller.connectByAddress("http://core.example.org")));
+        QVERIFY_THROWS_EXCEPTION(ServerAddressError,
+                                 await(point.controller.connectByAddress("http://core.example.org")));
         QVERIFY(!point.controller.manualAddress());
         await(point.controller.connectByAddress("192.168.1.20"));
         QCOMPARE(point.controller.signInServer(), std::optional<QString>("http://192.168.1.20:3000/api/v1"));
@@ -388,8 +395,10 @@ private slots:
     {
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("password");
-        QTest::newRow("blank login") << "  " << "pw";
-        QTest::newRow("empty password") << "8 700 100 00 01" << "";
+        QTest::newRow("blank login") << "  "
+                                     << "pw";
+        QTest::newRow("empty password") << "8 700 100 00 01"
+                                        << "";
     }
     void disconnectWithBlankFields()
     {
@@ -424,8 +433,9 @@ private slots:
         Point point;
         point.serves();
         point.server.on("GET", devicesMe, Reply::json(200, deviceRecord));
-        point.server.on("POST", deactivate, deactivation == 200 ? Reply::json(200, QJsonObject())
-                                                                : Reply::error(deactivation, "FORBIDDEN", "Нет права"));
+        point.server.on("POST", deactivate,
+                        deactivation == 200 ? Reply::json(200, QJsonObject())
+                                            : Reply::error(deactivation, "FORBIDDEN", "Нет права"));
         await(point.join.joined(NetworkLink{std::nullopt, "net-1", "D", point.base(), {}, {}}));
         point.secure->token = "dev-tok";
         PointControllerTest::bind(point.controller, point.base(), "dev-tok");
@@ -463,8 +473,8 @@ private slots:
         QTest::addColumn<bool>("enrol");
         QTest::addColumn<bool>("unbound");
         QTest::newRow("code accepted") << QList<int>{200} << "" << false << true;
-        QTest::newRow("wrong code, then the right one") << QList<int>{401, 200} << "SECOND_FACTOR_CODE_INVALID" << false
-                                                        << true;
+        QTest::newRow("wrong code, then the right one")
+            << QList<int>{401, 200} << "SECOND_FACTOR_CODE_INVALID" << false << true;
         QTest::newRow("challenge dropped") << QList<int>{401} << "SECOND_FACTOR_CHALLENGE_EXPIRED" << false << false;
         QTest::newRow("authenticator to set up first") << QList<int>{} << "" << true << false;
     }
@@ -481,8 +491,9 @@ private slots:
                                      {{"rule", "SECOND_FACTOR_REQUIRED"}, {"challenge", "ch-1"}, {"enrol", enrol}}));
         for (int status : codeAnswers)
             point.server.queue("POST", secondFactor,
-                               status == 200 ? Reply::json(200, QJsonObject{{"accessToken", "adm-2fa"}})
-                                             : Reply::error(401, "INVALID_CODE", "Неверный код", {{"rule", refusalRule}}));
+                               status == 200
+                                   ? Reply::json(200, QJsonObject{{"accessToken", "adm-2fa"}})
+                                   : Reply::error(401, "INVALID_CODE", "Неверный код", {{"rule", refusalRule}}));
         point.server.on("POST", deactivate, Reply::json(200, QJsonObject()));
         point.server.on("POST", logout, Reply::json(200, QJsonObject()));
         point.secure->token = "dev-tok";
@@ -516,8 +527,10 @@ private slots:
         QCOMPARE(point.secure->token.has_value(), !unbound);
         QCOMPARE(point.server.requestsTo("POST", deactivate).size(), unbound ? 1 : 0);
         if (unbound) {
-            QCOMPARE(point.server.requestsTo("POST", deactivate).at(0).header("Authorization"), QByteArray("Bearer adm-2fa"));
-            QCOMPARE(point.server.requestsTo("POST", logout).at(0).header("Authorization"), QByteArray("Bearer adm-2fa"));
+            QCOMPARE(point.server.requestsTo("POST", deactivate).at(0).header("Authorization"),
+                     QByteArray("Bearer adm-2fa"));
+            QCOMPARE(point.server.requestsTo("POST", logout).at(0).header("Authorization"),
+                     QByteArray("Bearer adm-2fa"));
             QVERIFY(!point.controller.disconnectCodeDue());
         }
     }

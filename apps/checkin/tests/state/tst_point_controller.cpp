@@ -27,8 +27,11 @@ QString iso(const QDateTime &instant)
 
 QJsonObject deviceRecord(const QString &edgeUrl = {}, const QString &fingerprint = {})
 {
-    QJsonObject record{{"id", "dev-1"}, {"kind", "CHECKIN_POINT"}, {"companyId", "c-1"},
-                       {"restaurantName", "Достык"}, {"name", "Касса 1"}};
+    QJsonObject record{{"id", "dev-1"},
+                       {"kind", "CHECKIN_POINT"},
+                       {"companyId", "c-1"},
+                       {"restaurantName", "Достык"},
+                       {"name", "Касса 1"}};
     if (!edgeUrl.isEmpty())
         record.insert("branchEdgeUrl", edgeUrl);
     if (!fingerprint.isEmpty())
@@ -77,8 +80,7 @@ struct Point {
     CorvatLanguage language{&store, QStringLiteral("ru")};
     CorvatThemeChoice themeChoice{&store, std::nullopt};
     NetworkDirectory directory{QString()};
-    NetworkJoin join{&directory,
-                     [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
+    NetworkJoin join{&directory, [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
                      std::nullopt};
     MemorySecureStore *secure = new MemorySecureStore;
     // The controller's wall clock and monotonic clock; none: the real ones.
@@ -107,7 +109,8 @@ struct Point {
         made.monotonic = [this] {
             return monotonic ? monotonic()
                              : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch()) + elapsed;
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                    + elapsed;
         };
         made.retry = retry;
         made.apiTimeout = 2s;
@@ -240,8 +243,9 @@ private slots:
         const QDateTime served(QDate(2026, 12, 21), QTime(10, 0, 10), Qt::UTC);
         TestServer cloud;
         const auto codeAt = [&](const QString &qr, const QDateTime &date, const QDateTime &refreshAt) {
-            cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode(qr, refreshAt))
-                                         .withHeader("Date", TestServer::httpDate(date)));
+            cloud.on(
+                "GET", shiftQr,
+                TestServer::Reply::json(200, shiftCode(qr, refreshAt)).withHeader("Date", TestServer::httpDate(date)));
         };
         cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
         codeAt("a", served, served.addSecs(20));
@@ -300,7 +304,8 @@ private slots:
         QFETCH(bool, isStatic);
         QFETCH(qint64, delayMs);
         const QDateTime now(QDate(2026, 12, 21), QTime(10, 0), Qt::UTC);
-        PointCode code{QStringLiteral("q"), now.addMSecs(offsetMs + refreshInMs), isStatic, std::chrono::milliseconds(offsetMs)};
+        PointCode code{QStringLiteral("q"), now.addMSecs(offsetMs + refreshInMs), isStatic,
+                       std::chrono::milliseconds(offsetMs)};
         // Timed on the server's time.
         QCOMPARE(::nextRefreshDelay(code, now.addMSecs(offsetMs)).count(), delayMs);
     }
@@ -331,9 +336,11 @@ private slots:
         QTest::addColumn<QString>("fingerprint");
         QTest::addColumn<QStringList>("bases");
         const QString fp(64, u'a');
-        QTest::newRow("no edge") << "" << "" << QStringList{"CLOUD"};
+        QTest::newRow("no edge") << ""
+                                 << "" << QStringList{"CLOUD"};
         QTest::newRow("http edge") << "http://edge.lan:8443" << fp << QStringList{"CLOUD"};
-        QTest::newRow("edge without fingerprint") << "https://edge.lan:8443" << "" << QStringList{"CLOUD"};
+        QTest::newRow("edge without fingerprint") << "https://edge.lan:8443"
+                                                  << "" << QStringList{"CLOUD"};
         QTest::newRow("fingerprint without edge") << "" << fp << QStringList{"CLOUD"};
         QTest::newRow("edge with slash") << "https://edge.lan:8443/" << fp
                                          << QStringList{"EDGE https://edge.lan:8443/api/v1", "CLOUD"};
@@ -347,7 +354,8 @@ private slots:
         QFETCH(QString, fingerprint);
         QFETCH(QStringList, bases);
         Point point;
-        PointControllerTest::bind(point.controller, QStringLiteral("https://core.example.org/api/v1"), QStringLiteral("tok"));
+        PointControllerTest::bind(point.controller, QStringLiteral("https://core.example.org/api/v1"),
+                                  QStringLiteral("tok"));
         PointControllerTest::setDevice(point.controller, PointDevice::fromJson(deviceRecord(edgeUrl, fingerprint)));
         QStringList got;
         for (const auto &route : PointControllerTest::routes(point.controller)) {
@@ -458,10 +466,12 @@ private slots:
         QJsonObject record = deviceRecord(edge.origin(), edge.fingerprint());
         if (where == u"kind")
             record.insert("kind", "STAFF_PHONE");
-        cloud.on("GET", devicesMe, where == u"device" ? error(status, "UNAUTHORIZED") : TestServer::Reply::json(200, record));
+        cloud.on("GET", devicesMe,
+                 where == u"device" ? error(status, "UNAUTHORIZED") : TestServer::Reply::json(200, record));
         edge.on("GET", shiftQr, where == u"edge" ? error(status, "REFUSED") : error(500, "DOWN"));
-        cloud.on("GET", shiftQr, where == u"cloud" ? error(status, "REFUSED")
-                                                   : TestServer::Reply::json(200, shiftCode("c", refreshAt)));
+        cloud.on("GET", shiftQr,
+                 where == u"cloud" ? error(status, "REFUSED")
+                                   : TestServer::Reply::json(200, shiftCode("c", refreshAt)));
         Point point(cloud.url(QStringLiteral("/api/v1")));
         await(point.controller.start());
 
@@ -530,7 +540,8 @@ private slots:
         QFETCH(int, rechecks);
         TestServer cloud;
         cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
-        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("c", QDateTime::currentDateTimeUtc().addSecs(20))));
+        cloud.on("GET", shiftQr,
+                 TestServer::Reply::json(200, shiftCode("c", QDateTime::currentDateTimeUtc().addSecs(20))));
         Point point(cloud.url(QStringLiteral("/api/v1")));
         await(point.controller.start());
         QCOMPARE(count(cloud, devicesMe), 1);
@@ -578,8 +589,9 @@ private slots:
         cloud.setSendDate(false); // the local clock is trusted
         const QDateTime refreshAt = QDateTime::currentDateTimeUtc().addSecs(10);
         cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
-        cloud.on("GET", shiftQr, TestServer::Reply::json(
-                                     200, shiftCode("c", refreshAt, isStatic ? QJsonObject{{"mode", "STATIC"}} : QJsonObject{})));
+        cloud.on("GET", shiftQr,
+                 TestServer::Reply::json(
+                     200, shiftCode("c", refreshAt, isStatic ? QJsonObject{{"mode", "STATIC"}} : QJsonObject{})));
         Point point(cloud.url(QStringLiteral("/api/v1")));
         await(point.controller.start());
         QVERIFY(point.controller.code());
@@ -614,8 +626,8 @@ private slots:
     {
         TestServer cloud;
         cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
-        cloud.on("GET", shiftQr, TestServer::Reply::json(
-                                     200, shiftCode("c", QDateTime::currentDateTimeUtc().addDays(30))));
+        cloud.on("GET", shiftQr,
+                 TestServer::Reply::json(200, shiftCode("c", QDateTime::currentDateTimeUtc().addDays(30))));
         Point point(cloud.url(QStringLiteral("/api/v1")));
         std::chrono::milliseconds passed{0};
         point.monotonic = [&passed] { return passed; };
@@ -623,7 +635,8 @@ private slots:
         QVERIFY(point.controller.code());
         QVERIFY(point.controller.timerPending());
         QTimer &timer = PointControllerTest::timer(point.controller);
-        QVERIFY2(timer.remainingTime() > 0 && timer.remainingTime() <= 60'000, qPrintable(QString::number(timer.remainingTime())));
+        QVERIFY2(timer.remainingTime() > 0 && timer.remainingTime() <= 60'000,
+                 qPrintable(QString::number(timer.remainingTime())));
 
         // A minute's step: the timer is armed again, nothing is asked.
         const int codes = count(cloud, shiftQr);
@@ -682,9 +695,10 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("event");
         for (const char *operation : {"refresh", "device load", "device re-check"}) {
-            for (const char *event : {"forgotten", "replaced", "replaced, stale 401", "controller destroyed",
-                                      "manager destroyed"})
-                QTest::addRow("%s, %s", operation, event) << QString::fromLatin1(operation) << QString::fromLatin1(event);
+            for (const char *event :
+                 {"forgotten", "replaced", "replaced, stale 401", "controller destroyed", "manager destroyed"})
+                QTest::addRow("%s, %s", operation, event)
+                    << QString::fromLatin1(operation) << QString::fromLatin1(event);
         }
     }
     void whileARequestIsSuspended()
@@ -700,8 +714,8 @@ private slots:
         // The request that waits, and its late answer.
         const QString path = operation == u"refresh" ? shiftQr : devicesMe;
         const TestServer::Reply late = event == u"replaced, stale 401" ? error(401, "UNAUTHORIZED")
-                                     : path == shiftQr                 ? TestServer::Reply::json(200, shiftCode("late", refreshAt))
-                                                                       : TestServer::Reply::json(200, deviceRecord());
+            : path == shiftQr ? TestServer::Reply::json(200, shiftCode("late", refreshAt))
+                              : TestServer::Reply::json(200, deviceRecord());
         if (operation != u"device load") {
             await(point.controller.start());
             QVERIFY(point.controller.code());
@@ -711,7 +725,8 @@ private slots:
         cloud.queue("GET", path, late.withDelay(400ms));
         const int before = count(cloud, path);
         bool ended = false;
-        auto running = track(operation == u"device load" ? point.controller.start() : point.controller.refresh(), ended);
+        auto running =
+            track(operation == u"device load" ? point.controller.start() : point.controller.refresh(), ended);
         QTRY_COMPARE(count(cloud, path), before + 1);
 
         if (event == u"forgotten")
@@ -786,7 +801,8 @@ private slots:
         cloud.queue("GET", devicesMe, notObject);
         cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
         cloud.queue("GET", shiftQr, TestServer::Reply::json(200, QJsonObject{{"qr", "no renewal time"}}));
-        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("c", QDateTime::currentDateTimeUtc().addSecs(20))));
+        cloud.on("GET", shiftQr,
+                 TestServer::Reply::json(200, shiftCode("c", QDateTime::currentDateTimeUtc().addSecs(20))));
         Point point(cloud.url(QStringLiteral("/api/v1")), QStringLiteral("tok"), 50ms);
         await(point.controller.start());
         QVERIFY(!point.controller.loading());
@@ -834,7 +850,8 @@ private slots:
     {
         TestServer cloud;
         cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
-        cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("c", QDateTime::currentDateTimeUtc().addSecs(20))));
+        cloud.on("GET", shiftQr,
+                 TestServer::Reply::json(200, shiftCode("c", QDateTime::currentDateTimeUtc().addSecs(20))));
         Point point(cloud.url(QStringLiteral("/api/v1")));
         await(point.controller.start());
         const int before = count(cloud, shiftQr);

@@ -78,15 +78,15 @@ private slots:
             const qint64 sent = renewal + lag.count() - (clock.serverTime(ms(0))->toMSecsSinceEpoch());
             QVERIFY(sent >= monotonic);
             const qint64 read = server.ask(clock, sent);
-            QVERIFY2(read >= renewal + 300, qPrintable(QStringLiteral("renewal %1 read %2 ms after")
-                                                           .arg(renewed).arg(read - renewal)));
+            QVERIFY2(read >= renewal + 300,
+                     qPrintable(QStringLiteral("renewal %1 read %2 ms after").arg(renewed).arg(read - renewal)));
             monotonic = sent + roundTrip;
             // Never ahead of the server: asks are never early.
             const qint64 error = estimateError(clock, server, monotonic);
             QVERIFY2(error >= 0 && error <= clock.width()->count(), qPrintable(QString::number(error)));
             if (renewed >= 5) {
-                QVERIFY2(clock.width()->count() <= enough, qPrintable(QStringLiteral("renewal %1: %2 ms wide")
-                                                                          .arg(renewed).arg(clock.width()->count())));
+                QVERIFY2(clock.width()->count() <= enough,
+                         qPrintable(QStringLiteral("renewal %1: %2 ms wide").arg(renewed).arg(clock.width()->count())));
                 // Tight: from here on the plain lag.
                 QCOMPARE(clock.lagAfter(at(renewal + 30'000), renewalLag, ms(monotonic)), renewalLag);
             }

@@ -24,9 +24,11 @@ const QString networkTheme = QStringLiteral("/api/v1/network-theme");
 
 QJsonObject theme(const QString &company, const QString &version)
 {
-    return QJsonObject{{"companyId", company}, {"brandColor", "#1D4FA8"},
+    return QJsonObject{{"companyId", company},
+                       {"brandColor", "#1D4FA8"},
                        {"palette", BrandPalette::compute(QColor(0x1D, 0x4F, 0xA8)).toJson().toObject()},
-                       {"logoUrl", QJsonValue::Null}, {"version", version}};
+                       {"logoUrl", QJsonValue::Null},
+                       {"version", version}};
 }
 
 // A point bound to the test server, with the network theme following its session.
@@ -36,8 +38,7 @@ struct Point {
     CorvatLanguage language{&store, QStringLiteral("ru")};
     CorvatThemeChoice themeChoice{&store, std::nullopt};
     NetworkDirectory directory{QString()};
-    NetworkJoin join{&directory,
-                     [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
+    NetworkJoin join{&directory, [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
                      std::nullopt};
     MemorySecureStore *secure = new MemorySecureStore;
     PointController controller{&language, &join, &prefs, &themeChoice, options()};
@@ -71,9 +72,12 @@ private slots:
     {
         TestServer cloud;
         cloud.on("GET", devicesMe,
-                 TestServer::Reply::json(200, QJsonObject{{"id", "dev-1"}, {"kind", "CHECKIN_POINT"},
-                                                          {"companyId", "c-1"}, {"restaurantName", "Абая"},
-                                                          {"name", "Вход"}}));
+                 TestServer::Reply::json(200,
+                                         QJsonObject{{"id", "dev-1"},
+                                                     {"kind", "CHECKIN_POINT"},
+                                                     {"companyId", "c-1"},
+                                                     {"restaurantName", "Абая"},
+                                                     {"name", "Вход"}}));
         cloud.on("GET", QStringLiteral("/api/v1/shift-qr/current"), TestServer::Reply::error(503, "DOWN", "x"));
         cloud.on("GET", networkTheme, TestServer::Reply::json(200, theme("c-1", "5")));
         Point point(cloud.url(QStringLiteral("/api/v1")));
@@ -105,9 +109,12 @@ private slots:
     {
         TestServer cloud;
         cloud.on("GET", devicesMe,
-                 TestServer::Reply::json(200, QJsonObject{{"id", "dev-1"}, {"kind", "CHECKIN_POINT"},
-                                                          {"companyId", "c-1"}, {"restaurantName", "Абая"},
-                                                          {"name", "Вход"}}));
+                 TestServer::Reply::json(200,
+                                         QJsonObject{{"id", "dev-1"},
+                                                     {"kind", "CHECKIN_POINT"},
+                                                     {"companyId", "c-1"},
+                                                     {"restaurantName", "Абая"},
+                                                     {"name", "Вход"}}));
         cloud.on("GET", QStringLiteral("/api/v1/shift-qr/current"), TestServer::Reply::error(503, "DOWN", "x"));
         cloud.on("GET", networkTheme, TestServer::Reply::json(200, theme("c-2", "5")));
         Point point(cloud.url(QStringLiteral("/api/v1")));

@@ -80,7 +80,9 @@ private slots:
         QTest::addColumn<bool>("connection");
         QTest::addColumn<bool>("restart");
         const QString server = QStringLiteral("Сообщение сервера");
-        auto row = [](const char *name, auto error) -> QTestData & { return QTest::newRow(name) << std::make_exception_ptr(error); };
+        auto row = [](const char *name, auto error) -> QTestData & {
+            return QTest::newRow(name) << std::make_exception_ptr(error);
+        };
         row("no right", BindNotAllowed()) << s.common().bindNoRight() << false << false << false;
         row("offline", OfflineException("timeout")) << s.common().cannotReachTarvo() << false << true << false;
         row("expired challenge, 401", api(401, "UNAUTHORIZED", "SECOND_FACTOR_CHALLENGE_EXPIRED"))
@@ -125,9 +127,12 @@ private slots:
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("logins");
-        QTest::newRow("empty fields") << "" << "" << true << s.enterLoginPassword() << 0;
-        QTest::newRow("wrong password") << "+7 700 100 00 01" << "pw" << true << "Неверный номер или пароль" << 1;
-        QTest::newRow("unreachable") << "+7 700 100 00 01" << "pw" << false << s.common().noConnection() << 0;
+        QTest::newRow("empty fields") << ""
+                                      << "" << true << s.enterLoginPassword() << 0;
+        QTest::newRow("wrong password") << "+7 700 100 00 01"
+                                        << "pw" << true << "Неверный номер или пароль" << 1;
+        QTest::newRow("unreachable") << "+7 700 100 00 01"
+                                     << "pw" << false << s.common().noConnection() << 0;
     }
 
     void disconnectDialog()
@@ -139,8 +144,8 @@ private slots:
         QFETCH(int, logins);
         Point point;
         point.server.on("POST", login, Reply::error(401, "UNAUTHORIZED", "Неверный номер или пароль"));
-        PointControllerTest::bind(point.controller, reachable ? point.server.url("/api/v1") : "http://127.0.0.1:9/api/v1",
-                                  "dev-tok");
+        PointControllerTest::bind(point.controller,
+                                  reachable ? point.server.url("/api/v1") : "http://127.0.0.1:9/api/v1", "dev-tok");
         DisconnectDialogState dialog;
         dialog.setController(&point.controller);
         dialog.setLogin(phone);

@@ -55,12 +55,10 @@ private slots:
         QTest::newRow("no code") << local(10, 0, 0, 250) << qint64(-1) << qint64(0) << qint64(755);
         QTest::newRow("5.2 s to renewal") << local(10, 0, 10, 0) << qint64(0) << qint64(5'200) << qint64(505);
         QTest::newRow("0.7 s to renewal") << local(10, 0, 10, 0) << qint64(0) << qint64(700) << qint64(1'005);
-        QTest::newRow("server 123.4 s ahead") << local(10, 0, 10, 0) << qint64(123'400) << qint64(9'950)
-                                             << qint64(255);
-        QTest::newRow("renewal passed, code awaited") << local(10, 0, 10, 0) << qint64(0) << qint64(-100)
-                                                     << qint64(205);
-        QTest::newRow("the minute turns first") << local(10, 0, 59, 900) << qint64(0) << qint64(5'200)
-                                               << qint64(105);
+        QTest::newRow("server 123.4 s ahead") << local(10, 0, 10, 0) << qint64(123'400) << qint64(9'950) << qint64(255);
+        QTest::newRow("renewal passed, code awaited")
+            << local(10, 0, 10, 0) << qint64(0) << qint64(-100) << qint64(205);
+        QTest::newRow("the minute turns first") << local(10, 0, 59, 900) << qint64(0) << qint64(5'200) << qint64(105);
     }
     void tickInStepWithTheServer()
     {

@@ -32,24 +32,18 @@ enum class State { waiting, online, byEdge, offlineInGrace, offlinePast, printed
 const char *stateName(State state)
 {
     switch (state) {
-    case State::waiting:
-        return "waiting";
-    case State::online:
-        return "online";
-    case State::byEdge:
-        return "byedge";
-    case State::offlineInGrace:
-        return "offline-grace";
-    case State::offlinePast:
-        return "offline-past";
-    case State::printed:
-        return "static";
+    case State::waiting: return "waiting";
+    case State::online: return "online";
+    case State::byEdge: return "byedge";
+    case State::offlineInGrace: return "offline-grace";
+    case State::offlinePast: return "offline-past";
+    case State::printed: return "static";
     }
     return "";
 }
 
-const QList<State> kStates = {State::waiting, State::online, State::byEdge, State::offlineInGrace,
-                              State::offlinePast, State::printed};
+const QList<State> kStates = {State::waiting,        State::online,      State::byEdge,
+                              State::offlineInGrace, State::offlinePast, State::printed};
 const QList<QSize> kSizes = {{1920, 1080}, {1280, 800}, {800, 1280}, {360, 640}, {700, 600}};
 
 const char *const kPage = R"(
@@ -87,11 +81,8 @@ void putInState(PointFixture &point, State state)
     std::optional<PointCode> held;
     PointLink link = PointLink::online;
     switch (state) {
-    case State::waiting:
-        break;
-    case State::online:
-        held = code;
-        break;
+    case State::waiting: break;
+    case State::online: held = code; break;
     case State::byEdge:
         held = code;
         link = PointLink::byEdge;
@@ -102,9 +93,7 @@ void putInState(PointFixture &point, State state)
         held = code;
         link = PointLink::offline;
         break;
-    case State::offlinePast:
-        link = PointLink::offline;
-        break;
+    case State::offlinePast: link = PointLink::offline; break;
     case State::printed:
         code.qr = kStatic;
         code.isStatic = true;
@@ -149,7 +138,8 @@ int firstInk(const QImage &shot, const QQuickItem *item)
         for (int y = std::max(0, int(area.top())); y < std::min(shot.height(), int(area.bottom())); ++y) {
             const QColor c = shot.pixelColor(x, y);
             if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue()) > 120)
+                    + std::abs(c.blue() - background.blue())
+                > 120)
                 return x;
         }
     }
@@ -219,16 +209,17 @@ private slots:
         // The header.
         QQuickItem *linkState = scene.find(QStringLiteral("linkState"));
         QCOMPARE(shown(linkState), size.width() >= 600);
-        const QString linkText = state == State::byEdge ? s.linkByEdge()
-                               : state == State::offlineInGrace || state == State::offlinePast ? s.linkOffline()
-                                                                                               : s.linkOnline();
+        const QString linkText = state == State::byEdge                     ? s.linkByEdge()
+            : state == State::offlineInGrace || state == State::offlinePast ? s.linkOffline()
+                                                                            : s.linkOnline();
         QCOMPARE(textOf(linkState), linkText);
         QVERIFY(shown(scene.find(QStringLiteral("settings"))));
         QCOMPARE(textOf(scene.find(QStringLiteral("branch"))), QStringLiteral("Абая, 150 — Дастархан"));
         QQuickItem *clock = scene.find(QStringLiteral("clock"));
         QCOMPARE(textOf(clock), QStringLiteral("14:07"));
         // The clock is never wider than its column (shrunk when it would be), never enlarged.
-        const double column = layout.wide ? layout.contentWidth - layout.columnGap - layout.qrSide : layout.contentWidth;
+        const double column =
+            layout.wide ? layout.contentWidth - layout.columnGap - layout.qrSide : layout.contentWidth;
         QVERIFY(clock->scale() <= 1.0);
         QVERIFY2(clock->width() * clock->scale() <= column + 0.5,
                  qPrintable(QStringLiteral("%1 x %2 in %3").arg(clock->width()).arg(clock->scale()).arg(column)));
@@ -256,14 +247,14 @@ private slots:
         QCOMPARE(shown(refreshIn), hasCode);
         if (hasCode) {
             const QString expected = state == State::printed ? s.printed()
-                                   : state == State::offlineInGrace ? s.refreshIn(0)
-                                                                    : s.refreshIn(18);
+                : state == State::offlineInGrace             ? s.refreshIn(0)
+                                                             : s.refreshIn(18);
             QCOMPARE(textOf(refreshIn), expected);
         }
         QQuickItem *note = scene.find(QStringLiteral("linkNote"));
-        const QString noteText = state == State::byEdge ? s.byEdgeNote()
-                               : state == State::offlineInGrace || state == State::offlinePast ? s.offlineNote()
-                                                                                               : QString();
+        const QString noteText = state == State::byEdge                     ? s.byEdgeNote()
+            : state == State::offlineInGrace || state == State::offlinePast ? s.offlineNote()
+                                                                            : QString();
         QCOMPARE(shown(note), !noteText.isEmpty());
         if (!noteText.isEmpty())
             QCOMPARE(textOf(note), noteText);
@@ -276,15 +267,14 @@ private slots:
             QVERIFY2(side >= 240 - 1e-9 && side <= layout.maxSide + 1e-9, qPrintable(QString::number(side)));
         // The whole square lies inside the window, across.
         const QRectF box = qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()));
-        QVERIFY2(box.left() >= 0 && box.right() <= size.width(), qPrintable(QStringLiteral("%1..%2")
-                                                                               .arg(box.left())
-                                                                               .arg(box.right())));
+        QVERIFY2(box.left() >= 0 && box.right() <= size.width(),
+                 qPrintable(QStringLiteral("%1..%2").arg(box.left()).arg(box.right())));
 
         const QString name = QStringLiteral("point-%1x%2-%3-%4-%5")
                                  .arg(size.width())
                                  .arg(size.height())
-                                 .arg(QLatin1String(stateName(state)), dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                      language);
+                                 .arg(QLatin1String(stateName(state)),
+                                      dark ? QStringLiteral("dark") : QStringLiteral("light"), language);
         QVERIFY(scene.savePng(name));
         if (hasCode) {
             // Read from the whole window, as a phone held to the screen would.

@@ -84,13 +84,13 @@ class TestUpdatesWithDevServer : public QObject {
     std::unique_ptr<CorvatUpdate> controller(bool asOnWindows = true)
     {
         const PointApi *point = m_point.get();
-        auto update = std::unique_ptr<CorvatUpdate>(CorvatUpdate::released(
-            [point] { return std::optional<QString>(point->baseUrl); }, CorvatAppInfo::current(),
-            [point]() -> QCoro::Task<std::optional<QJsonValue>> {
-                return [](const PointApi *api) -> QCoro::Task<std::optional<QJsonValue>> {
-                    co_return (co_await api->get(QStringLiteral("/version"))).body;
-                }(point);
-            }));
+        auto update = std::unique_ptr<CorvatUpdate>(
+            CorvatUpdate::released([point] { return std::optional<QString>(point->baseUrl); }, CorvatAppInfo::current(),
+                                   [point]() -> QCoro::Task<std::optional<QJsonValue>> {
+                                       return [](const PointApi *api) -> QCoro::Task<std::optional<QJsonValue>> {
+                                           co_return (co_await api->get(QStringLiteral("/version"))).body;
+                                       }(point);
+                                   }));
         update->manifestUrl = m_server->addresses().manifestUrl();
         update->onResume = [](std::function<void()>) {};
         if (asOnWindows)

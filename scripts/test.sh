@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
+# Every C and C++ file in the form .clang-format gives it (scripts/format.sh applies it).
+./scripts/format.sh --check
+
 jobs=$(nproc)
 # The build's outside addresses (directory, probe, manifest) point at a closed port on
 # loopback in the test trees, so that no test, not even one that runs the real entry,

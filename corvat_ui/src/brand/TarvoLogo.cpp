@@ -2,7 +2,7 @@
 
 #include "i18n/CorvatStrings.h"
 #include "theme/CorvatMotion.h"
-#include "theme/CorvatThemeInForce.h"
+#include "theme/CorvatTheme.h"
 
 #include <QPainter>
 
@@ -35,7 +35,7 @@ TarvoMark::TarvoMark(QQuickItem *parent) : QQuickPaintedItem(parent), m_curve(ea
         update();
     });
 
-    connect(CorvatThemeInForce::instance(), &CorvatThemeInForce::themeChanged, this, [this] {
+    connect(CorvatTheme::instance(), &CorvatTheme::themeChanged, this, [this] {
         emit drawingChanged();
         emit linkChanged();
         update();
@@ -111,7 +111,7 @@ void TarvoMark::setLanguage(const QString &language)
 
 bool TarvoMark::dark() const
 {
-    return CorvatThemeInForce::instance()->dark();
+    return CorvatTheme::instance()->dark();
 }
 
 const TarvoDrawing &TarvoMark::drawing() const

@@ -1,6 +1,6 @@
 #include "theme/CorvatFonts.h"
 
-#include "theme/CorvatTheme.h"
+#include "theme/CorvatColors.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

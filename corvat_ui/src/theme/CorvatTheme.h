@@ -1,135 +1,114 @@
 #pragma once
 
-#include "theme/BrandPalette.h"
+#include "theme/CorvatThemeData.h"
 
-#include <QColor>
+#include <QFont>
 #include <QObject>
-#include <QMetaType>
 #include <QtQml/qqmlregistration.h>
 
-// The eleven neutral colours of one brightness.
-class CorvatNeutrals {
-    Q_GADGET
-    Q_PROPERTY(QColor canvas MEMBER canvas CONSTANT)
-    Q_PROPERTY(QColor surface MEMBER surface CONSTANT)
-    Q_PROPERTY(QColor border MEMBER border CONSTANT)
-    Q_PROPERTY(QColor text MEMBER text CONSTANT)
-    Q_PROPERTY(QColor textMuted MEMBER textMuted CONSTANT)
-    Q_PROPERTY(QColor textSecondary MEMBER textSecondary CONSTANT)
-    Q_PROPERTY(QColor fill MEMBER fill CONSTANT)
-    Q_PROPERTY(QColor outline MEMBER outline CONSTANT)
-    Q_PROPERTY(QColor control MEMBER control CONSTANT)
-    Q_PROPERTY(QColor inverse MEMBER inverse CONSTANT)
-    Q_PROPERTY(QColor onInverse MEMBER onInverse CONSTANT)
+class QQmlEngine;
+class QJSEngine;
+
+// The theme in force, as screens read it: one per process, shown to QML as the
+// singleton `CorvatTheme`. Until the application frame sets one it is the light theme of
+// the built-in palette. Every property changes together (themeChanged).
+//
+//   color: CorvatTheme.neutrals.canvas
+//   font: CorvatTheme.type.titleLarge.font
+//   color: CorvatTheme.filledButton.background
+class CorvatTheme : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(CorvatThemeData theme READ theme NOTIFY themeChanged)
+    Q_PROPERTY(bool dark READ dark NOTIFY themeChanged)
+    Q_PROPERTY(CorvatNeutrals neutrals READ neutrals NOTIFY themeChanged)
+    Q_PROPERTY(BrandPalette palette READ palette NOTIFY themeChanged)
+    Q_PROPERTY(StatusColors attention READ attention NOTIFY themeChanged)
+    Q_PROPERTY(StatusColors info READ info NOTIFY themeChanged)
+    Q_PROPERTY(StatusColors danger READ danger NOTIFY themeChanged)
+    Q_PROPERTY(StatusColors neutral READ neutral NOTIFY themeChanged)
+    Q_PROPERTY(StatusColors brand READ brand NOTIFY themeChanged)
+    Q_PROPERTY(QColor action READ action NOTIFY themeChanged)
+    Q_PROPERTY(QColor onAction READ onAction NOTIFY themeChanged)
+    Q_PROPERTY(CorvatColorScheme scheme READ scheme NOTIFY themeChanged)
+    Q_PROPERTY(CorvatTextTheme type READ type NOTIFY themeChanged)
+    Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY themeChanged)
+    Q_PROPERTY(QColor pageBackground READ pageBackground NOTIFY themeChanged)
+    Q_PROPERTY(QColor iconColor READ iconColor NOTIFY themeChanged)
+    Q_PROPERTY(CorvatButtonStyle filledButton READ filledButton NOTIFY themeChanged)
+    Q_PROPERTY(CorvatButtonStyle outlinedButton READ outlinedButton NOTIFY themeChanged)
+    Q_PROPERTY(CorvatButtonStyle textButton READ textButton NOTIFY themeChanged)
+    Q_PROPERTY(CorvatButtonStyle iconButton READ iconButton NOTIFY themeChanged)
+    Q_PROPERTY(CorvatFieldStyle textField READ textField NOTIFY themeChanged)
+    Q_PROPERTY(CorvatSurfaceStyle dialog READ dialog NOTIFY themeChanged)
+    Q_PROPERTY(CorvatSurfaceStyle bottomSheet READ bottomSheet NOTIFY themeChanged)
+    Q_PROPERTY(CorvatSurfaceStyle card READ card NOTIFY themeChanged)
+    Q_PROPERTY(CorvatSurfaceStyle snackBar READ snackBar NOTIFY themeChanged)
+    Q_PROPERTY(CorvatSurfaceStyle tooltip READ tooltip NOTIFY themeChanged)
+    Q_PROPERTY(CorvatSwitchStyle switches READ switches NOTIFY themeChanged)
+    Q_PROPERTY(CorvatProgressStyle progress READ progress NOTIFY themeChanged)
+    Q_PROPERTY(CorvatDividerStyle divider READ divider NOTIFY themeChanged)
 
 public:
-    QColor canvas;        // page and app bar background
-    QColor surface;       // cards, sheets, dialogs, text field fill, menus
-    QColor border;        // hairline borders of cards, menus and boxes
-    QColor text;          // headings and primary text
-    QColor textMuted;     // hints, captions, helper text, unselected items
-    QColor textSecondary; // paragraph text, labels, icons
-    QColor fill;          // subtle fills, dividers, switch track when off
-    QColor outline;       // outlined buttons and segments, sheet drag handle
-    QColor control;       // borders of text fields, switch outlines
-    QColor inverse;       // inverse surface
-    QColor onInverse;     // text on the inverse surface
+    static CorvatTheme *instance();
+    static CorvatTheme *create(QQmlEngine *, QJSEngine *);
 
-    static const CorvatNeutrals &light();
-    static const CorvatNeutrals &dark();
+    const CorvatThemeData &theme() const { return m_theme; }
+    // Puts a theme in force; notifies when it differs from the one in force.
+    void setTheme(const CorvatThemeData &theme);
 
-    friend bool operator==(const CorvatNeutrals &a, const CorvatNeutrals &b);
-};
+    // Inter at a pixel size and weight with Inter's tracking for that size, for texts
+    // that the screens size themselves.
+    Q_INVOKABLE QFont font(double size, int weight = 400) const;
 
-// The kinds of status that notices and callouts show, each drawn in the theme's pair of
-// that name. In QML (whose enumeration keys begin with a capital): CorvatStatus.Attention,
-// .Info, .Danger, .Neutral, .Brand.
-namespace CorvatStatusKind {
-Q_NAMESPACE
-QML_NAMED_ELEMENT(CorvatStatus)
+    bool dark() const { return m_theme.corvat.dark(); }
+    CorvatNeutrals neutrals() const { return m_theme.corvat.neutrals(); }
+    BrandPalette palette() const { return m_theme.corvat.palette(); }
+    StatusColors attention() const { return m_theme.corvat.attention(); }
+    StatusColors info() const { return m_theme.corvat.info(); }
+    StatusColors danger() const { return m_theme.corvat.danger(); }
+    StatusColors neutral() const { return m_theme.corvat.neutral(); }
+    StatusColors brand() const { return m_theme.corvat.brand(); }
+    QColor action() const { return m_theme.corvat.action(); }
+    QColor onAction() const { return m_theme.corvat.onAction(); }
+    CorvatColorScheme scheme() const { return m_theme.scheme; }
+    CorvatTextTheme type() const { return m_theme.type; }
+    QString fontFamily() const { return m_theme.fontFamily; }
+    QColor pageBackground() const { return m_theme.pageBackground; }
+    QColor iconColor() const { return m_theme.iconColor; }
+    CorvatButtonStyle filledButton() const { return m_theme.filledButton; }
+    CorvatButtonStyle outlinedButton() const { return m_theme.outlinedButton; }
+    CorvatButtonStyle textButton() const { return m_theme.textButton; }
+    CorvatButtonStyle iconButton() const { return m_theme.iconButton; }
+    CorvatFieldStyle textField() const { return m_theme.textField; }
+    CorvatSurfaceStyle dialog() const { return m_theme.dialog; }
+    CorvatSurfaceStyle bottomSheet() const { return m_theme.bottomSheet; }
+    CorvatSurfaceStyle card() const { return m_theme.card; }
+    CorvatSurfaceStyle snackBar() const { return m_theme.snackBar; }
+    CorvatSurfaceStyle tooltip() const { return m_theme.tooltip; }
+    CorvatSwitchStyle switches() const { return m_theme.switches; }
+    CorvatProgressStyle progress() const { return m_theme.progress; }
+    CorvatDividerStyle divider() const { return m_theme.divider; }
 
-enum class Value {
-    attention,
-    info,
-    danger,
-    neutral,
-    brand,
-    Attention = attention,
-    Info = info,
-    Danger = danger,
-    Neutral = neutral,
-    Brand = brand,
-};
-Q_ENUM_NS(Value)
-} // namespace CorvatStatusKind
-
-using CorvatStatus = CorvatStatusKind::Value;
-
-// The application's own colour tokens for one brightness: the neutrals, the brand
-// palette as this brightness reads it, and the status pairs.
-class CorvatTheme {
-    Q_GADGET
-    Q_PROPERTY(bool dark READ dark CONSTANT)
-    Q_PROPERTY(CorvatNeutrals neutrals READ neutrals CONSTANT)
-    Q_PROPERTY(BrandPalette palette READ palette CONSTANT)
-    Q_PROPERTY(StatusColors attention READ attention CONSTANT)
-    Q_PROPERTY(StatusColors info READ info CONSTANT)
-    Q_PROPERTY(StatusColors danger READ danger CONSTANT)
-    Q_PROPERTY(StatusColors neutral READ neutral CONSTANT)
-    Q_PROPERTY(StatusColors brand READ brand CONSTANT)
-    Q_PROPERTY(QColor action READ action CONSTANT)
-    Q_PROPERTY(QColor onAction READ onAction CONSTANT)
-
-public:
-    enum class Brightness { light, dark };
-    Q_ENUM(Brightness)
-
-    // The light theme of the built-in palette.
-    CorvatTheme();
-
-    // Light neutrals and status pairs; the palette unchanged; brand = onSoft on soft.
-    static CorvatTheme light(const BrandPalette &palette);
-    // Dark neutrals and status pairs; brand = darkAccent on darkSoft; the palette read
-    // for dark mode: soft and darkSoft are darkSoft, onSoft and darkAccent are
-    // darkAccent, so palette().soft / onSoft give the right tint in either brightness.
-    static CorvatTheme dark(const BrandPalette &palette);
-    // The tokens of the theme in force (one per process; the context is not needed to
-    // find it): the light theme of the built-in palette until the application sets one.
-    static CorvatTheme of(const QObject *context = nullptr);
-
-    Brightness brightness() const { return m_brightness; }
-    bool dark() const { return m_brightness == Brightness::dark; }
-    const CorvatNeutrals &neutrals() const { return m_neutrals; }
-    const BrandPalette &palette() const { return m_palette; }
-    StatusColors attention() const { return m_attention; }
-    StatusColors info() const { return m_info; }
-    StatusColors danger() const { return m_danger; }
-    StatusColors neutral() const { return m_neutral; }
-    StatusColors brand() const { return m_brand; }
-    // The pair of a kind of status.
-    StatusColors status(CorvatStatus status) const;
-
-    // Primary actions: the brand colour when it reaches 3:1 against surface, otherwise
-    // darkAccent (dark) or onSoft (light).
-    QColor action() const;
-    // White or #15171C, whichever reads better on action.
-    QColor onAction() const;
-
-    friend bool operator==(const CorvatTheme &a, const CorvatTheme &b);
+signals:
+    void themeChanged();
 
 private:
-    CorvatTheme(Brightness brightness, const CorvatNeutrals &neutrals, const BrandPalette &palette,
-                StatusColors attention, StatusColors info, StatusColors danger, StatusColors neutral,
-                StatusColors brand);
+    CorvatTheme();
 
-    Brightness m_brightness = Brightness::light;
-    CorvatNeutrals m_neutrals;
-    BrandPalette m_palette;
-    StatusColors m_attention, m_info, m_danger, m_neutral, m_brand;
+    CorvatThemeData m_theme;
 };
 
-// Inter's dynamic tracking: letter spacing in logical pixels for a font size, to 0.01.
-double interTracking(double size);
+// Touch target sizes under the theme in force; QML singleton `CorvatSizes`.
+class CorvatSizes : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 
-Q_DECLARE_METATYPE(CorvatNeutrals)
-Q_DECLARE_METATYPE(CorvatTheme)
+public:
+    explicit CorvatSizes(QObject *parent = nullptr);
+
+    // At least 48 when the theme in force pads touch targets (the application's does).
+    Q_INVOKABLE static double touchTarget(double size);
+};

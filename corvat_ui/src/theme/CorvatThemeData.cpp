@@ -78,12 +78,12 @@ bool operator==(const CorvatTextStyle &a, const CorvatTextStyle &b)
         && a.lineHeight == b.lineHeight && a.color == b.color;
 }
 
-CorvatThemeData corvatTheme(const BrandPalette &palette, CorvatTheme::Brightness brightness)
+CorvatThemeData corvatTheme(const BrandPalette &palette, CorvatColors::Brightness brightness)
 {
-    const bool dark = brightness == CorvatTheme::Brightness::dark;
+    const bool dark = brightness == CorvatColors::Brightness::dark;
 
     // 1. The tokens, the tint pair and the error colour of this brightness.
-    const CorvatTheme t = dark ? CorvatTheme::dark(palette) : CorvatTheme::light(palette);
+    const CorvatColors t = dark ? CorvatColors::dark(palette) : CorvatColors::light(palette);
     const CorvatNeutrals &n = t.neutrals();
     const QColor soft = dark ? palette.darkSoft() : palette.soft();
     const QColor onSoft = dark ? palette.darkAccent() : palette.onSoft();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/CorvatTheme.h"
+#include "theme/CorvatColors.h"
 
 #include <QColor>
 #include <QFont>
@@ -262,7 +262,7 @@ public:
 // the colour roles, the type scale and the look of each kind of control.
 class CorvatThemeData {
     Q_GADGET
-    Q_PROPERTY(CorvatTheme corvat MEMBER corvat CONSTANT)
+    Q_PROPERTY(CorvatColors corvat MEMBER corvat CONSTANT)
     Q_PROPERTY(CorvatColorScheme scheme MEMBER scheme CONSTANT)
     Q_PROPERTY(CorvatTextTheme type MEMBER type CONSTANT)
     Q_PROPERTY(QString fontFamily MEMBER fontFamily CONSTANT)
@@ -271,7 +271,7 @@ class CorvatThemeData {
     Q_PROPERTY(bool padTouchTargets MEMBER padTouchTargets CONSTANT)
 
 public:
-    CorvatTheme corvat;
+    CorvatColors corvat;
     CorvatColorScheme scheme;
     CorvatTextTheme type;
     QString fontFamily;
@@ -288,7 +288,7 @@ public:
 };
 
 // The full look for a palette and brightness; depends on nothing else.
-CorvatThemeData corvatTheme(const BrandPalette &palette, CorvatTheme::Brightness brightness);
+CorvatThemeData corvatTheme(const BrandPalette &palette, CorvatColors::Brightness brightness);
 
 // The minimum size of a touch target: at least 48 when the theme pads touch targets.
 double corvatTouchTarget(const CorvatThemeData &theme, double size);

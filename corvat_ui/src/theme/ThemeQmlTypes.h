@@ -1,7 +1,7 @@
 #pragma once
 
 #include "theme/BrandPalette.h"
-#include "theme/CorvatTheme.h"
+#include "theme/CorvatColors.h"
 #include "theme/CorvatThemeData.h"
 
 #include <QObject>
@@ -27,9 +27,9 @@ struct CorvatNeutralsForeign {
     QML_ANONYMOUS
 };
 
-struct CorvatThemeForeign {
+struct CorvatColorsForeign {
     Q_GADGET
-    QML_FOREIGN(CorvatTheme)
+    QML_FOREIGN(CorvatColors)
     QML_ANONYMOUS
 };
 

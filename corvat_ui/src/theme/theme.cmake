@@ -1,9 +1,9 @@
 target_sources(corvat_ui PRIVATE
   src/theme/BrandPalette.h src/theme/BrandPalette.cpp
-  src/theme/CorvatTheme.h src/theme/CorvatTheme.cpp
+  src/theme/CorvatColors.h src/theme/CorvatColors.cpp
   src/theme/CorvatThemeData.h src/theme/CorvatThemeData.cpp
   src/theme/CorvatFonts.h src/theme/CorvatFonts.cpp
-  src/theme/CorvatThemeInForce.h src/theme/CorvatThemeInForce.cpp
+  src/theme/CorvatTheme.h src/theme/CorvatTheme.cpp
   src/theme/ThemeQmlTypes.h
   src/theme/CorvatMotion.h src/theme/CorvatMotion.cpp
   src/theme/CorvatWheelScrollsAcross.h src/theme/CorvatWheelScrollsAcross.cpp)

@@ -3,7 +3,7 @@
 #include "brand/TarvoDrawing.h"
 #include "brand/TarvoLogo.h"
 #include "theme/CorvatMotion.h"
-#include "theme/CorvatThemeInForce.h"
+#include "theme/CorvatTheme.h"
 
 #include <QAccessible>
 #include <QPainter>
@@ -13,8 +13,8 @@ namespace {
 
 void useTheme(bool dark)
 {
-    CorvatThemeInForce::instance()->setTheme(
-        corvatTheme(BrandPalette::corvat(), dark ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light));
+    CorvatTheme::instance()->setTheme(
+        corvatTheme(BrandPalette::corvat(), dark ? CorvatColors::Brightness::dark : CorvatColors::Brightness::light));
 }
 
 // A page in the canvas colour with one logo on it, sized to the logo plus a margin.

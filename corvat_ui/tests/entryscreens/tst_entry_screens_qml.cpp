@@ -9,7 +9,7 @@
 #include "theme/BrandPalette.h"
 #include "theme/CorvatMotion.h"
 #include "theme/CorvatThemeData.h"
-#include "theme/CorvatThemeInForce.h"
+#include "theme/CorvatTheme.h"
 #include "theme/SharedPreferencesThemeStore.h"
 #include "widgets/CorvatBindPlaceState.h"
 #include "widgets/CorvatSharedTexts.h"
@@ -263,8 +263,8 @@ private slots:
     void renders()
     {
         for (const bool dark : {false, true}) {
-            CorvatThemeInForce::instance()->setTheme(corvatTheme(
-                BrandPalette::corvat(), dark ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light));
+            CorvatTheme::instance()->setTheme(corvatTheme(
+                BrandPalette::corvat(), dark ? CorvatColors::Brightness::dark : CorvatColors::Brightness::light));
             for (const QString &code : {QStringLiteral("ru"), QStringLiteral("kk")}) {
                 language.pick(code);
                 for (const QSize size : {QSize(1920, 1080), QSize(390, 844)}) {
@@ -274,7 +274,7 @@ private slots:
                 }
             }
         }
-        CorvatThemeInForce::instance()->setTheme(corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::light));
+        CorvatTheme::instance()->setTheme(corvatTheme(BrandPalette::corvat(), CorvatColors::Brightness::light));
         language.pick(QStringLiteral("ru"));
     }
 

@@ -1,5 +1,5 @@
 #include "theme/CorvatThemeData.h"
-#include "theme/CorvatThemeInForce.h"
+#include "theme/CorvatTheme.h"
 
 #include <QTest>
 
@@ -10,8 +10,8 @@ QColor hex(const char *text)
     return *parseHexColor(QString::fromLatin1(text));
 }
 
-const auto kLight = CorvatTheme::Brightness::light;
-const auto kDark = CorvatTheme::Brightness::dark;
+const auto kLight = CorvatColors::Brightness::light;
+const auto kDark = CorvatColors::Brightness::dark;
 
 } // namespace
 
@@ -41,8 +41,8 @@ private slots:
 
     void neutralsAndStatusPairs()
     {
-        const CorvatTheme light = CorvatTheme::light(BrandPalette::corvat());
-        const CorvatTheme dark = CorvatTheme::dark(BrandPalette::corvat());
+        const CorvatColors light = CorvatColors::light(BrandPalette::corvat());
+        const CorvatColors dark = CorvatColors::dark(BrandPalette::corvat());
         QVERIFY(!light.dark());
         QVERIFY(dark.dark());
         QCOMPARE(light.neutrals().canvas, hex("#F4F5F7"));
@@ -65,13 +65,13 @@ private slots:
     void darkThemeReadsThePaletteForDarkMode()
     {
         const BrandPalette p = BrandPalette::compute(hex("#0000FF"));
-        const BrandPalette d = CorvatTheme::dark(p).palette();
+        const BrandPalette d = CorvatColors::dark(p).palette();
         QCOMPARE(d.color(), p.color());
         QCOMPARE(d.soft(), p.darkSoft());
         QCOMPARE(d.darkSoft(), p.darkSoft());
         QCOMPARE(d.onSoft(), p.darkAccent());
         QCOMPARE(d.darkAccent(), p.darkAccent());
-        QCOMPARE(CorvatTheme::light(p).palette(), p);
+        QCOMPARE(CorvatColors::light(p).palette(), p);
     }
 
     void action_data()
@@ -106,7 +106,7 @@ private slots:
         const QColor expected = from == QLatin1String("color") ? p.color()
             : from == QLatin1String("onSoft")                  ? p.onSoft()
                                                                : p.darkAccent();
-        const CorvatTheme t = dark ? CorvatTheme::dark(p) : CorvatTheme::light(p);
+        const CorvatColors t = dark ? CorvatColors::dark(p) : CorvatColors::light(p);
         QCOMPARE(hexOf(t.action()), hexOf(expected));
         QCOMPARE(hexOf(t.onAction()), onAction);
         QCOMPARE(t.onAction(), readableOn(t.action()));
@@ -226,18 +226,18 @@ private slots:
     void themeInForce()
     {
         // Until the application sets one: the light theme of the built-in palette.
-        CorvatThemeInForce *inForce = CorvatThemeInForce::instance();
-        QCOMPARE(CorvatTheme::of(), CorvatTheme::light(BrandPalette::corvat()));
-        QCOMPARE(CorvatTheme::of(this), CorvatTheme());
+        CorvatTheme *inForce = CorvatTheme::instance();
+        QCOMPARE(CorvatColors::of(), CorvatColors::light(BrandPalette::corvat()));
+        QCOMPARE(CorvatColors::of(this), CorvatColors());
         QCOMPARE(CorvatSizes::touchTarget(32), 48.0);
         QCOMPARE(CorvatSizes::touchTarget(56), 56.0);
 
         int changes = 0;
-        connect(inForce, &CorvatThemeInForce::themeChanged, this, [&] { ++changes; });
+        connect(inForce, &CorvatTheme::themeChanged, this, [&] { ++changes; });
         const BrandPalette blue = BrandPalette::compute(hex("#0000FF"));
         inForce->setTheme(corvatTheme(blue, kDark));
         QCOMPARE(changes, 1);
-        QCOMPARE(CorvatTheme::of(), CorvatTheme::dark(blue));
+        QCOMPARE(CorvatColors::of(), CorvatColors::dark(blue));
         QVERIFY(inForce->dark());
         inForce->setTheme(corvatTheme(blue, kDark));
         QCOMPARE(changes, 1);

@@ -2,7 +2,7 @@
 
 #include "theme/CorvatFonts.h"
 #include "theme/CorvatMotion.h"
-#include "theme/CorvatThemeInForce.h"
+#include "theme/CorvatTheme.h"
 #include "theme/CorvatWheelScrollsAcross.h"
 
 #include <QAnimationDriver>
@@ -15,8 +15,8 @@ namespace {
 
 void useTheme(bool dark)
 {
-    CorvatThemeInForce::instance()->setTheme(
-        corvatTheme(BrandPalette::corvat(), dark ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light));
+    CorvatTheme::instance()->setTheme(
+        corvatTheme(BrandPalette::corvat(), dark ? CorvatColors::Brightness::dark : CorvatColors::Brightness::light));
 }
 
 // A mouse wheel turn (angle in eighths of a degree) or a trackpad swipe (pixels) over a
@@ -147,7 +147,7 @@ private slots:
             scene.settle(100);
             QVERIFY(scene.savePng(dark ? QStringLiteral("controls-dark") : QStringLiteral("controls-light")));
 
-            const CorvatThemeData &t = CorvatThemeInForce::instance()->theme();
+            const CorvatThemeData &t = CorvatTheme::instance()->theme();
             auto colourAt = [&](const char *name, QPointF at) {
                 const QQuickItem *item = scene.find(QString::fromLatin1(name));
                 return scene.grab(item).pixelColor(at.toPoint()).rgb();
@@ -187,8 +187,7 @@ Column {
         QQuickItem *longError = scene.find(QStringLiteral("long"));
         QCOMPARE(plain->height(), 56.0);
         // The error replaces the helper and stops at four lines.
-        const double lineHeight =
-            QFontMetricsF(CorvatThemeInForce::instance()->theme().textField.error.font()).height();
+        const double lineHeight = QFontMetricsF(CorvatTheme::instance()->theme().textField.error.font()).height();
         QVERIFY(longError->height() > 56 + 3 * lineHeight);
         QVERIFY2(longError->height() < 56 + 6 + 4 * lineHeight + 2, qPrintable(QString::number(longError->height())));
     }

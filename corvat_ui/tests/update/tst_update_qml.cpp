@@ -3,7 +3,7 @@
 
 #include "i18n/CorvatLanguage.h"
 #include "theme/CorvatMotion.h"
-#include "theme/CorvatThemeInForce.h"
+#include "theme/CorvatTheme.h"
 #include "theme/SharedPreferencesThemeStore.h"
 #include "update/CorvatUpdate.h"
 #include "widgets/CorvatModals.h"
@@ -91,8 +91,8 @@ class TestUpdateQml : public QObject {
     }
     static void useTheme(bool dark)
     {
-        CorvatThemeInForce::instance()->setTheme(
-            corvatTheme(BrandPalette::corvat(), dark ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light));
+        CorvatTheme::instance()->setTheme(corvatTheme(
+            BrandPalette::corvat(), dark ? CorvatColors::Brightness::dark : CorvatColors::Brightness::light));
     }
     void set(State state, bool dismissed = false, bool launching = false)
     {

@@ -8,7 +8,7 @@
 #include "i18n/CorvatLanguage.h"
 #include "MemoryStores.h"
 #include "theme/CorvatMotion.h"
-#include "theme/CorvatThemeInForce.h"
+#include "theme/CorvatTheme.h"
 #include "theme/SharedPreferencesThemeStore.h"
 #include "widgets/CorvatSharedTexts.h"
 
@@ -64,8 +64,8 @@ int main(int argc, char **argv)
 
     int failures = 0;
     for (const bool dark : {false, true}) {
-        CorvatThemeInForce::instance()->setTheme(
-            corvatTheme(BrandPalette::corvat(), dark ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light));
+        CorvatTheme::instance()->setTheme(corvatTheme(
+            BrandPalette::corvat(), dark ? CorvatColors::Brightness::dark : CorvatColors::Brightness::light));
         for (const QString &code : {QStringLiteral("ru"), QStringLiteral("kk")}) {
             language.pick(code);
             for (const int width : {1280, 390}) {

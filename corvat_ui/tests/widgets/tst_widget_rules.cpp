@@ -196,7 +196,7 @@ private slots:
     {
         QFETCH(double, scale);
         QFETCH(double, size);
-        const CorvatThemeData light = corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::light);
+        const CorvatThemeData light = corvatTheme(BrandPalette::corvat(), CorvatColors::Brightness::light);
         QCOMPARE(light.textField.label.size, 14.0);
         const CorvatSystemBars bars = corvatSystemBars(light, scale);
         QCOMPARE(bars.theme.textField.label.size, size);
@@ -209,8 +209,8 @@ private slots:
 
     void systemBarsFollowTheTheme()
     {
-        const CorvatThemeData light = corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::light);
-        const CorvatThemeData dark = corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::dark);
+        const CorvatThemeData light = corvatTheme(BrandPalette::corvat(), CorvatColors::Brightness::light);
+        const CorvatThemeData dark = corvatTheme(BrandPalette::corvat(), CorvatColors::Brightness::dark);
         const CorvatSystemBarsStyle l = corvatSystemBars(light, 1.0).bars;
         const CorvatSystemBarsStyle d = corvatSystemBars(dark, 1.0).bars;
         QVERIFY(l.darkStatusIcons && l.darkNavigationIcons);

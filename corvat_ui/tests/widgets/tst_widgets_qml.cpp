@@ -1,7 +1,7 @@
 #include "QmlScene.h"
 
 #include "theme/CorvatMotion.h"
-#include "theme/CorvatThemeInForce.h"
+#include "theme/CorvatTheme.h"
 #include "i18n/CorvatLanguage.h"
 #include "MemoryStores.h"
 #include "theme/CorvatThemeChoice.h"
@@ -112,7 +112,7 @@ private slots:
     {
         // A QML mistake in a control (an unknown name, a wrong type) only warns: fail on it.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc:|file:).*")));
-        CorvatThemeInForce::instance()->setTheme(corvatTheme(BrandPalette::corvat(), CorvatTheme::Brightness::light));
+        CorvatTheme::instance()->setTheme(corvatTheme(BrandPalette::corvat(), CorvatColors::Brightness::light));
         CorvatMotion::instance()->setReduced(false);
         CorvatTextScale::instance()->setValue(1.0);
     }
@@ -727,7 +727,7 @@ Row {
         QCOMPARE(cafe->width(), 40.0);
         // White on the built-in green: readableOn decides, and the square is the brand colour.
         const QImage shot = scene.grab(cafe);
-        QCOMPARE(shot.pixelColor(20, 2).rgb(), CorvatThemeInForce::instance()->palette().color().rgb());
+        QCOMPARE(shot.pixelColor(20, 2).rgb(), CorvatTheme::instance()->palette().color().rgb());
 
         QQuickItem *picturePart =
             QmlScene::findIn(scene.find(QStringLiteral("picture")), QStringLiteral("networkLogoImage"));

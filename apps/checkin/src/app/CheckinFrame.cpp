@@ -9,7 +9,7 @@
 #include "i18n/Strings.h"
 #include "state/PointController.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/CorvatThemeInForce.h"
+#include "theme/CorvatTheme.h"
 #include "theme/NetworkTheme.h"
 #include "theme/NetworkThemeBuilder.h"
 #include "widgets/CorvatSystemBars.h"
@@ -25,7 +25,7 @@ namespace {
 
 struct CachedThemes {
     std::optional<BrandPalette> palette;
-    QMap<CorvatTheme::Brightness, CorvatThemeData> themes;
+    QMap<CorvatColors::Brightness, CorvatThemeData> themes;
     int built = 0;
 };
 
@@ -37,7 +37,7 @@ CachedThemes &_cachedThemes()
 
 } // namespace
 
-CorvatThemeData _themeOf(const BrandPalette &palette, CorvatTheme::Brightness brightness)
+CorvatThemeData _themeOf(const BrandPalette &palette, CorvatColors::Brightness brightness)
 {
     CachedThemes &cache = _cachedThemes();
     // 1. Another palette: forget both themes.
@@ -134,10 +134,10 @@ void CheckinFrame::setPlatformDark(bool dark)
 void CheckinFrame::applyTheme()
 {
     const CorvatThemeData theme =
-        _themeOf(m_palette, dark() ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light);
+        _themeOf(m_palette, dark() ? CorvatColors::Brightness::dark : CorvatColors::Brightness::light);
     // Every page runs under the system bars' wrapping of the theme: text-field labels
     // capped for a large text scale. A desktop has no system bars to style.
-    CorvatThemeInForce::instance()->setTheme(corvatSystemBars(theme, CorvatTextScale::instance()->value()).theme);
+    CorvatTheme::instance()->setTheme(corvatSystemBars(theme, CorvatTextScale::instance()->value()).theme);
 }
 
 QQuickWindow *createCheckinApp(QQmlEngine &engine, PointController *controller, CheckinFrame *frame, PointTexts *texts,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "theme/BrandPalette.h"
-#include "theme/CorvatTheme.h"
+#include "theme/CorvatColors.h"
 #include "theme/CorvatThemeData.h"
 
 #include <QObject>
@@ -23,7 +23,7 @@ class QQuickWindow;
 
 // The toolkit theme for a palette and brightness, through a process-wide cache of at
 // most two themes (light and dark) for the latest palette: a new palette clears it.
-CorvatThemeData _themeOf(const BrandPalette &palette, CorvatTheme::Brightness brightness);
+CorvatThemeData _themeOf(const BrandPalette &palette, CorvatColors::Brightness brightness);
 // How many themes the cache holds and how many it has built so far, for tests.
 int _cachedThemeCount();
 int _builtThemeCount();

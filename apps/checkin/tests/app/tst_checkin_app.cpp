@@ -5,7 +5,7 @@
 #include "app/CheckinFrame.h"
 #include "i18n/PointTexts.h"
 #include "theme/CorvatMotion.h"
-#include "theme/CorvatThemeInForce.h"
+#include "theme/CorvatTheme.h"
 #include "update/CorvatUpdate.h"
 
 #include <QDir>
@@ -132,7 +132,7 @@ private slots:
 
         // Forgotten: the unbound page again, in the light look this time.
         await(point.themeChoice.choose(CorvatThemeMode::light));
-        QTRY_VERIFY(!CorvatThemeInForce::instance()->dark());
+        QTRY_VERIFY(!CorvatTheme::instance()->dark());
         PointControllerTest::unbind(point.controller);
         PointControllerTest::notify(point.controller);
         QTRY_COMPARE(pageOf(*window), QStringLiteral("bindScreen"));
@@ -218,19 +218,19 @@ private slots:
         window->resize(800, 600);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QVERIFY(CorvatThemeInForce::instance()->dark());
-        const QColor dark = CorvatThemeInForce::instance()->neutrals().canvas;
+        QVERIFY(CorvatTheme::instance()->dark());
+        const QColor dark = CorvatTheme::instance()->neutrals().canvas;
 
         auto *fade = window->findChild<QObject *>(QStringLiteral("lookFade"));
         QVERIFY(fade);
         QCOMPARE(fade->property("duration").toInt(), 200);
         await(point.themeChoice.choose(CorvatThemeMode::light));
-        QTRY_VERIFY(!CorvatThemeInForce::instance()->dark());
+        QTRY_VERIFY(!CorvatTheme::instance()->dark());
         QTRY_VERIFY_WITH_TIMEOUT(fade->property("running").toBool(), 1000);
         // Held on the way, the page still shows the picture of the old, dark look over
         // the new light one; at the end only the new look.
         fade->setProperty("paused", true);
-        const QColor light = CorvatThemeInForce::instance()->neutrals().canvas;
+        const QColor light = CorvatTheme::instance()->neutrals().canvas;
         const QColor between = window->grabWindow().pixelColor(4, 4);
         fade->setProperty("paused", false);
         QVERIFY2(between.lightness() < light.lightness() - 20, qPrintable(between.name()));

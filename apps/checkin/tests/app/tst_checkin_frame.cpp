@@ -1,6 +1,6 @@
 #include "PointFixture.h"
 #include "app/CheckinFrame.h"
-#include "theme/CorvatThemeInForce.h"
+#include "theme/CorvatTheme.h"
 #include "theme/NetworkTheme.h"
 #include "widgets/CorvatTextScale.h"
 
@@ -31,20 +31,20 @@ private slots:
     void themeCache()
     {
         const int built = _builtThemeCount();
-        const CorvatThemeData light = _themeOf(BrandPalette::corvat(), CorvatTheme::Brightness::light);
-        const CorvatThemeData dark = _themeOf(BrandPalette::corvat(), CorvatTheme::Brightness::dark);
+        const CorvatThemeData light = _themeOf(BrandPalette::corvat(), CorvatColors::Brightness::light);
+        const CorvatThemeData dark = _themeOf(BrandPalette::corvat(), CorvatColors::Brightness::dark);
         QVERIFY(!light.corvat.dark());
         QVERIFY(dark.corvat.dark());
-        _themeOf(BrandPalette::corvat(), CorvatTheme::Brightness::light);
-        _themeOf(BrandPalette::compute(QColor(0x15, 0x80, 0x3D)), CorvatTheme::Brightness::dark); // equal palette
+        _themeOf(BrandPalette::corvat(), CorvatColors::Brightness::light);
+        _themeOf(BrandPalette::compute(QColor(0x15, 0x80, 0x3D)), CorvatColors::Brightness::dark); // equal palette
         QCOMPARE(_cachedThemeCount(), 2);
         QCOMPARE(_builtThemeCount(), built + 2);
 
-        const CorvatThemeData other = _themeOf(otherPalette(), CorvatTheme::Brightness::light);
+        const CorvatThemeData other = _themeOf(otherPalette(), CorvatColors::Brightness::light);
         QCOMPARE(_cachedThemeCount(), 1);
         QCOMPARE(other.corvat.palette(), otherPalette());
         QCOMPARE(_builtThemeCount(), built + 3);
-        _themeOf(BrandPalette::corvat(), CorvatTheme::Brightness::light);
+        _themeOf(BrandPalette::corvat(), CorvatColors::Brightness::light);
         QCOMPARE(_cachedThemeCount(), 1);
         QCOMPARE(_builtThemeCount(), built + 4);
     }
@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(frame.title(), QStringLiteral("Tarvo · Отметка"));
         QCOMPARE(QLocale().language(), QLocale::Russian);
         QVERIFY(frame.dark());
-        QVERIFY(CorvatThemeInForce::instance()->dark());
+        QVERIFY(CorvatTheme::instance()->dark());
 
         QSignalSpy title(&frame, &CheckinFrame::titleChanged);
         await(point.language.choose(QStringLiteral("kk")));
@@ -76,9 +76,9 @@ private slots:
         // The theme in force changes when the frame applies it, after its picture of
         // the old look.
         await(point.themeChoice.choose(CorvatThemeMode::light));
-        QVERIFY(CorvatThemeInForce::instance()->dark());
+        QVERIFY(CorvatTheme::instance()->dark());
         frame.applyTheme();
-        QVERIFY(!CorvatThemeInForce::instance()->dark());
+        QVERIFY(!CorvatTheme::instance()->dark());
     }
 
     // Every page runs under the system bars' theme: with a text scale of 2 a text-field
@@ -87,11 +87,11 @@ private slots:
     {
         PointFixture point;
         CheckinFrame frame(&point.controller, nullptr);
-        QCOMPARE(CorvatThemeInForce::instance()->theme().textField.label.size, 14.0);
+        QCOMPARE(CorvatTheme::instance()->theme().textField.label.size, 14.0);
         CorvatTextScale::instance()->setValue(2.0);
-        QVERIFY(qAbs(CorvatThemeInForce::instance()->theme().textField.label.size - 9.1) < 1e-9);
+        QVERIFY(qAbs(CorvatTheme::instance()->theme().textField.label.size - 9.1) < 1e-9);
         CorvatTextScale::instance()->setValue(1.0);
-        QCOMPARE(CorvatThemeInForce::instance()->theme().textField.label.size, 14.0);
+        QCOMPARE(CorvatTheme::instance()->theme().textField.label.size, 14.0);
     }
 
     // The frame's network-theme scope follows the point's session: the network's palette
@@ -117,16 +117,16 @@ private slots:
         SharedPreferencesThemeStore store(&prefs);
         NetworkThemeController theme(&store);
         CheckinFrame frame(&point.controller, &theme);
-        QCOMPARE(CorvatThemeInForce::instance()->palette().color(), BrandPalette::corvat().color());
+        QCOMPARE(CorvatTheme::instance()->palette().color(), BrandPalette::corvat().color());
         frame.start(); // signed in: the scope fetches the network's theme
-        QTRY_COMPARE(CorvatThemeInForce::instance()->palette().color(), otherPalette().color());
+        QTRY_COMPARE(CorvatTheme::instance()->palette().color(), otherPalette().color());
         QCOMPARE(frame.palette(), otherPalette());
 
         // The session ends: back to the built-in look.
         PointControllerTest::setDevice(point.controller, std::nullopt);
         PointControllerTest::notify(point.controller);
         QTRY_COMPARE(frame.palette(), BrandPalette::corvat());
-        QCOMPARE(CorvatThemeInForce::instance()->palette().color(), BrandPalette::corvat().color());
+        QCOMPARE(CorvatTheme::instance()->palette().color(), BrandPalette::corvat().color());
     }
 };
 

@@ -9,7 +9,7 @@
 #include "i18n/PointTexts.h"
 #include "i18n/Strings.h"
 #include "theme/CorvatMotion.h"
-#include "theme/CorvatThemeInForce.h"
+#include "theme/CorvatTheme.h"
 #include "widgets/CorvatSharedTexts.h"
 
 #include <QClipboard>
@@ -48,8 +48,8 @@ Item {
 
 void useTheme(bool dark)
 {
-    CorvatThemeInForce::instance()->setTheme(
-        corvatTheme(BrandPalette::corvat(), dark ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light));
+    CorvatTheme::instance()->setTheme(
+        corvatTheme(BrandPalette::corvat(), dark ? CorvatColors::Brightness::dark : CorvatColors::Brightness::light));
 }
 
 // Key presses into the focused item, one character at a time.

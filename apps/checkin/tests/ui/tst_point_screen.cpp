@@ -6,7 +6,7 @@
 #include "i18n/PointTexts.h"
 #include "i18n/Strings.h"
 #include "theme/CorvatMotion.h"
-#include "theme/CorvatThemeInForce.h"
+#include "theme/CorvatTheme.h"
 #include "ui/PointLayout.h"
 #include "widgets/CorvatSharedTexts.h"
 
@@ -58,8 +58,8 @@ PointScreen {
 
 void useTheme(bool dark)
 {
-    CorvatThemeInForce::instance()->setTheme(
-        corvatTheme(BrandPalette::corvat(), dark ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light));
+    CorvatTheme::instance()->setTheme(
+        corvatTheme(BrandPalette::corvat(), dark ? CorvatColors::Brightness::dark : CorvatColors::Brightness::light));
 }
 
 // A bound point at 14:07:42 local time, in the given state.

@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString oldText = end < 0 ? QString() : rest.left(end);
     const QString newText = end < 0 ? rest : rest.mid(end + 1);
     const int caret = int(data[0] % (newText.size() + 1));
-    const CorvatPhoneEdit edit = CorvatPhoneFormatter::formatEditUpdate(oldText, newText, caret);
+    const CorvatPhoneEdit edit = formatPhoneEdit(oldText, newText, caret);
     if (edit.caret < 0 || edit.caret > edit.text.size())
         std::abort();
     if (normalizePhone(edit.text) != normalizePhone(newText))
         std::abort();
-    if (CorvatPhoneFormatter::formatEditUpdate(edit.text, edit.text, edit.caret) != edit)
+    if (formatPhoneEdit(edit.text, edit.text, edit.caret) != edit)
         std::abort();
     return 0;
 }

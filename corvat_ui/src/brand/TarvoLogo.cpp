@@ -1,7 +1,7 @@
 #include "brand/TarvoLogo.h"
 
 #include "i18n/CorvatStrings.h"
-#include "theme/CorvatMotion.h"
+#include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
 
 #include <QPainter>
@@ -40,7 +40,7 @@ TarvoMark::TarvoMark(QQuickItem *parent) : QQuickPaintedItem(parent), m_curve(ea
         emit linkChanged();
         update();
     });
-    connect(CorvatMotion::instance(), &CorvatMotion::reducedChanged, this, &TarvoMark::sync);
+    connect(CorvatMotionState::instance(), &CorvatMotionState::reducedChanged, this, &TarvoMark::sync);
     updateSize();
 }
 
@@ -178,7 +178,7 @@ void TarvoMark::componentComplete()
 void TarvoMark::sync()
 {
     // 1. Blink while syncing, unless the platform asks for no animations.
-    const bool blink = m_link == CorvatLink::syncing && !CorvatMotion::instance()->reduced();
+    const bool blink = m_link == CorvatLink::syncing && !CorvatMotionState::instance()->reduced();
     const bool running = m_blink.state() == QAbstractAnimation::Running;
     if (blink && !running) {
         // 2. Up and down, over and over.

@@ -74,7 +74,7 @@ QString shownPhone(const QString &text)
         .arg(match.captured(1), match.captured(2), match.captured(3), match.captured(4));
 }
 
-CorvatPhoneEdit CorvatPhoneFormatter::formatEditUpdate(const QString &oldText, const QString &newText, int newCaret)
+CorvatPhoneEdit formatPhoneEdit(const QString &oldText, const QString &newText, int newCaret)
 {
     Q_UNUSED(oldText)
     const CorvatPhoneEdit asTyped{newText, newCaret};

@@ -27,7 +27,4 @@ struct CorvatPhoneEdit {
 
 // The phone field's formatting while typing: a complete "+7" number is shown in its
 // display form with the caret at its end; everything else stays as typed.
-class CorvatPhoneFormatter {
-public:
-    static CorvatPhoneEdit formatEditUpdate(const QString &oldText, const QString &newText, int newCaret);
-};
+CorvatPhoneEdit formatPhoneEdit(const QString &oldText, const QString &newText, int newCaret);

@@ -7,9 +7,9 @@
 
 // The phone rules for QML: a phone field calls formatEditUpdate on every edit
 // (onTextEdited) and takes over the text and caret it gives back.
-class CorvatPhoneRules : public QObject {
+class CorvatPhoneFormatter : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(CorvatPhoneFormatter)
+    QML_ELEMENT
     QML_SINGLETON
 
 public:

@@ -5,7 +5,7 @@ target_sources(corvat_ui PRIVATE
   src/theme/CorvatFonts.h src/theme/CorvatFonts.cpp
   src/theme/CorvatTheme.h src/theme/CorvatTheme.cpp
   src/theme/ThemeQmlTypes.h
-  src/theme/CorvatMotion.h src/theme/CorvatMotion.cpp
+  src/theme/CorvatMotionState.h src/theme/CorvatMotionState.cpp
   src/theme/CorvatWheelScrollsAcross.h src/theme/CorvatWheelScrollsAcross.cpp)
 
 # QML singletons among the theme's QML files.

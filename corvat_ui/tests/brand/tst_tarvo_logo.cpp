@@ -2,7 +2,7 @@
 
 #include "brand/TarvoDrawing.h"
 #include "brand/TarvoLogo.h"
-#include "theme/CorvatMotion.h"
+#include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
 
 #include <QAccessible>
@@ -67,7 +67,7 @@ private slots:
     void init()
     {
         useTheme(false);
-        CorvatMotion::instance()->setReduced(false);
+        CorvatMotionState::instance()->setReduced(false);
     }
 
     void dotColour_data()
@@ -168,7 +168,7 @@ private slots:
 
     void reducedMotionHoldsTheDotSteady()
     {
-        CorvatMotion::instance()->setReduced(true);
+        CorvatMotionState::instance()->setReduced(true);
         TarvoMark mark;
         mark.setLink(CorvatLink::syncing);
         QVERIFY(!mark.blinking());
@@ -177,11 +177,11 @@ private slots:
         QCOMPARE(mark.dotColor(), QColor("#15803D"));
 
         // Motion comes back while syncing: the blink starts; reduced again: it stops.
-        CorvatMotion::instance()->setReduced(false);
+        CorvatMotionState::instance()->setReduced(false);
         QVERIFY(mark.blinking());
         QTest::qWait(300);
         QVERIFY(mark.dotOpacity() < 1.0);
-        CorvatMotion::instance()->setReduced(true);
+        CorvatMotionState::instance()->setReduced(true);
         QVERIFY(!mark.blinking());
         QCOMPARE(mark.dotOpacity(), 1.0);
     }
@@ -244,7 +244,7 @@ private slots:
         QQuickItem *logo = scene.find(QStringLiteral("logo"));
         auto *mark = scene.find<TarvoMark>(QStringLiteral("tarvoMark"));
         QVERIFY(logo && mark);
-        CorvatMotion::instance()->setReduced(true); // a steady dot for the pictures
+        CorvatMotionState::instance()->setReduced(true); // a steady dot for the pictures
 
         // All of them on one sheet as well: a column per brightness, a row per picture.
         QList<QImage> column[2];
@@ -346,7 +346,7 @@ Rectangle {
     }
 }
 )";
-        CorvatMotion::instance()->setReduced(true);
+        CorvatMotionState::instance()->setReduced(true);
         for (bool dark : {false, true}) {
             useTheme(dark);
             QmlScene scene;

@@ -7,7 +7,7 @@
 #include "QrRead.h"
 #include "i18n/CorvatLanguage.h"
 #include "theme/BrandPalette.h"
-#include "theme/CorvatMotion.h"
+#include "theme/CorvatMotionState.h"
 #include "theme/CorvatThemeData.h"
 #include "theme/CorvatTheme.h"
 #include "theme/SharedPreferencesThemeStore.h"
@@ -250,7 +250,7 @@ private slots:
     void initTestCase()
     {
         previousHandler = qInstallMessageHandler(countQmlWarnings);
-        CorvatMotion::instance()->setReduced(true);
+        CorvatMotionState::instance()->setReduced(true);
         CorvatSharedTexts::instance()->setLanguage(&language);
     }
 

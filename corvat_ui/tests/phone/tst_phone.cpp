@@ -128,7 +128,7 @@ private slots:
         int firstFormatted = 0;
         for (int i = 0; i < typed.size(); ++i) {
             const QString next = text + typed[i];
-            const CorvatPhoneEdit edit = CorvatPhoneFormatter::formatEditUpdate(text, next, int(next.size()));
+            const CorvatPhoneEdit edit = formatPhoneEdit(text, next, int(next.size()));
             if (edit.text != next && firstFormatted == 0)
                 firstFormatted = i + 1;
             QCOMPARE(edit.caret, int(edit.text.size()));
@@ -140,7 +140,7 @@ private slots:
 
     void forQml()
     {
-        CorvatPhoneRules rules;
+        CorvatPhoneFormatter rules;
         QVariantMap edit;
         QVERIFY(QMetaObject::invokeMethod(&rules, "formatEditUpdate", Q_RETURN_ARG(QVariantMap, edit),
                                           Q_ARG(QString, "8707123456"), Q_ARG(QString, "87071234567"), Q_ARG(int, 11)));
@@ -152,14 +152,12 @@ private slots:
     void editInsideKeepsTheCaret()
     {
         // Deleting a digit in the middle of a shown number: not complete any more, kept as edited.
-        const CorvatPhoneEdit edit = CorvatPhoneFormatter::formatEditUpdate("+7 707 123 45 67", "+7 707 13 45 67", 8);
+        const CorvatPhoneEdit edit = formatPhoneEdit("+7 707 123 45 67", "+7 707 13 45 67", 8);
         QCOMPARE(edit, (CorvatPhoneEdit{"+7 707 13 45 67", 8}));
         // A complete number typed in another form is shown in the display form, caret at the end.
-        QCOMPARE(CorvatPhoneFormatter::formatEditUpdate("", "8 (707) 123-45-67", 3),
-                 (CorvatPhoneEdit{"+7 707 123 45 67", 16}));
+        QCOMPARE(formatPhoneEdit("", "8 (707) 123-45-67", 3), (CorvatPhoneEdit{"+7 707 123 45 67", 16}));
         // Already shown: nothing changes, the caret stays where it is.
-        QCOMPARE(CorvatPhoneFormatter::formatEditUpdate("+7 707 123 45 6", "+7 707 123 45 67", 5),
-                 (CorvatPhoneEdit{"+7 707 123 45 67", 5}));
+        QCOMPARE(formatPhoneEdit("+7 707 123 45 6", "+7 707 123 45 67", 5), (CorvatPhoneEdit{"+7 707 123 45 67", 5}));
     }
 };
 

@@ -1,7 +1,7 @@
 #include "QmlScene.h"
 
 #include "theme/CorvatFonts.h"
-#include "theme/CorvatMotion.h"
+#include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
 #include "theme/CorvatWheelScrollsAcross.h"
 
@@ -116,7 +116,7 @@ private slots:
     void init()
     {
         useTheme(false);
-        CorvatMotion::instance()->setReduced(false);
+        CorvatMotionState::instance()->setReduced(false);
     }
 
     void interIsTheFont()
@@ -138,7 +138,7 @@ private slots:
     // The controls light and dark: shots/controls-light.png, controls-dark.png.
     void controls()
     {
-        CorvatMotion::instance()->setReduced(true);
+        CorvatMotionState::instance()->setReduced(true);
         for (bool dark : {false, true}) {
             useTheme(dark);
             QmlScene scene;
@@ -200,9 +200,9 @@ Column {
                  qPrintable(scene.errors()));
         QQuickItem *item = scene.find(QStringLiteral("i"));
         QCOMPARE(item->property("d").toInt(), 220);
-        CorvatMotion::instance()->setReduced(true);
+        CorvatMotionState::instance()->setReduced(true);
         QCOMPARE(item->property("d").toInt(), 0);
-        CorvatMotion::instance()->setReduced(false);
+        CorvatMotionState::instance()->setReduced(false);
         QCOMPARE(item->property("d").toInt(), 220);
     }
 
@@ -215,7 +215,7 @@ Column {
     void fadeSlideIn()
     {
         QFETCH(bool, reduced);
-        CorvatMotion::instance()->setReduced(reduced);
+        CorvatMotionState::instance()->setReduced(reduced);
         // The animations move only when the test moves their clock, not with the real
         // time a loaded machine takes to show the scene.
         SteppedAnimationDriver driver;
@@ -246,7 +246,7 @@ Item {
             QCOMPARE(box->property("progress").toDouble(), 1.0);
         }
         // Done is done: reduced motion switching on or off does not replay it.
-        CorvatMotion::instance()->setReduced(!reduced);
+        CorvatMotionState::instance()->setReduced(!reduced);
         scene.settle(30);
         QCOMPARE(box->property("progress").toDouble(), 1.0);
     }
@@ -260,7 +260,7 @@ Item {
     void pageTransition()
     {
         QFETCH(bool, reduced);
-        CorvatMotion::instance()->setReduced(reduced);
+        CorvatMotionState::instance()->setReduced(reduced);
         QmlScene scene;
         QVERIFY2(scene.loadText(R"(
 import QtQuick
@@ -390,7 +390,7 @@ CorvatListView {
     void scrollbarShowsOnlyWhileScrolling()
     {
         QFETCH(bool, reduced);
-        CorvatMotion::instance()->setReduced(reduced);
+        CorvatMotionState::instance()->setReduced(reduced);
         QmlScene scene;
         QVERIFY2(scene.loadText(R"(
 import QtQuick

@@ -2,7 +2,7 @@
 #include "QmlScene.h"
 
 #include "i18n/CorvatLanguage.h"
-#include "theme/CorvatMotion.h"
+#include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
 #include "theme/SharedPreferencesThemeStore.h"
 #include "update/CorvatUpdate.h"
@@ -110,7 +110,7 @@ class TestUpdateQml : public QObject {
 private slots:
     void initTestCase()
     {
-        CorvatMotion::instance()->setReduced(true);
+        CorvatMotionState::instance()->setReduced(true);
         useLanguage(QStringLiteral("ru"));
     }
     void init()

@@ -7,7 +7,7 @@
 
 #include "i18n/CorvatLanguage.h"
 #include "MemoryStores.h"
-#include "theme/CorvatMotion.h"
+#include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
 #include "theme/SharedPreferencesThemeStore.h"
 #include "widgets/CorvatSharedTexts.h"
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     }
     const QByteArray entryQml = entryFile.readAll();
 
-    CorvatMotion::instance()->setReduced(true);
+    CorvatMotionState::instance()->setReduced(true);
     MemoryPrefsStore prefs;
     SharedPreferencesThemeStore store(&prefs);
     CorvatLanguage language(&store, QStringLiteral("ru"));

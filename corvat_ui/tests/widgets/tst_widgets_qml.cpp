@@ -1,6 +1,6 @@
 #include "QmlScene.h"
 
-#include "theme/CorvatMotion.h"
+#include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
 #include "i18n/CorvatLanguage.h"
 #include "MemoryStores.h"
@@ -113,7 +113,7 @@ private slots:
         // A QML mistake in a control (an unknown name, a wrong type) only warns: fail on it.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc:|file:).*")));
         CorvatTheme::instance()->setTheme(corvatTheme(BrandPalette::corvat(), CorvatColors::Brightness::light));
-        CorvatMotion::instance()->setReduced(false);
+        CorvatMotionState::instance()->setReduced(false);
         CorvatTextScale::instance()->setValue(1.0);
     }
 
@@ -246,7 +246,7 @@ Column {
 
     void reducedMotionNeverScales()
     {
-        CorvatMotion::instance()->setReduced(true);
+        CorvatMotionState::instance()->setReduced(true);
         QmlScene scene;
         QVERIFY2(scene.loadText(R"(
 import QtQuick
@@ -469,7 +469,7 @@ Item {
     // scale of 2.0 the dialog's title grows only to 1.25 times; the sheet's fully.
     void reducedMotionModals()
     {
-        CorvatMotion::instance()->setReduced(true);
+        CorvatMotionState::instance()->setReduced(true);
         CorvatTextScale::instance()->setValue(2.0);
         QmlScene scene;
         QVERIFY2(scene.loadText(kModals, QSize(1280, 700)), qPrintable(scene.errors()));

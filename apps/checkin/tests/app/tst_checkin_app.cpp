@@ -4,7 +4,7 @@
 
 #include "app/CheckinFrame.h"
 #include "i18n/PointTexts.h"
-#include "theme/CorvatMotion.h"
+#include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
 #include "update/CorvatUpdate.h"
 
@@ -83,7 +83,7 @@ private slots:
 
     void initTestCase()
     {
-        CorvatMotion::instance()->setReduced(true);
+        CorvatMotionState::instance()->setReduced(true);
         QmlScene prepare; // fonts and the software renderer of the scenes
         QVERIFY(QDir().mkpath(QmlScene::shotDir()));
     }
@@ -205,7 +205,7 @@ private slots:
     // Switching the theme choice fades over 200 ms from a picture of the old look.
     void themeChangeIsAnimated()
     {
-        CorvatMotion::instance()->setReduced(false);
+        CorvatMotionState::instance()->setReduced(false);
         PointFixture point;
         PointTexts texts(&point.language);
         CheckinFrame frame(&point.controller, nullptr);
@@ -237,7 +237,7 @@ private slots:
         QVERIFY(dark.lightness() < light.lightness());
         QTRY_VERIFY_WITH_TIMEOUT(!fade->property("running").toBool(), 1000);
         QCOMPARE(window->grabWindow().pixelColor(4, 4), light);
-        CorvatMotion::instance()->setReduced(true);
+        CorvatMotionState::instance()->setReduced(true);
     }
 };
 

@@ -20,7 +20,7 @@
 #include "i18n/CorvatLanguage.h"
 #include "i18n/PointTexts.h"
 #include "state/PointController.h"
-#include "theme/CorvatMotion.h"
+#include "theme/CorvatMotionState.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/SharedPreferencesThemeStore.h"
 #include "widgets/CorvatSharedTexts.h"
@@ -233,7 +233,7 @@ class TestEntryLive : public QObject {
 private slots:
     void initTestCase()
     {
-        CorvatMotion::instance()->setReduced(true);
+        CorvatMotionState::instance()->setReduced(true);
         QmlScene prepare; // fonts and the software renderer
         QVERIFY(QDir().mkpath(QmlScene::shotDir()));
         m_server = std::make_unique<DevServer>(test::testServerOptions(m_folder.path()));

@@ -8,7 +8,7 @@
 
 #include "i18n/PointTexts.h"
 #include "i18n/Strings.h"
-#include "theme/CorvatMotion.h"
+#include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
 #include "widgets/CorvatSharedTexts.h"
 
@@ -141,7 +141,7 @@ class TestPointSettings : public QObject {
 private slots:
     void init()
     {
-        CorvatMotion::instance()->setReduced(true);
+        CorvatMotionState::instance()->setReduced(true);
         useTheme(false);
     }
 
@@ -208,7 +208,7 @@ private slots:
     // The disconnect button closes the sheet first; the dialog comes once it has gone.
     void disconnectClosesTheSheetFirst()
     {
-        CorvatMotion::instance()->setReduced(false);
+        CorvatMotionState::instance()->setReduced(false);
         Scene s(QStringLiteral("http://127.0.0.1:9/api/v1"));
         QVERIFY2(s.load({1920, 1080}), qPrintable(s.scene.errors()));
         s.click(QStringLiteral("settings"));

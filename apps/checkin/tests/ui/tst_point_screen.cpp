@@ -5,7 +5,7 @@
 
 #include "i18n/PointTexts.h"
 #include "i18n/Strings.h"
-#include "theme/CorvatMotion.h"
+#include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
 #include "ui/PointLayout.h"
 #include "widgets/CorvatSharedTexts.h"
@@ -158,7 +158,7 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^(qrc:|file:).*")));
     }
 
-    void initTestCase() { CorvatMotion::instance()->setReduced(true); }
+    void initTestCase() { CorvatMotionState::instance()->setReduced(true); }
 
     // Every size in every state, each size in both looks and both languages: what shows
     // matches the state, the sizes are those of the layout, and every code on screen

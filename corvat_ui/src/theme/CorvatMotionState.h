@@ -11,15 +11,15 @@ class QJSEngine;
 // animation takes its duration through of(), so reduced motion makes all of it instant.
 // QML reads it through the singleton `CorvatMotion` (CorvatMotion.reduced,
 // CorvatMotion.of(220)), which follows this object (`CorvatMotionState`).
-class CorvatMotion : public QObject {
+class CorvatMotionState : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(CorvatMotionState)
+    QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool reduced READ reduced NOTIFY reducedChanged)
 
 public:
-    static CorvatMotion *instance();
-    static CorvatMotion *create(QQmlEngine *, QJSEngine *);
+    static CorvatMotionState *instance();
+    static CorvatMotionState *create(QQmlEngine *, QJSEngine *);
 
     bool reduced() const { return m_reduced; }
     // What the platform says; tests set it directly.
@@ -32,7 +32,7 @@ signals:
     void reducedChanged();
 
 private:
-    CorvatMotion();
+    CorvatMotionState();
 
     PlatformMotion *m_platform;
     bool m_reduced;

@@ -13,13 +13,13 @@
 
 class QPainter;
 
-// The applications of the product family; this program is `checkin`. In QML (whose
-// enumeration keys begin with a capital): TarvoApp.Checkin.
+// The applications of the product family; this program is `Checkin`. In QML:
+// TarvoApp.Checkin.
 namespace TarvoAppKind {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(TarvoApp)
 
-enum class Value { checkin, Checkin = checkin };
+enum class Value { Checkin };
 Q_ENUM_NS(Value)
 } // namespace TarvoAppKind
 
@@ -31,7 +31,7 @@ namespace TarvoLayoutKind {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(TarvoLayout)
 
-enum class Value { horizontal, vertical, Horizontal = horizontal, Vertical = vertical };
+enum class Value { Horizontal, Vertical };
 Q_ENUM_NS(Value)
 } // namespace TarvoLayoutKind
 

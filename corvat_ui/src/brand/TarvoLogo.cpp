@@ -46,7 +46,7 @@ TarvoMark::TarvoMark(QQuickItem *parent) : QQuickPaintedItem(parent), m_curve(ea
 
 QColor TarvoMark::dotColor(CorvatLink link, bool dark)
 {
-    if (link == CorvatLink::offline)
+    if (link == CorvatLink::Offline)
         return dark ? QColor(0xF5, 0x9E, 0x0B) : QColor(0xD9, 0x77, 0x06);
     return dark ? QColor(0x22, 0xC5, 0x5E) : QColor(0x15, 0x80, 0x3D);
 }
@@ -117,14 +117,14 @@ bool TarvoMark::dark() const
 const TarvoDrawing &TarvoMark::drawing() const
 {
     const TarvoDrawing *ready = tarvoReadyDrawn(m_app, m_layout, dark());
-    if (m_layout == TarvoLayout::vertical || !ready)
+    if (m_layout == TarvoLayout::Vertical || !ready)
         return tarvoWordmark(dark());
     return *ready;
 }
 
 QString TarvoMark::caption() const
 {
-    if (m_layout == TarvoLayout::vertical || !tarvoReadyDrawn(m_app, m_layout, dark()))
+    if (m_layout == TarvoLayout::Vertical || !tarvoReadyDrawn(m_app, m_layout, dark()))
         return corvatStringsFor(m_language).tarvoCaption();
     return {};
 }
@@ -133,9 +133,9 @@ QString TarvoMark::stateText() const
 {
     const CorvatStrings &strings = corvatStringsFor(m_language);
     switch (m_link) {
-    case CorvatLink::offline: return strings.offline();
-    case CorvatLink::syncing: return strings.linkSyncing();
-    case CorvatLink::online: break;
+    case CorvatLink::Offline: return strings.offline();
+    case CorvatLink::Syncing: return strings.linkSyncing();
+    case CorvatLink::Online: break;
     }
     return strings.linkOnline();
 }
@@ -178,7 +178,7 @@ void TarvoMark::componentComplete()
 void TarvoMark::sync()
 {
     // 1. Blink while syncing, unless the platform asks for no animations.
-    const bool blink = m_link == CorvatLink::syncing && !CorvatMotionState::instance()->reduced();
+    const bool blink = m_link == CorvatLink::Syncing && !CorvatMotionState::instance()->reduced();
     const bool running = m_blink.state() == QAbstractAnimation::Running;
     if (blink && !running) {
         // 2. Up and down, over and over.

@@ -88,10 +88,10 @@ private:
     void sync();
     void updateSize();
 
-    TarvoApp m_app = TarvoApp::checkin;
-    TarvoLayout m_layout = TarvoLayout::vertical;
+    TarvoApp m_app = TarvoApp::Checkin;
+    TarvoLayout m_layout = TarvoLayout::Vertical;
     double m_size = 48;
-    CorvatLink m_link = CorvatLink::online;
+    CorvatLink m_link = CorvatLink::Online;
     QString m_label;
     QString m_language = QStringLiteral("ru");
     // 0 → 1 in 800 ms and back, over and over, while syncing.

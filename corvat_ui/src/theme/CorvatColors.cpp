@@ -71,11 +71,11 @@ CorvatColors CorvatColors::dark(const BrandPalette &palette)
 StatusColors CorvatColors::status(CorvatStatus status) const
 {
     switch (status) {
-    case CorvatStatus::attention: return m_attention;
-    case CorvatStatus::info: return m_info;
-    case CorvatStatus::danger: return m_danger;
-    case CorvatStatus::neutral: return m_neutral;
-    case CorvatStatus::brand: break;
+    case CorvatStatus::Attention: return m_attention;
+    case CorvatStatus::Info: return m_info;
+    case CorvatStatus::Danger: return m_danger;
+    case CorvatStatus::Neutral: return m_neutral;
+    case CorvatStatus::Brand: break;
     }
     return m_brand;
 }

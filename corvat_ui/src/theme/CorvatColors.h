@@ -42,23 +42,17 @@ public:
 };
 
 // The kinds of status that notices and callouts show, each drawn in the theme's pair of
-// that name. In QML (whose enumeration keys begin with a capital): CorvatStatus.Attention,
-// .Info, .Danger, .Neutral, .Brand.
+// that name. In QML: CorvatStatus.Attention, .Info, .Danger, .Neutral, .Brand.
 namespace CorvatStatusKind {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(CorvatStatus)
 
 enum class Value {
-    attention,
-    info,
-    danger,
-    neutral,
-    brand,
-    Attention = attention,
-    Info = info,
-    Danger = danger,
-    Neutral = neutral,
-    Brand = brand,
+    Attention,
+    Info,
+    Danger,
+    Neutral,
+    Brand,
 };
 Q_ENUM_NS(Value)
 } // namespace CorvatStatusKind

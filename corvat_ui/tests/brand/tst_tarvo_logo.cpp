@@ -44,16 +44,16 @@ struct Use {
 };
 
 // Where the check-in point shows the logo: launch page, sign-in entry, point header.
-const Use kUses[] = {{"launch", TarvoLayout::vertical, 48},
-                     {"signin", TarvoLayout::vertical, 32},
-                     {"header", TarvoLayout::horizontal, 24}};
+const Use kUses[] = {{"launch", TarvoLayout::Vertical, 48},
+                     {"signin", TarvoLayout::Vertical, 32},
+                     {"header", TarvoLayout::Horizontal, 24}};
 
 const char *linkName(CorvatLink link)
 {
     switch (link) {
-    case CorvatLink::online: return "online";
-    case CorvatLink::syncing: return "syncing";
-    case CorvatLink::offline: return "offline";
+    case CorvatLink::Online: return "online";
+    case CorvatLink::Syncing: return "syncing";
+    case CorvatLink::Offline: return "offline";
     }
     return "";
 }
@@ -75,12 +75,12 @@ private slots:
         QTest::addColumn<CorvatLink>("link");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("offline, light") << CorvatLink::offline << false << QColor("#D97706");
-        QTest::newRow("offline, dark") << CorvatLink::offline << true << QColor("#F59E0B");
-        QTest::newRow("online, light") << CorvatLink::online << false << QColor("#15803D");
-        QTest::newRow("online, dark") << CorvatLink::online << true << QColor("#22C55E");
-        QTest::newRow("syncing, light") << CorvatLink::syncing << false << QColor("#15803D");
-        QTest::newRow("syncing, dark") << CorvatLink::syncing << true << QColor("#22C55E");
+        QTest::newRow("offline, light") << CorvatLink::Offline << false << QColor("#D97706");
+        QTest::newRow("offline, dark") << CorvatLink::Offline << true << QColor("#F59E0B");
+        QTest::newRow("online, light") << CorvatLink::Online << false << QColor("#15803D");
+        QTest::newRow("online, dark") << CorvatLink::Online << true << QColor("#22C55E");
+        QTest::newRow("syncing, light") << CorvatLink::Syncing << false << QColor("#15803D");
+        QTest::newRow("syncing, dark") << CorvatLink::Syncing << true << QColor("#22C55E");
     }
     void dotColour()
     {
@@ -96,17 +96,17 @@ private slots:
         QTest::addColumn<CorvatLink>("link");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("announced");
-        QTest::newRow("ru online") << "ru" << CorvatLink::online << "Отметка"
+        QTest::newRow("ru online") << "ru" << CorvatLink::Online << "Отметка"
                                    << "Tarvo · Отметка, В сети";
-        QTest::newRow("ru syncing") << "ru" << CorvatLink::syncing << "Отметка"
+        QTest::newRow("ru syncing") << "ru" << CorvatLink::Syncing << "Отметка"
                                     << "Tarvo · Отметка, Синхронизация";
-        QTest::newRow("ru offline") << "ru" << CorvatLink::offline << "Отметка"
+        QTest::newRow("ru offline") << "ru" << CorvatLink::Offline << "Отметка"
                                     << "Tarvo · Отметка, Нет связи";
-        QTest::newRow("kk online") << "kk" << CorvatLink::online << "Белгілеу"
+        QTest::newRow("kk online") << "kk" << CorvatLink::Online << "Белгілеу"
                                    << "Tarvo · Отметка, Желіде";
-        QTest::newRow("kk syncing") << "kk" << CorvatLink::syncing << "Белгілеу"
+        QTest::newRow("kk syncing") << "kk" << CorvatLink::Syncing << "Белгілеу"
                                     << "Tarvo · Отметка, Синхрондау";
-        QTest::newRow("kk offline") << "kk" << CorvatLink::offline << "Белгілеу"
+        QTest::newRow("kk offline") << "kk" << CorvatLink::Offline << "Белгілеу"
                                     << "Tarvo · Отметка, Байланыс жоқ";
     }
     void texts()
@@ -120,7 +120,7 @@ private slots:
         mark.setLanguage(language);
         mark.setLink(link);
         // The check-in point has no ready-drawn wordmark: the caption in both layouts.
-        for (TarvoLayout layout : {TarvoLayout::vertical, TarvoLayout::horizontal}) {
+        for (TarvoLayout layout : {TarvoLayout::Vertical, TarvoLayout::Horizontal}) {
             mark.setLayout(layout);
             QCOMPARE(mark.caption(), caption);
             QCOMPARE(&mark.drawing(), &tarvoWordmark(false));
@@ -143,7 +143,7 @@ private slots:
     {
         TarvoMark mark;
         QCOMPARE(mark.dotOpacity(), 1.0);
-        mark.setLink(CorvatLink::syncing);
+        mark.setLink(CorvatLink::Syncing);
         QVERIFY(mark.blinking());
         // Half a cycle in, the dot is at its faintest; the whole cycle takes 1.6 s.
         double lowest = 1.0, highest = 0.0;
@@ -158,11 +158,11 @@ private slots:
         QVERIFY2(highest > 0.98, qPrintable(QString::number(highest)));
 
         // Back online: steady and full at once.
-        mark.setLink(CorvatLink::online);
+        mark.setLink(CorvatLink::Online);
         QVERIFY(!mark.blinking());
         QCOMPARE(mark.dotOpacity(), 1.0);
         // Syncing again starts the blink again.
-        mark.setLink(CorvatLink::syncing);
+        mark.setLink(CorvatLink::Syncing);
         QVERIFY(mark.blinking());
     }
 
@@ -170,7 +170,7 @@ private slots:
     {
         CorvatMotionState::instance()->setReduced(true);
         TarvoMark mark;
-        mark.setLink(CorvatLink::syncing);
+        mark.setLink(CorvatLink::Syncing);
         QVERIFY(!mark.blinking());
         QTest::qWait(300);
         QCOMPARE(mark.dotOpacity(), 1.0);
@@ -190,7 +190,7 @@ private slots:
     {
         useTheme(true);
         TarvoMark mark;
-        mark.setLink(CorvatLink::offline);
+        mark.setLink(CorvatLink::Offline);
         QVERIFY(mark.dark());
         QCOMPARE(mark.dotColor(), QColor("#F59E0B"));
 
@@ -225,7 +225,7 @@ private slots:
         QVERIFY2(scene.loadText(kLogoPage), qPrintable(scene.errors()));
         QQuickItem *logo = scene.find(QStringLiteral("logo"));
         QVERIFY(logo);
-        logo->setProperty("link", int(CorvatLink::offline));
+        logo->setProperty("link", int(CorvatLink::Offline));
         logo->setProperty("language", QStringLiteral("kk"));
         QAccessibleInterface *image = QAccessible::queryAccessibleInterface(logo);
         QVERIFY(image);
@@ -253,7 +253,7 @@ private slots:
             for (const Use &use : kUses) {
                 logo->setProperty("layout", int(use.layout));
                 logo->setProperty("size", use.size);
-                for (CorvatLink link : {CorvatLink::online, CorvatLink::syncing, CorvatLink::offline}) {
+                for (CorvatLink link : {CorvatLink::Online, CorvatLink::Syncing, CorvatLink::Offline}) {
                     logo->setProperty("link", int(link));
                     scene.window().resize(qCeil(page->width()), qCeil(page->height()));
                     scene.settle(30);

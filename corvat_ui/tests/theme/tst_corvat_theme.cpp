@@ -55,11 +55,11 @@ private slots:
         QCOMPARE(dark.danger(), StatusColors(hex("#FF8A80"), hex("#3D1A18")));
         QCOMPARE(light.brand(), StatusColors(hex("#0E582A"), hex("#E5F3EA")));
         QCOMPARE(dark.brand(), StatusColors(hex("#66E696"), hex("#1A3725")));
-        QCOMPARE(light.status(CorvatStatus::attention), light.attention());
-        QCOMPARE(dark.status(CorvatStatus::attention), StatusColors(hex("#F5B567"), hex("#3A2A14")));
-        QCOMPARE(dark.status(CorvatStatus::info), StatusColors(hex("#8DB4FF"), hex("#17253F")));
-        QCOMPARE(light.status(CorvatStatus::neutral), StatusColors(hex("#3B404B"), hex("#F0F1F4")));
-        QCOMPARE(light.status(CorvatStatus::brand), light.brand());
+        QCOMPARE(light.status(CorvatStatus::Attention), light.attention());
+        QCOMPARE(dark.status(CorvatStatus::Attention), StatusColors(hex("#F5B567"), hex("#3A2A14")));
+        QCOMPARE(dark.status(CorvatStatus::Info), StatusColors(hex("#8DB4FF"), hex("#17253F")));
+        QCOMPARE(light.status(CorvatStatus::Neutral), StatusColors(hex("#3B404B"), hex("#F0F1F4")));
+        QCOMPARE(light.status(CorvatStatus::Brand), light.brand());
     }
 
     void darkThemeReadsThePaletteForDarkMode()

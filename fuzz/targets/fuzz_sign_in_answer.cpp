@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const CorvatDescribe describe = [](std::exception_ptr) {
         return CorvatSignInFailed(QStringLiteral("failed"), true, false, false);
     };
-    const CorvatNewPasswordProblem problem = _newPasswordProblem(refused, describe);
+    const CorvatNewPasswordProblem problem = corvatNewPasswordProblem(refused, describe);
     if (problem.fields.isEmpty() == !problem.message)
         std::abort();
     return 0;

@@ -27,7 +27,7 @@ CorvatSignInNext failure(CorvatSignInFailed failed)
 CorvatSignInNext newPasswordOr(std::exception_ptr error, bool withCode, const CorvatSignInCalls &calls,
                                const std::optional<QString> &networkName)
 {
-    if (auto step = _newPasswordStep(error, withCode, calls.describe, networkName, calls.setNewPassword))
+    if (auto step = corvatNewPasswordStep(error, withCode, calls.describe, networkName, calls.setNewPassword))
         return step;
     return failure(calls.describe(error));
 }
@@ -103,7 +103,7 @@ newPasswordSubmitted(std::function<QCoro::Task<>(QString, std::optional<QString>
     } catch (...) {
         error = std::current_exception();
     }
-    co_return _newPasswordProblem(error, describe);
+    co_return corvatNewPasswordProblem(error, describe);
 }
 
 QCoro::Task<CorvatSignInNext> nextOf(CorvatPhoneFlow flow, CorvatPhoneStep step);
@@ -246,8 +246,9 @@ bool corvatMustChangePassword(std::exception_ptr error)
 }
 
 std::shared_ptr<const CorvatSignInNewPassword>
-_newPasswordStep(std::exception_ptr error, bool withCode, CorvatDescribe describe, std::optional<QString> networkName,
-                 std::function<QCoro::Task<>(QString, std::optional<QString>)> setNewPassword)
+corvatNewPasswordStep(std::exception_ptr error, bool withCode, CorvatDescribe describe,
+                      std::optional<QString> networkName,
+                      std::function<QCoro::Task<>(QString, std::optional<QString>)> setNewPassword)
 {
     if (!corvatMustChangePassword(error))
         return nullptr;
@@ -260,7 +261,7 @@ _newPasswordStep(std::exception_ptr error, bool withCode, CorvatDescribe describ
     return reply;
 }
 
-CorvatNewPasswordProblem _newPasswordProblem(std::exception_ptr error, const CorvatDescribe &describe)
+CorvatNewPasswordProblem corvatNewPasswordProblem(std::exception_ptr error, const CorvatDescribe &describe)
 {
     CorvatNewPasswordProblem problem;
     // 1. The server's reasons per field; a reason without a text message adds nothing.

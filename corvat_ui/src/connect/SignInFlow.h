@@ -148,7 +148,8 @@ bool corvatMustChangePassword(std::exception_ptr error);
 
 // The new-password reply for an error that demands a password change, otherwise null.
 std::shared_ptr<const CorvatSignInNewPassword>
-_newPasswordStep(std::exception_ptr error, bool withCode, CorvatDescribe describe, std::optional<QString> networkName,
-                 std::function<QCoro::Task<>(QString, std::optional<QString>)> setNewPassword);
+corvatNewPasswordStep(std::exception_ptr error, bool withCode, CorvatDescribe describe,
+                      std::optional<QString> networkName,
+                      std::function<QCoro::Task<>(QString, std::optional<QString>)> setNewPassword);
 // The field errors of a refused new password, or the mapped message.
-CorvatNewPasswordProblem _newPasswordProblem(std::exception_ptr error, const CorvatDescribe &describe);
+CorvatNewPasswordProblem corvatNewPasswordProblem(std::exception_ptr error, const CorvatDescribe &describe);

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-bool _localLooking(const QString &host)
+bool corvatLocalLooking(const QString &host)
 {
     QString name = host.toLower();
     // One final dot ends a fully qualified name and changes nothing, as for the point.
@@ -36,7 +36,7 @@ QString corvatShortAddress(const QString &address)
         return address;
     const QString host = url.host();
     const QString scheme = url.scheme().toLower();
-    const QString expected = _localLooking(host) ? QStringLiteral("http") : QStringLiteral("https");
+    const QString expected = corvatLocalLooking(host) ? QStringLiteral("http") : QStringLiteral("https");
 
     const QString hostPart = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
     int port = url.port();

@@ -14,7 +14,7 @@
 QString corvatShortAddress(const QString &address);
 // Whether a host looks like one of a local network (a single label, IPv6, a local
 // suffix, a private or link-local IPv4 address); such a host is reached over http.
-bool _localLooking(const QString &host);
+bool corvatLocalLooking(const QString &host);
 
 // What the connection settings screen shows and does, without a window: the address
 // typed, the save in progress and the problem text of a refused address. onSave gives

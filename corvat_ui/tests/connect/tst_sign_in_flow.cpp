@@ -281,7 +281,7 @@ private slots:
             return CorvatSignInFailed("Отказ", true, false, false);
         };
         const CorvatNewPasswordProblem problem =
-            _newPasswordProblem(std::make_exception_ptr(ApiException(422, code, "Отказ", details)), describe);
+            corvatNewPasswordProblem(std::make_exception_ptr(ApiException(422, code, "Отказ", details)), describe);
         QCOMPARE(problem.fields.value("newPassword"), newPasswordError);
         QCOMPARE(problem.message.value_or(QString()), message);
         QCOMPARE(problem.fields.isEmpty(), newPasswordError.isEmpty());

@@ -451,7 +451,7 @@ private slots:
     {
         QFETCH(QString, host);
         QFETCH(bool, local);
-        QCOMPARE(_localLooking(host), local);
+        QCOMPARE(corvatLocalLooking(host), local);
     }
 
     void connectionSettings()

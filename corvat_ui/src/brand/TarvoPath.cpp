@@ -1,4 +1,5 @@
 #include "brand/TarvoPath.h"
+#include "brand/TarvoPath_p.h"
 
 #include <QHash>
 #include <QList>

@@ -30,6 +30,3 @@ QPainterPath tarvoPath(const QString &text);
 
 // The same outline parsed afresh, kept nowhere: for callers that see many texts.
 QPainterPath parseTarvoPath(const QString &text);
-
-// How many path texts have been parsed in this process (each distinct text once).
-int tarvoPathsParsed();

@@ -1,4 +1,5 @@
 #include "theme/NetworkThemeBuilder.h"
+#include "theme/NetworkThemeBuilder_p.h"
 
 #include "platform/Detached.h"
 

@@ -46,7 +46,6 @@ public:
     // On a change from signed out to signed in, starts a refresh; from signed in to
     // signed out, a reset; neither is waited for.
     void _sessionCheck();
-    bool signedInSeenLast() const { return m_signedIn; }
 
 signals:
     // The theme changed: build again with controller()->theme().
@@ -56,6 +55,8 @@ private slots:
     void sessionChanged() { _sessionCheck(); }
 
 private:
+    friend class NetworkThemeBuilderPrivate;
+
     void subscribe();
     void unsubscribe();
 

@@ -1,4 +1,5 @@
 #include "CorvatBindPlaceState.h"
+#include "CorvatBindPlaceState_p.h"
 
 #include "platform/Detached.h"
 

@@ -42,7 +42,6 @@ public:
     const std::optional<QString> &selectedBranch() const { return m_selected; }
     bool busy() const { return m_busy; }
     QString problemText() const { return m_problem.value_or(QString()); }
-    bool hasProblem() const { return m_problem.has_value(); }
 
     // The example in a hint: the text after its first ", ", else the whole hint.
     static QString _example(const QString &hint);
@@ -56,6 +55,8 @@ signals:
     void changed();
 
 private:
+    friend class CorvatBindPlaceStatePrivate;
+
     QString selectedBranchText() const { return m_selected.value_or(QString()); }
 
     QVariantList m_branches;

@@ -1,4 +1,5 @@
 #include "widgets/CorvatFiveTaps.h"
+#include "widgets/CorvatFiveTaps_p.h"
 
 #include <chrono>
 
@@ -10,11 +11,6 @@ CorvatFiveTaps::CorvatFiveTaps(QObject *parent)
                 .count());
     })
 {
-}
-
-void CorvatFiveTaps::setClock(Clock clock)
-{
-    m_clock = std::move(clock);
 }
 
 bool CorvatFiveTaps::tap()

@@ -17,13 +17,12 @@ class CorvatFiveTaps : public QObject {
 
 public:
     // A monotonic clock in microseconds (a local clock set back or ahead between two
-    // taps changes nothing); tests pass their own.
+    // taps changes nothing).
     using Clock = std::function<qint64()>;
     static constexpr qint64 kWindowMicroseconds = 3'000'000;
 
     explicit CorvatFiveTaps(QObject *parent = nullptr);
 
-    void setClock(Clock clock);
     // One tap; true (and triggered emitted) when it is at least the fifth within 3 s.
     Q_INVOKABLE bool tap();
 
@@ -31,6 +30,8 @@ signals:
     void triggered();
 
 private:
+    friend class CorvatFiveTapsPrivate;
+
     Clock m_clock;
     QList<qint64> m_taps;
 };

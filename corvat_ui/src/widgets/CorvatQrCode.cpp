@@ -1,4 +1,5 @@
 #include "widgets/CorvatQrCode.h"
+#include "widgets/CorvatQrCode_p.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -186,7 +187,6 @@ QSGNode *CorvatQrCode::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         image.setDevicePixelRatio(dpr);
         node->setTexture(win->createTextureFromImage(image));
         ++m_paints;
-        QMetaObject::invokeMethod(this, &CorvatQrCode::paintsChanged, Qt::QueuedConnection);
     }
     // Put the texels on device pixels: shift by what the scene position leaves over.
     const QPointF scene = mapToScene(QPointF(0, 0)) * dpr;

@@ -55,8 +55,6 @@ class CorvatQrCode : public QQuickItem {
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     // Modules on a side of the symbol; 0 when there is no symbol (empty or too long text).
     Q_PROPERTY(int modules READ modules NOTIFY textChanged)
-    // How many times the picture has been made.
-    Q_PROPERTY(int paints READ paints NOTIFY paintsChanged)
 
 public:
     explicit CorvatQrCode(QQuickItem *parent = nullptr);
@@ -72,14 +70,12 @@ public:
     qreal radius() const { return m_radius; }
     void setRadius(qreal radius);
     int modules() const { return m_modules ? m_modules->side : 0; }
-    int paints() const { return m_paints; }
 
 signals:
     void textChanged();
     void colorChanged();
     void marginChanged();
     void radiusChanged();
-    void paintsChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -87,6 +83,8 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
+    friend class CorvatQrCodePrivate;
+
     void redraw();
 
     QString m_text;

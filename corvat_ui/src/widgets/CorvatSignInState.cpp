@@ -1,4 +1,5 @@
 #include "CorvatSignInState.h"
+#include "CorvatSignInState_p.h"
 
 #include "i18n/CorvatStrings.h"
 #include "platform/Detached.h"

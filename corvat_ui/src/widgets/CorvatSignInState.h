@@ -74,7 +74,6 @@ public:
     bool failureAtFields() const { return m_failure && m_failure->atFields; }
     bool failureConnection() const { return m_failure && m_failure->connection; }
     QVariantMap fieldErrors() const;
-    const QMap<QString, QString> &fieldErrorMap() const { return m_fieldErrors; }
     QString newPasswordMessage() const { return m_newPasswordMessage.value_or(QString()); }
     bool hasNewPasswordMessage() const { return m_newPasswordMessage.has_value(); }
     bool showCodeField() const { return m_showCodeField; }
@@ -131,6 +130,8 @@ signals:
     void codeErrorShown();
 
 private:
+    friend class CorvatSignInStatePrivate;
+
     // What an action of a reply gives: the next reply, or the answer of a new password.
     using Outcome = std::variant<CorvatSignInNext, std::optional<CorvatNewPasswordProblem>>;
     QCoro::Task<> _attempt(std::function<QCoro::Task<Outcome>()> action);

@@ -5,6 +5,6 @@ target_sources(corvat_ui PRIVATE
   src/widgets/CorvatSharedTexts.h src/widgets/CorvatSharedTexts.cpp
   src/widgets/CorvatModals.h src/widgets/CorvatModals.cpp
   src/widgets/CorvatSystemBars.h src/widgets/CorvatSystemBars.cpp
-  src/widgets/CorvatFiveTaps.h src/widgets/CorvatFiveTaps.cpp
+  src/widgets/CorvatFiveTaps.h src/widgets/CorvatFiveTaps_p.h src/widgets/CorvatFiveTaps.cpp
   src/widgets/CorvatLogoImage.h src/widgets/CorvatLogoImage.cpp)
 

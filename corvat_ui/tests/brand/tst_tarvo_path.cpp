@@ -1,5 +1,6 @@
 #include "brand/TarvoDrawing.h"
 #include "brand/TarvoPath.h"
+#include "brand/TarvoPath_p.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "CoroTest.h"
 #include "i18n/CorvatStrings.h"
-#include "widgets/CorvatBindPlaceState.h"
+#include "widgets/CorvatBindPlaceState_p.h"
 #include "widgets/CorvatConnectionSettingsState.h"
-#include "widgets/CorvatSignInState.h"
+#include "widgets/CorvatSignInState_p.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>
@@ -254,10 +254,10 @@ private slots:
         screen.state.setRepeat(QStringLiteral("other"));
         await(screen.state.save());
         QVERIFY(sent.isEmpty());
-        QCOMPARE(screen.state.fieldErrorMap().keys(), (QStringList{"newPassword", "repeat"}));
+        QCOMPARE(CorvatSignInStatePrivate::fieldErrorMap(screen.state).keys(), (QStringList{"newPassword", "repeat"}));
         // Typing removes that field's error only.
         screen.state.setRepeat(QStringLiteral("short"));
-        QCOMPARE(screen.state.fieldErrorMap().keys(), QStringList{"newPassword"});
+        QCOMPARE(CorvatSignInStatePrivate::fieldErrorMap(screen.state).keys(), QStringList{"newPassword"});
 
         // The server wants a code: the field appears and takes the focus.
         QSignalSpy focus(&screen.state, &CorvatSignInState::codeErrorShown);
@@ -270,7 +270,8 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.last().second, std::nullopt);
         QVERIFY(screen.state.showCodeField());
-        QCOMPARE(screen.state.fieldErrorMap().value(QStringLiteral("code")), QStringLiteral("Нужен код"));
+        QCOMPARE(CorvatSignInStatePrivate::fieldErrorMap(screen.state).value(QStringLiteral("code")),
+                 QStringLiteral("Нужен код"));
         QCOMPARE(focus.size(), 1);
 
         // The trimmed code goes with the password; a message is shown as one.
@@ -281,7 +282,7 @@ private slots:
         await(screen.state.save());
         QCOMPARE(sent.last().second, std::optional<QString>(QStringLiteral("123456")));
         QCOMPARE(screen.state.newPasswordMessage(), QStringLiteral("Сервер занят"));
-        QVERIFY(screen.state.fieldErrorMap().isEmpty());
+        QVERIFY(CorvatSignInStatePrivate::fieldErrorMap(screen.state).isEmpty());
 
         // Accepted: nothing changes here; the owner replaces the screen.
         await(screen.state.save());
@@ -384,10 +385,10 @@ private slots:
         QVERIFY(state._ready());
         // Another pick clears the problem; a bind that succeeds shows none.
         state._pick(QStringLiteral("a"));
-        QVERIFY(!state.hasProblem());
+        QVERIFY(!CorvatBindPlaceStatePrivate::hasProblem(state));
         answer.reset();
         await(state._bind());
-        QVERIFY(!state.hasProblem());
+        QVERIFY(!CorvatBindPlaceStatePrivate::hasProblem(state));
         QCOMPARE(binds.last().first, QStringLiteral("a"));
     }
 

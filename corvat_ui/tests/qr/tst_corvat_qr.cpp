@@ -2,6 +2,7 @@
 #include "QrRead.h"
 
 #include "widgets/CorvatQrCode.h"
+#include "widgets/CorvatQrCode_p.h"
 
 #include <QTest>
 
@@ -181,27 +182,27 @@ Rectangle {
         auto *qr = scene.find<CorvatQrCode>(QStringLiteral("qr"));
         QVERIFY(qr);
         scene.settle();
-        const int first = qr->paints();
+        const int first = CorvatQrCodePrivate::paints(*qr);
         QCOMPARE(first, 1);
         for (int tick = 1; tick <= 8; ++tick) {
             scene.root()->setProperty("tick", tick);
             qr->setText(QStringLiteral("first"));
             scene.grab();
         }
-        QCOMPARE(qr->paints(), first);
+        QCOMPARE(CorvatQrCodePrivate::paints(*qr), first);
 
         qr->setText(QStringLiteral("second"));
         scene.grab();
-        QCOMPARE(qr->paints(), first + 1);
+        QCOMPARE(CorvatQrCodePrivate::paints(*qr), first + 1);
         qr->setSize(QSizeF(280, 280));
         scene.grab();
-        QCOMPARE(qr->paints(), first + 2);
+        QCOMPARE(CorvatQrCodePrivate::paints(*qr), first + 2);
         qr->setColor(QColor(Qt::black));
         scene.grab();
-        QCOMPARE(qr->paints(), first + 3);
+        QCOMPARE(CorvatQrCodePrivate::paints(*qr), first + 3);
         qr->setPosition(QPointF(10.5, 3));
         scene.grab();
-        QCOMPARE(qr->paints(), first + 3);
+        QCOMPARE(CorvatQrCodePrivate::paints(*qr), first + 3);
         QCOMPARE(readQr(scene.grab(qr)), std::optional<QString>(QStringLiteral("second")));
     }
 };

@@ -1,5 +1,5 @@
 #include "theme/CorvatFonts.h"
-#include "widgets/CorvatFiveTaps.h"
+#include "widgets/CorvatFiveTaps_p.h"
 #include "widgets/CorvatRules.h"
 #include "widgets/CorvatSystemBars.h"
 #include "widgets/CorvatTextScale.h"
@@ -239,7 +239,7 @@ private slots:
         QFETCH(QList<int>, firing);
         qint64 now = 0;
         CorvatFiveTaps trigger;
-        trigger.setClock([&now] { return now; });
+        CorvatFiveTapsPrivate::setClock(trigger, [&now] { return now; });
         QSignalSpy triggered(&trigger, &CorvatFiveTaps::triggered);
         QList<int> fired;
         for (qsizetype i = 0; i < taps.size(); ++i) {

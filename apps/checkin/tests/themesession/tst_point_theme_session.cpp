@@ -10,6 +10,7 @@
 #include "state/PointController.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/NetworkTheme.h"
+#include "theme/NetworkThemeBuilder_p.h"
 #include "theme/SharedPreferencesThemeStore.h"
 
 #include <QJsonObject>
@@ -82,14 +83,14 @@ private slots:
         cloud.on("GET", networkTheme, TestServer::Reply::json(200, theme("c-1", "5")));
         Point point(cloud.url(QStringLiteral("/api/v1")));
         point.builder.start();
-        QVERIFY(!point.builder.signedInSeenLast());
+        QVERIFY(!NetworkThemeBuilderPrivate::signedInSeenLast(point.builder));
 
         await(point.controller.start());
         QTRY_COMPARE(point.theme.theme().version, QStringLiteral("5"));
         const auto fetches = cloud.requestsTo("GET", networkTheme);
         QCOMPARE(fetches.size(), 1);
         QCOMPARE(fetches.at(0).header("Authorization"), QByteArray("Device tok"));
-        QVERIFY(point.builder.signedInSeenLast());
+        QVERIFY(NetworkThemeBuilderPrivate::signedInSeenLast(point.builder));
 
         // The controller notifies again and again while bound: no second fetch.
         await(point.controller.refresh());

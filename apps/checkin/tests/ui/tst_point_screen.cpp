@@ -8,6 +8,7 @@
 #include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
 #include "ui/PointLayout.h"
+#include "widgets/CorvatQrCode_p.h"
 #include "widgets/CorvatSharedTexts.h"
 
 #include <QQmlContext>
@@ -359,8 +360,9 @@ private slots:
         putInState(point, State::online);
         QmlScene scene;
         QVERIFY2(showPoint(scene, point, texts, {1280, 800}, 100), qPrintable(scene.errors()));
-        QQuickItem *qr = scene.find(QStringLiteral("qr"));
-        const int paints = qr->property("paints").toInt();
+        auto *qr = scene.find<CorvatQrCode>(QStringLiteral("qr"));
+        QVERIFY(qr);
+        const int paints = CorvatQrCodePrivate::paints(*qr);
         QVERIFY(paints >= 1);
         QQuickItem *line = scene.find(QStringLiteral("refreshIn"));
         const QRectF lineBefore(line->mapToScene(QPointF()), line->size());
@@ -368,7 +370,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(textOf(scene.find(QStringLiteral("clock"))), QStringLiteral("14:08"), 1500);
         QCOMPARE(textOf(line), stringsFor(QStringLiteral("ru")).refreshIn(0));
         scene.settle(50);
-        QCOMPARE(qr->property("paints").toInt(), paints);
+        QCOMPARE(CorvatQrCodePrivate::paints(*qr), paints);
         // The countdown line, now of another length, keeps its place and size: nothing
         // around it is laid out again (which would cost a second frame each second).
         QCOMPARE(QRectF(line->mapToScene(QPointF()), line->size()), lineBefore);

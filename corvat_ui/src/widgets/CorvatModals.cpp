@@ -1,4 +1,5 @@
 #include "widgets/CorvatModals.h"
+#include "widgets/CorvatModals_p.h"
 
 #include <QJSEngine>
 #include <QQmlComponent>
@@ -16,12 +17,12 @@ QMarginsF &safeAreaInForce()
 
 CorvatModals::CorvatModals(QObject *parent) : QObject(parent) {}
 
-void CorvatModals::setSafeArea(QMarginsF safeArea)
+void CorvatModalsPrivate::setSafeArea(QMarginsF safeArea)
 {
     safeAreaInForce() = safeArea;
 }
 
-QMarginsF CorvatModals::safeArea()
+QMarginsF CorvatModalsPrivate::safeArea()
 {
     return safeAreaInForce();
 }

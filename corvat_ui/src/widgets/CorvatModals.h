@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QJSValue>
-#include <QMarginsF>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -35,11 +34,6 @@ public:
     // or null when there is no window or the content cannot be made.
     static QQuickItem *openDialog(QQuickItem *host, QQmlComponent *content, const QVariantMap &properties = {});
     static QQuickItem *openSheet(QQuickItem *host, QQmlComponent *content, const QVariantMap &properties = {});
-
-    // The system's insets of the window that surfaces keep clear of (none on a desktop);
-    // routes opened later take it.
-    static void setSafeArea(QMarginsF safeArea);
-    static QMarginsF safeArea();
 
     // Promises of the value the surface is closed with (rejected when it cannot open).
     Q_INVOKABLE QJSValue showCorvatDialog(QQuickItem *host, QQmlComponent *content, const QVariantMap &properties = {});

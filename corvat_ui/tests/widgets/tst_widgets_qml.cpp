@@ -6,7 +6,7 @@
 #include "MemoryStores.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/SharedPreferencesThemeStore.h"
-#include "widgets/CorvatModals.h"
+#include "widgets/CorvatModals_p.h"
 #include "widgets/CorvatRules.h"
 #include "widgets/CorvatSharedTexts.h"
 #include "widgets/CorvatTextScale.h"
@@ -359,7 +359,7 @@ Item {
     // close it; the card keeps below the top reserve on a phone.
     void dialogAnswers()
     {
-        CorvatModals::setSafeArea(QMarginsF(0, 47, 0, 34));
+        CorvatModalsPrivate::setSafeArea(QMarginsF(0, 47, 0, 34));
         QmlScene scene;
         QVERIFY2(scene.loadText(kModals, QSize(390, 844)), qPrintable(scene.errors()));
         QMetaObject::invokeMethod(scene.root(), "openDialog");
@@ -401,7 +401,7 @@ Item {
         QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, centreOf(close).toPoint());
         QTRY_VERIFY(scene.root()->property("result").toString() != QStringLiteral("pending"));
         QVERIFY(!scene.root()->property("result").isValid());
-        CorvatModals::setSafeArea({});
+        CorvatModalsPrivate::setSafeArea({});
     }
 
     void sheetForms_data()

@@ -13,8 +13,8 @@
 
 class QPainter;
 
-// The applications of the product family; this program is `Checkin`. In QML:
-// TarvoApp.Checkin.
+// The applications of the product family; this program is TarvoApp::Checkin
+// (TarvoApp.Checkin in QML).
 namespace TarvoAppKind {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(TarvoApp)
@@ -61,7 +61,7 @@ struct TarvoDrawing {
 // the status dot at the top right.
 const TarvoDrawing &tarvoWordmark(bool dark);
 
-// Ready-drawn wordmarks that carry an application's name; none for `checkin`, which sets
+// Ready-drawn wordmarks that carry an application's name; none for Checkin, which sets
 // its name as text beside the wordmark.
 const TarvoDrawing *tarvoReadyDrawn(TarvoApp app, TarvoLayout layout, bool dark);
 

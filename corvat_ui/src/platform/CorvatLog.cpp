@@ -1,5 +1,7 @@
 #include "platform/CorvatLog.h"
 
+#include <exception>
+
 // QtFatalMsg as the least level: nothing below a fatal error is written unless the rules
 // say so.
 Q_LOGGING_CATEGORY(corvatPlatform, "corvat.platform", QtFatalMsg)
@@ -10,3 +12,14 @@ Q_LOGGING_CATEGORY(corvatTheme, "corvat.theme", QtFatalMsg)
 Q_LOGGING_CATEGORY(corvatBrand, "corvat.brand", QtFatalMsg)
 Q_LOGGING_CATEGORY(corvatWidgets, "corvat.widgets", QtFatalMsg)
 Q_LOGGING_CATEGORY(corvatUpdate, "corvat.update", QtFatalMsg)
+
+QString caughtErrorText()
+{
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("an error that is not a std::exception");
+    }
+}

@@ -1,7 +1,5 @@
 #include "platform/CorvatLog.h"
 
-#include <exception>
-
 // QtFatalMsg as the least level: nothing below a fatal error is written unless the rules
 // say so.
 Q_LOGGING_CATEGORY(corvatPlatform, "corvat.platform", QtFatalMsg)
@@ -22,4 +20,10 @@ QString caughtErrorText()
     } catch (...) {
         return QStringLiteral("an error that is not a std::exception");
     }
+}
+
+std::exception_ptr recordCaught(const QLoggingCategory &(*category)(), const char *doing)
+{
+    qCWarning(category) << doing << "failed:" << caughtErrorText();
+    return std::current_exception();
 }

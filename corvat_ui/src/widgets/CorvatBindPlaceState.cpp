@@ -1,5 +1,6 @@
 #include "CorvatBindPlaceState.h"
 
+#include "platform/CorvatLog.h"
 #include "platform/Detached.h"
 
 #include <QPointer>
@@ -69,7 +70,7 @@ QCoro::Task<> CorvatBindPlaceState::_bind()
     try {
         result = co_await bind(branch, name);
     } catch (...) {
-        error = std::current_exception();
+        error = recordCaught(corvatWidgets, "binding the point");
     }
     if (!self)
         co_return;

@@ -31,8 +31,8 @@ public:
 //   const HttpResponse response = co_await login.sendAlone(15s, 15s);
 //
 // "Accept: application/json" goes first; every other header goes in the order it is
-// set (the body's Content-Type where the body is set; a name set again keeps its first
-// place and takes the new value). No redirect is followed: a 3xx is an answer, so the
+// set (the body's Content-Type where the body is set; a name set again replaces the one
+// set before). No redirect is followed: a 3xx is an answer, so the
 // client talks to exactly the server it was given. A body announced or received larger
 // than the limit (maxAnswerBytes unless set) is not read to its end. Sending throws what
 // sendWithTimeouts throws: HttpTimeout, HttpNetworkError, HttpBodyTooLarge or

@@ -32,11 +32,11 @@ public:
 //
 // "Accept: application/json" goes first; every other header goes in the order it is
 // set (the body's Content-Type where the body is set; a name set again replaces the one
-// set before). No redirect is followed: a 3xx is an answer, so the
-// client talks to exactly the server it was given. A body announced or received larger
-// than the limit (maxAnswerBytes unless set) is not read to its end. Sending throws what
-// sendWithTimeouts throws: HttpTimeout, HttpNetworkError, HttpBodyTooLarge or
-// std::runtime_error.
+// set before). No redirect is followed: a 3xx is an answer, so the client talks to
+// exactly the server it was given. A body announced or received larger than the limit
+// (maxAnswerBytes unless set) is not read to its end. Every status is a response; what
+// the answer means is the caller's. Sending throws what sendWithTimeouts throws:
+// HttpTimeout, HttpNetworkError, HttpBodyTooLarge or std::runtime_error.
 class JsonRequest {
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;

@@ -424,17 +424,27 @@ private:
         m_stage = Stage::handling;
         m_timer.stop();
         QPointer<HttpConnection> self(this);
-        [](QPointer<HttpConnection> connection, HttpFront::Handler handler, DevRequest request) -> QCoro::Task<> {
+        [](QPointer<HttpConnection> connection, HttpFront::Handler handler, DevRequest request,
+           QString server) -> QCoro::Task<> {
             DevReply reply;
+            const QString asked = QString::fromLatin1(request.method) + u' ' + request.path;
+            std::optional<QString> failure;
             try {
                 QCoro::Task<DevReply> handling = handler(std::move(request));
                 reply = co_await std::move(handling);
+            } catch (const std::exception &error) {
+                failure = QString::fromUtf8(error.what());
             } catch (...) {
+                failure = QStringLiteral("an error that is not a std::exception");
+            }
+            if (failure) {
+                qWarning("%s: the handler of %s failed: %s", qPrintable(server), qPrintable(asked),
+                         qPrintable(*failure));
                 reply = errorReply(500, QStringLiteral("INTERNAL_ERROR"), QStringLiteral("the server failed"));
             }
             if (HttpConnection *open = connection.data(); open != nullptr)
                 open->answer(reply);
-        }(self, m_front->m_handler, m_request);
+        }(self, m_front->m_handler, m_request, m_front->m_name);
     }
 
     void answer(const DevReply &reply)

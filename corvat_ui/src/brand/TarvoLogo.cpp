@@ -1,6 +1,7 @@
 #include "brand/TarvoLogo.h"
 
 #include "i18n/CorvatStrings.h"
+#include "platform/CorvatLog.h"
 #include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
 
@@ -165,7 +166,7 @@ void TarvoMark::paint(QPainter *painter)
         paintTarvoDrawing(*painter, QSizeF(width(), height()), drawing(), dotColor(), dotOpacity());
     } catch (const std::exception &error) {
         // The artwork is part of the program; a bad path is a programming error.
-        qWarning("%s", error.what());
+        qCWarning(corvatBrand) << "the Tarvo mark is not drawn:" << error.what();
     }
 }
 

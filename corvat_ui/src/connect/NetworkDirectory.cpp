@@ -1,13 +1,11 @@
 #include "NetworkDirectory.h"
 
-#include "connect/JsonText.h"
 #include "connect/NetworkLink.h"
 #include "connect/UrlText.h"
+#include "net/JsonRequest.h"
+#include "platform/CorvatLog.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -56,17 +54,9 @@ InvalidArgumentError::InvalidArgumentError(const QString &argumentName, const QS
 
 namespace {
 
-std::optional<QJsonObject> _json(const HttpResponse &response)
-{
-    const std::optional<QJsonValue> value = decodeJson(response.body);
-    if (!value || !value->isObject())
-        return std::nullopt;
-    return value->toObject();
-}
-
 std::optional<QJsonObject> _error(const HttpResponse &response)
 {
-    const std::optional<QJsonObject> body = _json(response);
+    const std::optional<QJsonObject> body = jsonObjectIn(response.body);
     if (!body || !body->value(QStringLiteral("error")).isObject())
         return std::nullopt;
     return body->value(QStringLiteral("error")).toObject();
@@ -131,20 +121,12 @@ NetworkDirectory::NetworkDirectory(std::optional<QString> url, QString probe)
 QCoro::Task<HttpResponse> NetworkDirectory::_send(QByteArray verb, QString url, std::optional<QJsonObject> body,
                                                   qint64 bodyLimit) const
 {
-    // 1. A client of its own, gone with this request whatever its end.
-    QNetworkAccessManager client;
-    QNetworkRequest request{QUrl(url)};
-    // 2.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // 3.
-    request.setRawHeader("Accept", "application/json");
-    std::optional<QByteArray> bytes;
-    if (body) {
-        request.setRawHeader("Content-Type", "application/json");
-        bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
-    }
-    // 4.
-    co_return co_await sendWithTimeouts(&client, request, verb, bytes, headTimeout, bodyTimeout, bodyLimit);
+    // A client of its own, gone with this request whatever its end.
+    JsonRequest request(verb, url);
+    if (body)
+        request.body(*body);
+    request.limit(bodyLimit);
+    co_return co_await request.sendAlone(headTimeout, bodyTimeout);
 }
 
 QCoro::Task<NetworkConnectProblem> NetworkDirectory::_silent() const
@@ -152,7 +134,8 @@ QCoro::Task<NetworkConnectProblem> NetworkDirectory::_silent() const
     try {
         co_await _send("GET", probeUrl, std::nullopt);
         co_return NetworkConnectProblem::directoryDown;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(corvatConnect) << "the connectivity probe" << probeUrl << "did not answer:" << error.what();
         co_return NetworkConnectProblem::directoryUnavailable;
     }
 }
@@ -174,7 +157,8 @@ QCoro::Task<QStringList> NetworkDirectory::serversOf(QString phone) const
     const QJsonObject request{{QStringLiteral("phone"), phone}};
     try {
         response = co_await _send("POST", address, request);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(corvatConnect) << "the directory" << address << "did not answer:" << error.what();
         failed = true;
     }
     if (failed) {
@@ -197,7 +181,7 @@ QStringList NetworkDirectory::_servers(const HttpResponse &response, const QStri
         throw NetworkConnectError(NetworkConnectProblem::directoryDown);
 
     // 4.
-    const std::optional<QJsonObject> body = _json(response);
+    const std::optional<QJsonObject> body = jsonObjectIn(response.body);
     if (!body || !body->value(QStringLiteral("servers")).isArray())
         throw NetworkConnectError(NetworkConnectProblem::badAnswer);
 
@@ -233,6 +217,7 @@ QCoro::Task<std::optional<QByteArray>> NetworkDirectory::_download(QString url) 
     try {
         response = co_await _send("GET", url, std::nullopt, maxLogoBytes);
     } catch (...) {
+        qCWarning(corvatConnect) << "the logo" << url << "is not read:" << caughtErrorText();
         co_return std::nullopt;
     }
     if (response.status != 200 || response.body.isEmpty() || response.body.size() > maxLogoBytes)

@@ -1,5 +1,7 @@
 #include "NetworkJoin.h"
 
+#include "platform/CorvatLog.h"
+
 NetworkJoin::NetworkJoin(NetworkDirectory *directory, Write write, std::optional<NetworkLink> link, QObject *parent)
     : QObject(parent)
     , m_directory(directory)
@@ -14,8 +16,9 @@ QCoro::Task<std::optional<NetworkLink>> NetworkJoin::restore(Read read)
     bool unreadable = false;
     try {
         text = co_await read(storageKey);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // A failed read counts as nothing stored.
+        qCWarning(corvatConnect) << "the joined network is not read:" << error.what();
         unreadable = true;
     }
     if (unreadable)

@@ -1,16 +1,14 @@
 #include "PhoneSignIn.h"
 
 #include "connect/HttpExchange.h"
-#include "connect/JsonText.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/Phone.h"
 #include "i18n/CorvatStrings.h"
+#include "net/JsonRequest.h"
+#include "platform/CorvatLog.h"
 #include "platform/Detached.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QUrl>
 
 #include <vector>
@@ -90,20 +88,11 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 QCoro::Task<HttpResponse> post(QString url, QJsonObject body, HeaderList extra, std::optional<QString> bearer,
                                std::chrono::milliseconds timeout)
 {
-    QNetworkAccessManager client;
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("Content-Type", "application/json");
-    for (const auto &[name, value] : extra)
-        request.setRawHeader(name, value);
+    JsonRequest request("POST", url);
+    request.body(body).headers(extra);
     if (bearer)
-        request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
-    // (Everything the await needs is a local first: GCC 12 mishandles temporaries
-    // inside a co_await expression.)
-    const std::optional<QByteArray> bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const QByteArray verb = "POST";
-    co_return co_await sendWithTimeouts(&client, request, verb, bytes, timeout, timeout, maxAnswerBytes);
+        request.authorization("Bearer", *bearer);
+    co_return co_await request.sendAlone(timeout, timeout);
 }
 
 QCoro::Task<> logoutAt(QString serverUrl, QString token, HeaderList extra, std::chrono::milliseconds timeout)
@@ -112,14 +101,6 @@ QCoro::Task<> logoutAt(QString serverUrl, QString token, HeaderList extra, std::
     const QJsonObject empty;
     const std::optional<QString> bearer = token;
     co_await post(url, empty, extra, bearer, timeout);
-}
-
-std::optional<QJsonObject> objectIn(const QByteArray &bytes)
-{
-    const std::optional<QJsonValue> value = decodeJson(bytes);
-    if (!value || !value->isObject())
-        return std::nullopt;
-    return value->toObject();
 }
 
 // The host of a server address, the name a network without one is offered under.
@@ -155,6 +136,7 @@ QCoro::Task<CorvatPhoneSignIn::Answer> CorvatPhoneSignIn::_attempt(QString serve
     try {
         response = co_await post(url, request, extra, noBearer, timeout);
     } catch (...) {
+        qCWarning(corvatConnect) << "the sign-in at" << serverUrl << "got no answer:" << caughtErrorText();
         co_return answer; // silent
     }
 
@@ -168,7 +150,7 @@ CorvatPhoneSignIn::Answer CorvatPhoneSignIn::_classify(const QString &serverUrl,
     answer.serverUrl = serverUrl;
 
     // 2.
-    const std::optional<QJsonObject> body = objectIn(response.body);
+    const std::optional<QJsonObject> body = jsonObjectIn(response.body);
     const int status = response.status;
 
     // 3.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connect/NetworkLink.h"
+#include "net/JsonRequest.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -39,9 +40,9 @@ struct CorvatLoginNetwork {
 };
 
 // A member of an answer that is missing or of the wrong type.
-class CorvatTypeError : public std::runtime_error {
+class CorvatTypeError : public MalformedAnswer {
 public:
-    using std::runtime_error::runtime_error;
+    using MalformedAnswer::MalformedAnswer;
 };
 
 // What an administrator needs to set up an authenticator.

@@ -1,6 +1,7 @@
 #include "SignInFlow.h"
 
 #include "connect/ServerErrors.h"
+#include "platform/CorvatLog.h"
 
 #include <QJsonArray>
 
@@ -41,7 +42,7 @@ QCoro::Task<CorvatSignInNext> guarded(std::function<QCoro::Task<CorvatSignInNext
     try {
         co_return co_await action();
     } catch (...) {
-        error = std::current_exception();
+        error = recordCaught(corvatConnect, "a sign-in step");
     }
     co_return newPasswordOr(error, true, calls, networkName);
 }
@@ -101,7 +102,7 @@ newPasswordSubmitted(std::function<QCoro::Task<>(QString, std::optional<QString>
         co_await setNewPassword(newPassword, code);
         co_return std::nullopt;
     } catch (...) {
-        error = std::current_exception();
+        error = recordCaught(corvatConnect, "setting the new password");
     }
     co_return corvatNewPasswordProblem(error, describe);
 }
@@ -115,7 +116,7 @@ QCoro::Task<CorvatSignInNext> picked(CorvatPhoneFlow flow, CorvatPhoneChoice cho
         const CorvatPhoneStep step = co_await flow.phone->choose(choice, index, flow.login, flow.password);
         co_return co_await nextOf(flow, step);
     } catch (...) {
-        error = std::current_exception();
+        error = recordCaught(corvatConnect, "the sign-in at the chosen network");
     }
     co_return failure(flow.calls.describe(error));
 }
@@ -147,7 +148,7 @@ QCoro::Task<CorvatSignInNext> nextOf(CorvatPhoneFlow flow, CorvatPhoneStep step)
             co_await flow.signedIn(taken);
             co_return CorvatSignInNext();
         } catch (...) {
-            error = std::current_exception();
+            error = recordCaught(corvatConnect, "taking the signed-in administrator");
         }
         co_return newPasswordOr(error, false, flow.calls, networkName);
     }
@@ -158,7 +159,7 @@ QCoro::Task<CorvatSignInNext> nextOf(CorvatPhoneFlow flow, CorvatPhoneStep step)
             const CorvatPhoneCode kept = *code;
             co_await flow.codeAsked(kept);
         } catch (...) {
-            error = std::current_exception();
+            error = recordCaught(corvatConnect, "asking for the second factor");
         }
         if (error)
             co_return failure(flow.calls.describe(error));
@@ -171,8 +172,9 @@ QCoro::Task<CorvatSignInNext> nextOf(CorvatPhoneFlow flow, CorvatPhoneStep step)
             } catch (const CodeAsked &asking) {
                 return std::pair(asking.step.challenge, asking.step.enrol);
             } catch (...) {
+                // Another failure: no second factor is due.
+                return std::nullopt;
             }
-            return std::nullopt;
         };
         steps.calls = flow.calls;
         steps.networkName = nameOf(asked.network);
@@ -209,7 +211,7 @@ QCoro::Task<CorvatSignInNext> corvatSignIn(CorvatSignInSteps steps)
         co_await steps.attempt();
         co_return CorvatSignInNext();
     } catch (...) {
-        error = std::current_exception();
+        error = recordCaught(corvatConnect, "the sign-in attempt");
     }
 
     // 3.
@@ -241,8 +243,9 @@ bool corvatMustChangePassword(std::exception_ptr error)
     } catch (const ApiException &api) {
         return api.rule() == QStringLiteral("PASSWORD_CHANGE_REQUIRED");
     } catch (...) {
+        // Another failure demands no new password.
+        return false;
     }
-    return false;
 }
 
 std::shared_ptr<const CorvatSignInNewPassword>
@@ -284,6 +287,9 @@ CorvatNewPasswordProblem corvatNewPasswordProblem(std::exception_ptr error, cons
             }
         }
     } catch (...) {
+        // Another failure has no reasons per field: its message is shown.
+        problem.message = describe(error).message;
+        return problem;
     }
     // 2.
     if (!problem.fields.isEmpty())

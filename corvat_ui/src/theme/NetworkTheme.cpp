@@ -3,6 +3,7 @@
 #include "connect/HttpExchange.h"
 #include "connect/JsonText.h"
 #include "connect/JsonWriter.h"
+#include "platform/CorvatLog.h"
 #include "theme/SharedPreferencesThemeStore.h"
 
 #include <QJsonObject>
@@ -124,6 +125,8 @@ QCoro::Task<> NetworkThemeController::refresh(Fetch fetch, std::optional<QString
     try {
         answer = co_await fetch();
     } catch (...) {
+        // The theme in force stays.
+        qCWarning(corvatTheme) << "the network's theme is not fetched:" << caughtErrorText();
         co_return;
     }
     // 3.
@@ -213,6 +216,8 @@ QCoro::Task<NetworkThemeController::Logo> NetworkThemeController::_download(QStr
         if (!late && response.status == 200 && !response.body.isEmpty())
             bytes = std::make_shared<const QByteArray>(response.body);
     } catch (...) {
+        // No logo: the theme goes on without one.
+        qCWarning(corvatTheme) << "the network's logo" << url << "is not fetched:" << caughtErrorText();
     }
     co_return bytes;
 }

@@ -1,6 +1,7 @@
 #include "SharedPreferencesThemeStore.h"
 
 #include "platform/PrefsStore.h"
+#include "platform/CorvatLog.h"
 
 SharedPreferencesThemeStore::SharedPreferencesThemeStore(PrefsStore *prefs) : m_prefs(prefs) {}
 
@@ -9,6 +10,7 @@ QCoro::Task<std::optional<QString>> SharedPreferencesThemeStore::read(QString ke
     try {
         co_return co_await m_prefs->read(std::move(key));
     } catch (...) {
+        qCWarning(corvatTheme) << "the preference is not read, none is taken:" << caughtErrorText();
         co_return std::nullopt;
     }
 }
@@ -18,6 +20,7 @@ QCoro::Task<bool> SharedPreferencesThemeStore::write(QString key, std::optional<
     try {
         co_await m_prefs->write(std::move(key), std::move(value));
     } catch (...) {
+        qCWarning(corvatTheme) << "the preference is not written:" << caughtErrorText();
         co_return false;
     }
     co_return true;

@@ -1,6 +1,7 @@
 #include "CorvatBindPlaceState.h"
 #include "CorvatBindPlaceState_p.h"
 
+#include "platform/CorvatLog.h"
 #include "platform/Detached.h"
 
 #include <QPointer>
@@ -70,7 +71,7 @@ QCoro::Task<> CorvatBindPlaceState::_bind()
     try {
         result = co_await bind(branch, name);
     } catch (...) {
-        error = std::current_exception();
+        error = recordCaught(corvatWidgets, "binding the point");
     }
     if (!self)
         co_return;

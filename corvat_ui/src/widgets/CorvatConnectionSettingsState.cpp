@@ -1,5 +1,6 @@
 #include "CorvatConnectionSettingsState.h"
 
+#include "platform/CorvatLog.h"
 #include "platform/Detached.h"
 
 #include <QPointer>
@@ -93,7 +94,7 @@ QCoro::Task<> CorvatConnectionSettingsState::_save()
     try {
         result = co_await save(typed);
     } catch (...) {
-        error = std::current_exception();
+        error = recordCaught(corvatWidgets, "saving the connection settings");
     }
     if (!self)
         co_return;

@@ -2,6 +2,7 @@
 #include "CorvatSignInState_p.h"
 
 #include "i18n/CorvatStrings.h"
+#include "platform/CorvatLog.h"
 #include "platform/Detached.h"
 
 #include <QPointer>
@@ -228,7 +229,7 @@ QCoro::Task<> CorvatSignInState::_attempt(std::function<QCoro::Task<Outcome>()> 
     try {
         outcome.emplace(co_await action());
     } catch (...) {
-        error = std::current_exception();
+        error = recordCaught(corvatWidgets, "the sign-in screen's step");
     }
     // The screen has gone: the answer is dropped.
     if (!self)

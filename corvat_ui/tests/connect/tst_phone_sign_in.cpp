@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -424,6 +426,41 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(CorvatTypeError, CorvatTotpSetup::fromJson(broken));
         broken.remove("account");
         QVERIFY_THROWS_EXCEPTION(CorvatTypeError, CorvatTotpSetup::fromJson(broken));
+    }
+
+    // A server whose answer is larger than any of theirs counts as silent; why is kept in
+    // a record that is written only when a support engineer's rule asks for it.
+    void silentServerIsRecordedOnlyWhenARuleAsks()
+    {
+        TestServer server;
+        server.on("POST", login, Reply::text(200, QByteArray(maxAnswerBytes + 1, '{'), "application/json"));
+        Client client;
+        const auto signIn = [&] {
+            const CorvatPhoneStep step = await(client.phone.signIn("admin", "secret", std::nullopt, base(server)));
+            return failed(step).problem;
+        };
+        static QStringList recorded;
+        recorded.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+                if (QByteArray(context.category).startsWith("corvat."))
+                    recorded.append(QString::fromLatin1(context.category) + u' ' + message);
+            });
+        const auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QString());
+        });
+
+        QCOMPARE(signIn(), CorvatPhoneProblem::unreachable);
+        QCOMPARE(recorded, QStringList());
+
+        QLoggingCategory::setFilterRules(QStringLiteral("corvat.connect=true"));
+        QCOMPARE(signIn(), CorvatPhoneProblem::unreachable);
+        QCOMPARE(recorded.size(), 1);
+        QVERIFY2(recorded.at(0).startsWith(
+                     QStringLiteral("corvat.connect the sign-in at \"%1\" got no answer:").arg(base(server))),
+                 qPrintable(recorded.at(0)));
+        QVERIFY2(recorded.at(0).contains(u"larger than"), qPrintable(recorded.at(0)));
     }
 };
 

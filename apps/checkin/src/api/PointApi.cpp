@@ -1,15 +1,12 @@
 #include "PointApi.h"
 
-#include "connect/HttpExchange.h"
 #include "connect/JsonText.h"
+#include "net/JsonRequest.h"
 #include "i18n/CorvatLanguage.h"
 #include "i18n/CorvatStrings.h"
 #include "CorvatVersion.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -19,10 +16,8 @@ bool gatewayDown(int status, const QByteArray &body)
 {
     if (status != 502 && status != 503 && status != 504)
         return false;
-    const auto decoded = decodeJson(body);
-    if (!decoded)
-        return true;
-    return !(decoded->isObject() && decoded->toObject().value(QStringLiteral("error")).isObject());
+    const std::optional<QJsonObject> object = jsonObjectIn(body);
+    return !(object && object->value(QStringLiteral("error")).isObject());
 }
 
 PointApi::PointApi(QString base, std::optional<QString> token, QString apiRoute, CorvatLanguage *lang,
@@ -111,41 +106,29 @@ std::optional<QDateTime> PointApi::_date(const std::optional<QString> &text, con
 
 QCoro::Task<Answer> PointApi::send(QString method, QString path, Options options) const
 {
-    // 1-2. The address is the base with the path appended as it is.
-    QNetworkRequest request(QUrl(baseUrl + path));
-    // The client talks to exactly the server it was given.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // 1-2. The address is the base with the path appended as it is; the client talks to
+    // exactly the server it was given.
+    JsonRequest request(method.toLatin1(), baseUrl + path);
 
-    // 3. Headers, in this order.
-    request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("X-Client", "corvat-checkin/" CORVAT_APP_VERSION);
-    request.setRawHeader("X-Corvat-Route", route.toUtf8());
-    request.setRawHeader("Accept-Language", (language ? language->acceptLanguage() : QStringLiteral("ru")).toUtf8());
+    // 3-4. Headers, in this order; the body is its JSON text.
+    request.header("X-Client", "corvat-checkin/" CORVAT_APP_VERSION)
+        .header("X-Corvat-Route", route.toUtf8())
+        .header("Accept-Language", (language ? language->acceptLanguage() : QStringLiteral("ru")).toUtf8());
     if (options.body)
-        request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+        request.body(*options.body, "application/json; charset=utf-8");
     if (options.bearer)
-        request.setRawHeader("Authorization", "Bearer " + options.bearer->toUtf8());
+        request.authorization("Bearer", *options.bearer);
     else if (options.auth && deviceToken)
-        request.setRawHeader("Authorization", "Device " + deviceToken->toUtf8());
+        request.authorization("Device", *deviceToken);
     if (method != u"GET")
-        request.setRawHeader("Idempotency-Key", _key().toLatin1());
-
-    // 4. The body is its JSON text.
-    std::optional<QByteArray> bodyText;
-    if (options.body) {
-        const QJsonValue &value = *options.body;
-        bodyText = value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
-            : value.isArray()       ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
-                                    : QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-    }
+        request.header("Idempotency-Key", _key().toLatin1());
 
     // 5-6. Head, then body, each within the time-out; not reaching the server is offline.
     if (!client)
         throw OfflineException(QStringLiteral("the HTTP client is gone"));
     HttpResponse response;
     try {
-        response =
-            co_await sendWithTimeouts(client, request, method.toLatin1(), bodyText, timeout, timeout, maxAnswerBytes);
+        response = co_await request.send(client, timeout, timeout);
     } catch (const HttpTimeout &timedOut) {
         throw OfflineException(QString::fromUtf8(timedOut.what()));
     } catch (const HttpNetworkError &failed) {
@@ -163,6 +146,17 @@ QCoro::Task<Answer> PointApi::send(QString method, QString path, Options options
 
     // 7-10. What the response means.
     co_return pointAnswerOf(response, language ? language->value() : QStringLiteral("ru"));
+}
+
+QJsonObject objectOf(const Answer &answer)
+{
+    return requireJsonObject(answer.body);
+}
+
+QCoro::Task<QJsonObject> deviceRecordOf(std::shared_ptr<const PointApi> api)
+{
+    const Answer answer = co_await api->get(QStringLiteral("/devices/me"));
+    co_return objectOf(answer);
 }
 
 Answer pointAnswerOf(const HttpResponse &response, const QString &languageValue)

@@ -2,6 +2,7 @@
 
 #include "connect/HttpExchange.h"
 #include "connect/ServerErrors.h"
+#include "net/JsonRequest.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "i18n/CorvatLanguage.h"
@@ -25,10 +27,13 @@ struct Answer {
     std::optional<QDateTime> date;
 };
 
+// The body of a success, which must be a JSON object; MalformedAnswer otherwise.
+QJsonObject objectOf(const Answer &answer);
+
 // An error body whose members have the wrong types: the server broke the protocol.
-class ApiProtocolError : public std::runtime_error {
+class ApiProtocolError : public MalformedAnswer {
 public:
-    using std::runtime_error::runtime_error;
+    using MalformedAnswer::MalformedAnswer;
 };
 
 // Whether a 502/503/504 came from a gateway rather than from the server itself:
@@ -77,3 +82,7 @@ public:
     // The wait for the response head, and then again for the whole body.
     std::chrono::milliseconds timeout{std::chrono::seconds(8)};
 };
+
+// The device record ("/devices/me") of the device whose token `api` holds, as the
+// server gives it: a JSON object, else MalformedAnswer. Throws what PointApi::send throws.
+QCoro::Task<QJsonObject> deviceRecordOf(std::shared_ptr<const PointApi> api);

@@ -22,13 +22,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-QJsonObject objectOf(const Answer &answer)
-{
-    if (!answer.body || !answer.body->isObject())
-        throw AdminAnswerMalformed("the answer is not a JSON object");
-    return answer.body->toObject();
-}
-
 QString textIn(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -539,8 +532,7 @@ QCoro::Task<> PointController::_undoBind(QString base, QString adminToken, QStri
         const auto device = _api(base, deviceToken, QStringLiteral("CLOUD"));
         QString deviceId = answer.value(QStringLiteral("device")).toObject().value(QStringLiteral("id")).toString();
         if (deviceId.isEmpty()) {
-            const QString mePath = QStringLiteral("/devices/me");
-            const QJsonObject record = objectOf(co_await device->get(mePath));
+            const QJsonObject record = co_await deviceRecordOf(device);
             deviceId = textIn(record, "id");
         }
         if (!self)
@@ -706,8 +698,7 @@ QCoro::Task<> PointController::_deactivate(Binding binding, QString token)
         if (binding.holds() && m_device) {
             deviceId = m_device->id;
         } else {
-            const QString mePath = QStringLiteral("/devices/me");
-            const QJsonObject record = objectOf(co_await cloud->get(mePath));
+            const QJsonObject record = co_await deviceRecordOf(cloud);
             deviceId = textIn(record, "id");
         }
         const QString deactivate = QStringLiteral("/devices/") + deviceId + QStringLiteral("/deactivate");

@@ -18,19 +18,6 @@ std::chrono::milliseconds steadyNow()
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-// An answer that should have carried a body of a known shape and did not.
-class MalformedAnswer : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-QJsonObject objectBody(const Answer &answer)
-{
-    if (!answer.body || !answer.body->isObject())
-        throw MalformedAnswer("the answer is not a JSON object");
-    return answer.body->toObject();
-}
-
 } // namespace
 
 PointController::PointController(CorvatLanguage *language, NetworkJoin *join, PrefsStore *prefs,
@@ -218,11 +205,10 @@ QCoro::Task<> PointController::_loadDevice()
     enum class Failed { none, unauthorized, server, offline, unexpected } failed = Failed::none;
     try {
         // 1-2.
-        const Answer answer = co_await binding.api->get(QStringLiteral("/devices/me"));
+        const QJsonObject body = co_await deviceRecordOf(binding.api);
         // An answer for a binding that is no longer in force is dropped.
         if (!binding.holds())
             co_return;
-        const QJsonObject body = objectBody(answer);
         if (body.value(QStringLiteral("kind")).toString() != u"CHECKIN_POINT") {
             co_await _forget(&Strings::notAPoint);
             co_return;
@@ -321,10 +307,9 @@ QCoro::Task<> PointController::_recheckDevice()
         m_deviceCheckedAt = m_monotonic();
         bool wasRevoked = false;
         try {
-            const Answer answer = co_await binding.api->get(QStringLiteral("/devices/me"));
+            const QJsonObject body = co_await deviceRecordOf(binding.api);
             if (!binding.holds())
                 co_return;
-            const QJsonObject body = objectBody(answer);
             // A record that does not read keeps the one already known.
             if (const auto loaded = PointDevice::fromJson(body)) {
                 m_device = loaded;
@@ -368,7 +353,7 @@ QCoro::Task<> PointController::refresh()
             const std::chrono::milliseconds arrived = monotonic();
             if (!binding.holds())
                 co_return;
-            const QJsonObject body = objectBody(answer);
+            const QJsonObject body = objectOf(answer);
             const QDateTime localArrived = now();
             auto fetched = PointCode::fromJson(body, 0ms);
             if (!fetched)

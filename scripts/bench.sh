@@ -5,6 +5,8 @@
 # Xvfb, and how soon the point shows each new code:
 #
 #   scripts/bench.sh [--runs 3] [--settle 10] [--seconds 60] [--renewals 10]
+#   scripts/bench.sh --only cost  the cost rows alone (CPU, PSS, first frames: some 7 min)
+#   scripts/bench.sh --only renewals  the renewal rows alone
 #   scripts/bench.sh --table      the table of the last measuring again
 #   scripts/bench.sh --soak HOURS the bound point alone for HOURS: its PSS and private memory
 #                                 each minute and their trends in MiB per hour from fits,
@@ -43,6 +45,7 @@ settle=10
 seconds=60
 renewals=10
 soak=""
+only=""
 inner=""
 table_only=""
 while [ $# -gt 0 ]; do
@@ -52,13 +55,18 @@ while [ $# -gt 0 ]; do
     --seconds) seconds="$2"; shift ;;
     --renewals) renewals="$2"; shift ;;
     --soak) soak="$2"; shift ;;
+    --only) only="$2"; shift ;;
     --inner) inner=1 ;;
     --table) table_only=1 ;;
-    -h|--help) sed -n "2,32p" "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n "2,34p" "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
 done
+case "$only" in
+  ""|cost|renewals) ;;
+  *) echo "bench.sh: --only takes cost or renewals" >&2; exit 2 ;;
+esac
 if [ "$renewals" -le 5 ]; then
   echo "bench.sh: --renewals must be above 5 (the first five are not counted)" >&2
   exit 2
@@ -97,6 +105,7 @@ table() {
     for (i = 1; i <= 5; ++i) { key = $1 SUBSEP names[i]; values[key, ++count[key]] = $(i + 1) }
   }
   $1 ~ /^renew-/ {
+    measured[$1] = 1
     for (i = 2; i <= NF && $i != "repeated"; ++i) { key = $1; values[key, ++count[key]] = $i }
     if ($i == "repeated") repeated[$1] += $(i + 1)
   }
@@ -125,6 +134,7 @@ table() {
     split("clocks agree|clock 5 min ahead|clock 5 min behind|clock set +5, -10 min", labels, "|")
     for (k = 1; k <= 4; ++k) {
       key = "renew-" clocks[k]
+      if (!(key in measured)) continue
       m = median(key); w = worst(key)
       line("renewal delay, " labels[k] " (ms)", m, "", "", "median <= 322", m == "nan" ? "none" : m + 0 <= 322 ? "met" : "MISSED")
       line("  worst of " count[key] " renewals (ms)", w, "", "", "<= 400", w == "nan" ? "none" : w + 0 <= 400 ? "met" : "MISSED")
@@ -147,7 +157,7 @@ if [ -z "$inner" ]; then
   mkdir -p "$work"
   # A session bus of its own with a Secret Service of its own: nothing of the desktop's.
   exec dbus-run-session -- "$0" --inner --runs "$runs" --settle "$settle" --seconds "$seconds" \
-    --renewals "$renewals" ${soak:+--soak "$soak"}
+    --renewals "$renewals" ${soak:+--soak "$soak"} ${only:+--only "$only"}
 fi
 
 # --- inside the private session ---------------------------------------------------------
@@ -359,17 +369,21 @@ if [ -n "$soak" ]; then
 fi
 
 : >"$results"
-for run in $(seq 1 "$runs"); do
-  echo "run $run of $runs: the reference and the point ..." >&2
-  echo "reference $(measure "reference-$run" "$reference")" >>"$results"
-  echo "point $(measure "point-$run" "$point" --kiosk)" >>"$results"
-done
-echo "the renewals: $renewals each with the clocks agreeing, 5 minutes ahead, 5 minutes behind, set while running ..." >&2
-echo "renew-agree $(renew agree 0 "")" >>"$results"
-# The computer 5 minutes ahead of the server: the server's clock 5 minutes behind.
-echo "renew-ahead $(renew ahead -300 "")" >>"$results"
-echo "renew-behind $(renew behind 300 "")" >>"$results"
-echo "renew-jump $(renew jump 0 jump)" >>"$results"
+if [ "$only" != renewals ]; then
+  for run in $(seq 1 "$runs"); do
+    echo "run $run of $runs: the reference and the point ..." >&2
+    echo "reference $(measure "reference-$run" "$reference")" >>"$results"
+    echo "point $(measure "point-$run" "$point" --kiosk)" >>"$results"
+  done
+fi
+if [ "$only" != cost ]; then
+  echo "the renewals: $renewals each with the clocks agreeing, 5 minutes ahead, 5 minutes behind, set while running ..." >&2
+  echo "renew-agree $(renew agree 0 "")" >>"$results"
+  # The computer 5 minutes ahead of the server: the server's clock 5 minutes behind.
+  echo "renew-ahead $(renew ahead -300 "")" >>"$results"
+  echo "renew-behind $(renew behind 300 "")" >>"$results"
+  echo "renew-jump $(renew jump 0 jump)" >>"$results"
+fi
 "$devserver" ctl clock 0 --data-dir "$data" >/dev/null
 
 echo

@@ -12,7 +12,8 @@ target_sources(corvat_ui PRIVATE
 set_source_files_properties(src/theme/CorvatMotion.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 
 # Inter, copied from the system's fonts-inter package into the library's resources
-# (:/corvat/fonts/Inter-<Face>.otf). Only the faces the screens use.
+# (:/corvat/fonts/Inter-<Face>.otf), stored uncompressed (CorvatFonts.cpp hands them to
+# the font database where they lie). Only the faces the screens use.
 set(CORVAT_INTER_DIR /usr/share/fonts/opentype/inter CACHE PATH "Folder holding Inter-*.otf (Debian package fonts-inter)")
 set(corvat_inter_files)
 foreach(face Regular Medium SemiBold Bold ExtraBold)
@@ -23,5 +24,5 @@ foreach(face Regular Medium SemiBold Bold ExtraBold)
   configure_file(${font_file} ${CMAKE_CURRENT_BINARY_DIR}/fonts/Inter-${face}.otf COPYONLY)
   list(APPEND corvat_inter_files ${CMAKE_CURRENT_BINARY_DIR}/fonts/Inter-${face}.otf)
 endforeach()
-qt_add_resources(corvat_ui corvat_fonts PREFIX /corvat/fonts
+qt_add_resources(corvat_ui corvat_fonts PREFIX /corvat/fonts OPTIONS --no-compress
   BASE ${CMAKE_CURRENT_BINARY_DIR}/fonts FILES ${corvat_inter_files})

@@ -10,7 +10,9 @@
 
 #include <cmath>
 
-std::optional<QrModules> encodeQr(const QString &text)
+namespace {
+
+std::optional<QrModules> encodeAnew(const QString &text)
 {
     if (text.isEmpty())
         return std::nullopt;
@@ -35,6 +37,21 @@ std::optional<QrModules> encodeQr(const QString &text)
     } catch (const qrcodegen::data_too_long &) {
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<QrModules> encodeQr(const QString &text)
+{
+    // Each new code is encoded when its answer is checked and again when it is drawn: the
+    // last text's modules are kept, so that the costly part, choosing the mask, runs once.
+    thread_local QString lastText;
+    thread_local std::optional<QrModules> last;
+    if (text != lastText) {
+        last = encodeAnew(text);
+        lastText = text;
+    }
+    return last;
 }
 
 QrPlacement placeQr(int modules, QSize box, int margin)

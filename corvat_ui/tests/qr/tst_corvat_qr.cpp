@@ -136,6 +136,24 @@ private slots:
         QVERIFY(!encodeQr(QString(3000, QLatin1Char('x'))));
     }
 
+    // The last text's modules are kept for the drawing that follows a code's check; texts
+    // in turn, and one that does not fit between two that do, each get their own.
+    void keepsOnlyTheLastText()
+    {
+        const QString first = QStringLiteral("https://checkin.tarvo.example/s/8F3A0C2B");
+        const QString second = QStringLiteral("https://checkin.tarvo.example/s/77AB10C4");
+        const auto a = encodeQr(first);
+        const auto b = encodeQr(second);
+        QVERIFY(a && b);
+        QCOMPARE(a->side, b->side);
+        QVERIFY(a->dark != b->dark);
+        QVERIFY(!encodeQr(QString(3000, QLatin1Char('x'))));
+        const auto again = encodeQr(first);
+        QVERIFY(again);
+        QVERIFY(again->dark == a->dark);
+        QVERIFY(encodeQr(second)->dark == b->dark);
+    }
+
     // Whole device pixels per module, the symbol centred in what the margin leaves.
     void placement_data()
     {

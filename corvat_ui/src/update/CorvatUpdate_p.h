@@ -108,9 +108,18 @@ public:
     bool openingStore = false;
     // The pending check (at most one) and the watchdog of the automatic launch.
     std::optional<QDateTime> nextCheckAt;
-    bool checkPending() const { return timer.isActive(); }
-    std::chrono::milliseconds checkDelay() const { return timer.intervalAsDuration(); }
-    bool watchdogPending() const { return watchdog.isActive(); }
+    bool checkPending() const
+    {
+        return timer.isActive();
+    }
+    std::chrono::milliseconds checkDelay() const
+    {
+        return timer.intervalAsDuration();
+    }
+    bool watchdogPending() const
+    {
+        return watchdog.isActive();
+    }
 
     // Operations of CorvatUpdate.
     QCoro::Task<> prepare();

@@ -7,6 +7,7 @@
 #include "theme/SharedPreferencesThemeStore.h"
 #include "update/CorvatUpdate.h"
 #include "update/CorvatUpdate_p.h"
+#include "update/CorvatUpdateViewModel.h"
 #include "widgets/CorvatModals.h"
 #include "widgets/CorvatSharedTexts.h"
 #include "widgets/CorvatTextScale.h"
@@ -283,6 +284,66 @@ private slots:
         scene.settle();
         QVERIFY(!QmlScene::findIn(scene.window().contentItem(), "update-required"));
         QVERIFY(scene.find("screen")->isVisible());
+    }
+
+    // The view-model announces a group only when what it gives changes: the bar's
+    // bindings are not woken by the test-server word, nor the cover's by the bar, and a
+    // value set again wakes nothing.
+    void viewModelAnnouncesOnlyWhatChanged()
+    {
+        CorvatUpdateViewModel look;
+        QSignalSpy cover(&look, &CorvatUpdateViewModel::coverChanged);
+        QSignalSpy testServer(&look, &CorvatUpdateViewModel::testServerChanged);
+        QSignalSpy bar(&look, &CorvatUpdateViewModel::barChanged);
+        QSignalSpy required(&look, &CorvatUpdateViewModel::requiredChanged);
+        QSignalSpy version(&look, &CorvatUpdateViewModel::versionLineChanged);
+        const auto counts = [&] {
+            return QList<qsizetype>{cover.count(), testServer.count(), bar.count(), required.count(), version.count()};
+        };
+        const auto reset = [&] {
+            for (QSignalSpy *spy : {&cover, &testServer, &bar, &required, &version})
+                spy->clear();
+        };
+
+        look.setUpdate(update.get());
+        QCOMPARE(look.versionLine().value("value").toString(), QStringLiteral("0.1.0, сборка 17"));
+        QCOMPARE(look.cover(), QString());
+        reset();
+
+        inside(*update)->setServerEnvironment(QStringLiteral("staging"));
+        QVERIFY(look.testServer());
+        QCOMPARE(counts(), (QList<qsizetype>{0, 1, 0, 0, 0}));
+        inside(*update)->setServerEnvironment(QStringLiteral("development"));
+        QCOMPARE(counts(), (QList<qsizetype>{0, 1, 0, 0, 0}));
+        reset();
+
+        inside(*update)->setState(State::ready);
+        QVERIFY(look.barShown());
+        QCOMPARE(look.barAction(), QStringLiteral("now"));
+        QCOMPARE(counts(), (QList<qsizetype>{0, 0, 1, 0, 0}));
+        reset();
+
+        inside(*update)->setRequiredVersion(QStringLiteral("0.2.0"));
+        QCOMPARE(look.cover(), QStringLiteral("required"));
+        QCOMPARE(look.requiredParts().value(1).toMap().value("text").toString(),
+                 QStringLiteral("Сейчас версия 0.1.0, нужна 0.2.0 или новее"));
+        QCOMPARE(counts(), (QList<qsizetype>{1, 0, 0, 1, 0}));
+        reset();
+        inside(*update)->setRequiredVersion(QStringLiteral("0.2.0"));
+        QCOMPARE(counts(), (QList<qsizetype>{0, 0, 0, 0, 0}));
+
+        // Another language: the texts, not the cover nor the bar's keys.
+        useLanguage(QStringLiteral("kk"));
+        QCOMPARE(counts(), (QList<qsizetype>{0, 0, 0, 1, 1}));
+        QCOMPARE(look.versionLine().value("label").toString(), CorvatSharedTexts::instance()->strings().aboutVersion());
+        reset();
+
+        // The controller gone: nothing to show.
+        update.reset();
+        QCOMPARE(look.cover(), QString());
+        QVERIFY(!look.barShown() && !look.testServer());
+        QVERIFY(look.requiredParts().isEmpty() && look.versionLine().isEmpty());
+        QCOMPARE(counts(), (QList<qsizetype>{1, 1, 1, 1, 1}));
     }
 
     void testServerBar()

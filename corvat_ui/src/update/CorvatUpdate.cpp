@@ -43,18 +43,18 @@ QCoro::Task<std::optional<QJsonValue>> versionWithin(const CorvatUpdate::ServerV
     if (!ask)
         co_return std::nullopt;
     auto race = std::make_shared<ServerVersionRace>();
-    runDetached(
-        [](std::shared_ptr<ServerVersionRace> state, QCoro::Task<std::optional<QJsonValue>> task) -> QCoro::Task<> {
-            auto end = qScopeGuard([&state] {
-                state->finished = true;
-                emit state->finish.done();
-            });
-            try {
-                state->result = co_await std::move(task);
-            } catch (...) {
-                qCWarning(corvatUpdate) << "the server's version answer failed:" << CorvatUpdatePrivate::caught();
-            }
-        }(race, ask()));
+    runDetached([](std::shared_ptr<ServerVersionRace> state,
+                   QCoro::Task<std::optional<QJsonValue>> task) -> QCoro::Task<> {
+        auto end = qScopeGuard([&state] {
+            state->finished = true;
+            emit state->finish.done();
+        });
+        try {
+            state->result = co_await std::move(task);
+        } catch (...) {
+            qCWarning(corvatUpdate).noquote() << "the server's version answer failed:" << CorvatUpdatePrivate::caught();
+        }
+    }(race, ask()));
     if (!race->finished)
         co_await qCoro(&race->finish, &Finish::done, timeout);
     if (!race->finished)
@@ -356,7 +356,7 @@ QCoro::Task<> CorvatUpdatePrivate::prepare()
         co_await installer.forget(appKey);
     } catch (...) {
         // 5. Nothing changes.
-        qCWarning(corvatUpdate) << "the kept update could not be read or forgotten:" << caught();
+        qCWarning(corvatUpdate).noquote() << "the kept update could not be read or forgotten:" << caught();
     }
 }
 
@@ -376,7 +376,7 @@ QCoro::Task<> CorvatUpdatePrivate::start()
             const KeptUpdate update = *keptUpdate;
             co_await installer.run(update.bytes, update.release.fileName());
         } catch (...) {
-            qCWarning(corvatUpdate) << "the kept installer did not start:" << caught();
+            qCWarning(corvatUpdate).noquote() << "the kept installer did not start:" << caught();
             launched = false;
         }
         if (launched)
@@ -517,7 +517,7 @@ QCoro::Task<> CorvatUpdatePrivate::askEnvironment()
             if (response.status == 200 && isEnvironmentWord(text))
                 word = text;
         } catch (...) {
-            qCWarning(corvatUpdate) << "the server's environment could not be read:" << caught();
+            qCWarning(corvatUpdate).noquote() << "the server's environment could not be read:" << caught();
             // 3. The same server as last time keeps its word through a failure.
             if (alive.expired() || address == lastEnvironmentAddress)
                 co_return;
@@ -589,7 +589,7 @@ QCoro::Task<> CorvatUpdatePrivate::download(bool loud)
         }
     } catch (...) {
         // 6. The manifest did not come, or the installer could not be kept.
-        qCWarning(corvatUpdate) << "the update did not download:" << caught();
+        qCWarning(corvatUpdate).noquote() << "the update did not download:" << caught();
         if (alive.expired())
             co_return;
         if (state == State::downloading || loud)
@@ -630,7 +630,7 @@ QCoro::Task<> CorvatUpdatePrivate::install()
         const KeptUpdate update = *keptUpdate;
         co_await installer.run(update.bytes, update.release.fileName());
     } catch (...) {
-        qCWarning(corvatUpdate) << "the installer did not start:" << caught();
+        qCWarning(corvatUpdate).noquote() << "the installer did not start:" << caught();
         startedInstaller = false;
     }
     if (!startedInstaller)

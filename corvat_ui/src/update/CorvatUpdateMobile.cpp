@@ -36,7 +36,7 @@ QCoro::Task<> CorvatUpdatePrivate::findFile(bool loud)
             setState(State::failed);
         }
     } catch (...) {
-        qCWarning(corvatUpdate) << "the release to download by hand was not found:" << caught();
+        qCWarning(corvatUpdate).noquote() << "the release to download by hand was not found:" << caught();
         if (!alive.expired() && loud)
             setState(State::failed);
     }
@@ -101,7 +101,7 @@ QCoro::Task<bool> CorvatUpdatePrivate::tryOpen(QList<QUrl> links)
                 co_return true;
         } catch (...) {
             // The next link, then.
-            qCWarning(corvatUpdate) << "could not open" << link << caught();
+            qCWarning(corvatUpdate).noquote() << "could not open" << link << caught();
         }
     }
     co_return false;
@@ -178,7 +178,7 @@ QCoro::Task<std::optional<qint64>> CorvatUpdatePrivate::appStoreId()
                 co_return trackId.toInteger();
         } catch (...) {
             // The next attempt.
-            qCWarning(corvatUpdate) << "the store lookup failed:" << caught();
+            qCWarning(corvatUpdate).noquote() << "the store lookup failed:" << caught();
         }
     }
     co_return std::nullopt;

@@ -11,8 +11,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -226,6 +228,30 @@ private slots:
         QCOMPARE(update->requiredVersion().value_or(QString()), requiredVersion);
         QCOMPARE(update->requiredVersion().has_value(), !requiredVersion.isEmpty());
         QCOMPARE(update->blocked(), blocked);
+    }
+
+    // A failure the controller gets over leaves a trace in corvat.update and nowhere
+    // else: nothing is written by default, the failure's own words once the category is on.
+    void failuresItGetsOverAreRecorded()
+    {
+        World world;
+        world.versionFails = true;
+        world.server.on("GET", manifestPath, Reply::drop());
+        auto update = world.make();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QVERIFY(!await(inside(*update)->askServer()));
+        await(update->install());
+        QCOMPARE(update->state(), State::failed);
+
+        QLoggingCategory::setFilterRules(QStringLiteral("corvat.update.warning=true"));
+        const auto off = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("version answer failed: the server is down")));
+        QVERIFY(!await(inside(*update)->askServer()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not download: .+")));
+        update->again();
+        await(update->install());
+        QCOMPARE(update->state(), State::failed);
     }
 
     void serverThatDoesNotAnswerLiftsTheBlock_data()

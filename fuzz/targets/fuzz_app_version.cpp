@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // it is newer (the canned network has none to give).
     {
         const auto update = controller(CorvatInstallSource::unknown, network, bytes);
-        const std::optional<AppVersion> listed = AppVersion::latestOf(bytes, update->appKey());
+        const std::optional<AppVersion> listed = AppVersion::latestOf(bytes, inside(*update)->appKey);
         if (listed)
             check(*listed);
         QCoro::waitFor(inside(*update)->download(false));

@@ -132,11 +132,6 @@ CorvatUpdate::~CorvatUpdate() = default;
 
 // --- What it shows -------------------------------------------------------------------
 
-QString CorvatUpdate::appKey() const
-{
-    return d->appKey;
-}
-
 QString CorvatUpdate::version() const
 {
     return d->version;
@@ -160,11 +155,6 @@ QString CorvatUpdate::packageId() const
 CorvatAppInfo CorvatUpdate::info() const
 {
     return CorvatAppInfo{d->version, d->build, d->source, d->packageId};
-}
-
-const WindowsUpdateInstaller &CorvatUpdate::installer() const
-{
-    return d->installer;
 }
 
 CorvatUpdate::State CorvatUpdate::state() const

@@ -13,7 +13,6 @@
 #include <optional>
 
 class CorvatUpdatePrivate;
-class WindowsUpdateInstaller;
 
 // Keeps the running application current and tells the screens what to show about it:
 // the version the point's server still accepts, the server's environment word, a newer
@@ -53,13 +52,11 @@ public:
     ~CorvatUpdate() override;
 
     // Fixed by the build.
-    QString appKey() const;
     QString version() const;
     qint64 build() const;
     CorvatInstallSource source() const;
     QString packageId() const;
     CorvatAppInfo info() const;
-    const WindowsUpdateInstaller &installer() const;
 
     // What the screens show.
     State state() const;

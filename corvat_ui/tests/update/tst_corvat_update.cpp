@@ -386,7 +386,7 @@ private slots:
         QCOMPARE(inside(*update)->keptUpdate->release, release);
         QVERIFY(!inside(*update)->keptUpdate->tried);
         QCOMPARE(world.downloads(), 1);
-        const std::optional<KeptUpdate> onDisk = await(update->installer().kept("checkin"));
+        const std::optional<KeptUpdate> onDisk = await(inside(*update)->installer.kept("checkin"));
         QCOMPARE(onDisk->bytes, bytes);
         // Not started: no next check is scheduled by a check of its own.
         QVERIFY(!inside(*update)->checkPending());
@@ -561,7 +561,7 @@ private slots:
         await(update->check());
         QCOMPARE(seen.seen, (QStringList{"downloading", "ready"}));
         QCOMPARE(inside(*update)->keptUpdate->release.version, QStringLiteral("0.2.0"));
-        QCOMPARE(await(update->installer().kept("checkin"))->release.version, QStringLiteral("0.2.0"));
+        QCOMPARE(await(inside(*update)->installer.kept("checkin"))->release.version, QStringLiteral("0.2.0"));
     }
 
     void nothingNewerToInstall_data()
@@ -600,7 +600,7 @@ private slots:
         world.server.on("GET", environmentPath, Reply::text(200, "staging"));
         auto update = world.make(0);
         QVERIFY(!update->enabled());
-        await(update->installer().keep("checkin", world.publish("MZ 0.2.0"), "MZ 0.2.0"));
+        await(inside(*update)->installer.keep("checkin", world.publish("MZ 0.2.0"), "MZ 0.2.0"));
         await(update->prepare());
         QCOMPARE(update->state(), State::none);
         await(update->start());
@@ -682,7 +682,7 @@ private slots:
         QCOMPARE(lines.value(0), QStringLiteral("arg:/SILENT"));
         QCOMPARE(lines.value(3), QStringLiteral("arg:/CLOSEAPPLICATIONS"));
         // The button neither marks it tried nor arms the watchdog.
-        QVERIFY(!await(update->installer().kept("checkin"))->tried);
+        QVERIFY(!await(inside(*update)->installer.kept("checkin"))->tried);
         QVERIFY(!inside(*update)->watchdogPending());
         QCOMPARE(update->state(), State::installing);
     }
@@ -810,7 +810,7 @@ private slots:
         world.versionAnswer = required("0.2.0");
         auto update = world.make();
         inside(*update)->windowsInstallers = false;
-        await(update->installer().keep("checkin", world.publish(recordingInstaller), recordingInstaller));
+        await(inside(*update)->installer.keep("checkin", world.publish(recordingInstaller), recordingInstaller));
         await(update->prepare());
         QVERIFY(!update->launching());
         QCOMPARE(update->state(), State::none);
@@ -831,8 +831,8 @@ private slots:
     {
         World world;
         auto update = world.make();
-        await(update->installer().keep("checkin", world.publish(recordingInstaller), recordingInstaller));
-        await(update->installer().tried("checkin"));
+        await(inside(*update)->installer.keep("checkin", world.publish(recordingInstaller), recordingInstaller));
+        await(inside(*update)->installer.tried("checkin"));
         await(update->prepare());
         QCOMPARE(update->state(), State::ready);
         QVERIFY(!update->launching());
@@ -849,7 +849,7 @@ private slots:
         World world;
         auto update = world.make();
         inside(*update)->launchWatchdog = 1500ms;
-        await(update->installer().keep("checkin", world.publish(recordingInstaller), recordingInstaller));
+        await(inside(*update)->installer.keep("checkin", world.publish(recordingInstaller), recordingInstaller));
         await(update->prepare());
         QCOMPARE(update->state(), State::installing);
         QVERIFY(update->launching());
@@ -859,7 +859,7 @@ private slots:
         QCOMPARE(lines.mid(0, 4),
                  (QStringList{"arg:/SILENT", "arg:/SUPPRESSMSGBOXES", "arg:/NORESTART", "arg:/CLOSEAPPLICATIONS"}));
         QVERIFY(lines.value(4).startsWith("arg:/LOG="));
-        QVERIFY(await(update->installer().kept("checkin"))->tried);
+        QVERIFY(await(inside(*update)->installer.kept("checkin"))->tried);
         // No checks while the installer is expected to close the application.
         QCOMPARE(world.versionCalls, 0);
         QCOMPARE(inside(*update)->resumeListeners, 0);
@@ -890,7 +890,7 @@ private slots:
         World world;
         auto update = world.make();
         const QByteArray bytes = "MZ no program here";
-        await(update->installer().keep("checkin", world.publish(bytes), bytes));
+        await(inside(*update)->installer.keep("checkin", world.publish(bytes), bytes));
         await(update->prepare());
         QVERIFY(update->launching());
         QCOMPARE(CorvatUpdateLook::coverOf(update.get()), QStringLiteral("launch"));
@@ -902,7 +902,7 @@ private slots:
         QVERIFY(CorvatUpdateLook::barShown(*update));
         QCOMPARE(CorvatUpdateLook::barMessageKey(*update), QStringLiteral("updateAvailable"));
         QCOMPARE(CorvatUpdateLook::barAction(*update), QStringLiteral("now"));
-        QVERIFY(await(update->installer().kept("checkin"))->tried);
+        QVERIFY(await(inside(*update)->installer.kept("checkin"))->tried);
         runEventLoopUntil([&] { return inside(*update)->checksRunning == 0 && world.versionCalls == 1; }, 5s);
         QCOMPARE(inside(*update)->resumeListeners, 1);
 
@@ -910,7 +910,7 @@ private slots:
         QCOMPARE(update->state(), State::failed);
         QCOMPARE(CorvatUpdateLook::barMessageKey(*update), QStringLiteral("updateFailed"));
         QCOMPARE(CorvatUpdateLook::barAction(*update), QStringLiteral("retry"));
-        const std::optional<KeptUpdate> kept = await(update->installer().kept("checkin"));
+        const std::optional<KeptUpdate> kept = await(inside(*update)->installer.kept("checkin"));
         QVERIFY(kept && kept->tried);
         QCOMPARE(kept->bytes, bytes);
         World::quiet(*update);
@@ -938,7 +938,7 @@ private slots:
         World world;
         auto update = world.make();
         const AppVersion release = world.publish("MZ", version, build);
-        await(update->installer().keep("checkin", release, damaged ? QByteArray("MX") : QByteArray("MZ")));
+        await(inside(*update)->installer.keep("checkin", release, damaged ? QByteArray("MX") : QByteArray("MZ")));
         QSignalSpy changed(update.get(), &CorvatUpdate::changed);
         await(update->prepare());
         QCOMPARE(changed.count(), 0);

@@ -181,7 +181,7 @@ private slots:
         QVERIFY(update->launching());
         QCOMPARE(update->state(), State::installing);
         await(update->start());
-        QVERIFY(await(update->installer().kept("checkin"))->tried);
+        QVERIFY(await(inside(*update)->installer.kept("checkin"))->tried);
         const QStringList runs = QDir(m_local.filePath("tmp")).entryList({"tarvo-update*"}, QDir::Dirs);
         QCOMPARE(runs.size(), 1);
         runEventLoopUntil([&] { return QFileInfo(record).size() > 0; }, 10s);
@@ -215,9 +215,9 @@ private slots:
         await(update->check());
         QCOMPARE(update->state(), State::ready);
         QCOMPARE(inside(*update)->keptUpdate->release.version, QStringLiteral("0.2.0"));
-        QCOMPARE(await(update->installer().kept("checkin"))->release.version, QStringLiteral("0.2.0"));
+        QCOMPARE(await(inside(*update)->installer.kept("checkin"))->release.version, QStringLiteral("0.2.0"));
         // With nothing kept: nothing, and the update button fails.
-        await(update->installer().forget("checkin"));
+        await(inside(*update)->installer.forget("checkin"));
         auto fresh = controller();
         await(fresh->check());
         QCOMPARE(fresh->state(), State::none);
@@ -282,7 +282,7 @@ private slots:
         }
         QCOMPARE(update->state(), State::ready);
         QCOMPARE(inside(*update)->keptUpdate->release.version, QStringLiteral("0.4.0"));
-        const std::optional<KeptUpdate> before = await(update->installer().kept("checkin"));
+        const std::optional<KeptUpdate> before = await(inside(*update)->installer.kept("checkin"));
         QVERIFY(before);
         QCOMPARE(before->release.version, QStringLiteral("0.4.0"));
         QCOMPARE(sha256Of(before->bytes), before->release.sha256);
@@ -294,7 +294,7 @@ private slots:
         }
 
         // Nothing kept any more: the loud form.
-        await(update->installer().forget("checkin"));
+        await(inside(*update)->installer.forget("checkin"));
         auto next = controller();
         await(next->prepare());
         QVERIFY(!next->launching());
@@ -315,7 +315,7 @@ private slots:
         QCOMPARE(next->state(), State::none);
         await(next->check());
         QCOMPARE(next->state(), State::ready);
-        const std::optional<KeptUpdate> kept = await(next->installer().kept("checkin"));
+        const std::optional<KeptUpdate> kept = await(inside(*next)->installer.kept("checkin"));
         QVERIFY(kept);
         QCOMPARE(kept->release.sha256, newer.value("sha256").toString());
         QCOMPARE(sha256Of(kept->bytes), kept->release.sha256);
@@ -341,7 +341,7 @@ private slots:
         await(update->check());
         QCOMPARE(update->state(), State::ready);
         quiet(*update);
-        const std::optional<KeptUpdate> sound = await(update->installer().kept("checkin"));
+        const std::optional<KeptUpdate> sound = await(inside(*update)->installer.kept("checkin"));
         QVERIFY(sound);
         const QString installer = updateFolder() + "/" + sound->release.fileName();
         if (damage == QLatin1String("byte")) {
@@ -370,7 +370,7 @@ private slots:
 
         await(next->start());
         QCOMPARE(next->state(), State::ready);
-        const std::optional<KeptUpdate> kept = await(next->installer().kept("checkin"));
+        const std::optional<KeptUpdate> kept = await(inside(*next)->installer.kept("checkin"));
         QVERIFY(kept);
         QVERIFY(!kept->tried);
         QCOMPARE(sha256Of(kept->bytes), kept->release.sha256);
@@ -389,7 +389,7 @@ private slots:
         QSKIP("the Windows program runs its installers");
 #endif
         const QJsonObject published = control("publish", {{"version", "0.6.0"}, {"build", 22}});
-        const std::optional<KeptUpdate> before = await(controller()->installer().kept("checkin"));
+        const std::optional<KeptUpdate> before = await(inside(*controller())->installer.kept("checkin"));
         QVERIFY(before && !before->tried);
         const QStringList files = QDir(updateFolder()).entryList(QDir::Files, QDir::Name);
         const QString record = m_local.filePath(QStringLiteral("linux-record"));

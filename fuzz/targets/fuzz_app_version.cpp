@@ -12,6 +12,7 @@
 #include "connect/JsonText.h"
 #include "update/AppVersion.h"
 #include "update/CorvatUpdate.h"
+#include "update/CorvatUpdate_p.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -19,6 +20,12 @@
 #include <cstdlib>
 
 namespace {
+
+// The controller's inside: its settings, its steps and what it keeps.
+CorvatUpdatePrivate *inside(CorvatUpdate &update)
+{
+    return CorvatUpdatePrivate::get(&update);
+}
 
 const QString running = QStringLiteral("0.1.0");
 constexpr qint64 runningBuild = 17;
@@ -50,12 +57,12 @@ std::unique_ptr<CorvatUpdate> controller(CorvatInstallSource source, CannedNetwo
     auto update = std::make_unique<CorvatUpdate>(
         [] { return std::optional<QString>(); }, running, runningBuild, source, QStringLiteral("kz.tarvo.checkin"),
         []() -> QCoro::Task<std::optional<QJsonValue>> { co_return std::nullopt; });
-    update->manifestUrl = manifestAddress.toString();
-    update->client = &network;
+    inside(*update)->manifestUrl = manifestAddress.toString();
+    inside(*update)->client = &network;
     // The installer path is taken on every platform here, and its installer asked of the
     // canned network too, which has none to give.
-    update->windowsInstallers = true;
-    update->fetchInstaller = [&network](InstallerRequest request) -> QCoro::Task<InstallerDownload> {
+    inside(*update)->windowsInstallers = true;
+    inside(*update)->fetchInstaller = [&network](InstallerRequest request) -> QCoro::Task<InstallerDownload> {
         network.asked.append(request.url);
         co_return InstallerDownload{};
     };
@@ -86,31 +93,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // it is newer (the canned network has none to give).
     {
         const auto update = controller(CorvatInstallSource::unknown, network, bytes);
-        const std::optional<AppVersion> listed = AppVersion::latestOf(bytes, update->appKey);
+        const std::optional<AppVersion> listed = AppVersion::latestOf(bytes, inside(*update)->appKey);
         if (listed)
             check(*listed);
-        QCoro::waitFor(update->_download(false));
+        QCoro::waitFor(inside(*update)->download(false));
         settle();
         const bool newer = listed && listed->isNewerThan(running, runningBuild);
         if (network.asked.value(0) != manifestAddress || network.asked.size() > (newer ? 2 : 1))
             std::abort();
         if (network.asked.size() == 2 && network.asked[1] != listed->url)
             std::abort();
-        if (update->state != CorvatUpdate::State::none || update->keptUpdate)
+        if (update->state() != CorvatUpdate::State::none || inside(*update)->keptUpdate)
             std::abort();
     }
 
     // The mobile path: the release found is one of its own list, and newer.
     {
         const auto update = controller(CorvatInstallSource::server, network, bytes);
-        QCoro::waitFor(update->_findFile(false));
+        QCoro::waitFor(inside(*update)->findFile(false));
         settle();
-        if (update->latestRelease) {
-            check(*update->latestRelease);
-            if (!update->latestRelease->isNewerThan(running, runningBuild)
-                || update->state != CorvatUpdate::State::available)
+        if (inside(*update)->latestRelease) {
+            check(*inside(*update)->latestRelease);
+            if (!inside(*update)->latestRelease->isNewerThan(running, runningBuild)
+                || update->state() != CorvatUpdate::State::available)
                 std::abort();
-        } else if (update->state != CorvatUpdate::State::none) {
+        } else if (update->state() != CorvatUpdate::State::none) {
             std::abort();
         }
     }

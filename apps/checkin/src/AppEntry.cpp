@@ -33,7 +33,7 @@ namespace {
 QCoro::Task<> startInOrder(QPointer<PointController> controller, QPointer<CorvatUpdate> update)
 {
     // An installer kept to be started now asks no server: it does not wait.
-    if (CorvatUpdate *kept = update.data(); kept != nullptr && kept->launching) {
+    if (CorvatUpdate *kept = update.data(); kept != nullptr && kept->launching()) {
         QCoro::Task<> launching = kept->start();
         co_await std::move(launching);
     }

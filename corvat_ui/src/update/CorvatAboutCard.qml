@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvat
 
@@ -13,8 +15,9 @@ Column {
     // The controller of the scope above, taken once when the card is made.
     property CorvatUpdate _update: null
 
-    readonly property var lines: (CorvatSharedTexts.code, CorvatUpdateLook.about(rows, _update))
-    readonly property bool stacked: CorvatUpdateLook.aboutStack(width, CorvatTextScale.value)
+    readonly property CorvatUpdateViewModel look: CorvatUpdateViewModel { update: card._update }
+    readonly property var lines: CorvatUpdateLook.about(card.rows, card.look.versionLine)
+    readonly property bool stacked: CorvatUpdateLook.aboutStack(card.width, CorvatTextScale.value)
 
     Component.onCompleted: _update = CorvatUpdateLook.maybeOf(card)
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvat
 
@@ -7,12 +9,12 @@ import Corvat
 CorvatSheet {
     id: sheet
 
-    title: CorvatSharedTexts.t.deleteAccount
+    title: CorvatSharedTexts.p.text("deleteAccount")
 
     CorvatText {
         objectName: "deleteAccountDevice"
         width: parent ? parent.width : 0
-        text: CorvatSharedTexts.t.deleteAccountDevice
+        text: CorvatSharedTexts.p.text("deleteAccountDevice")
         font: CorvatTextScale.scaled.font(15)
         lineHeight: 1.4
         color: CorvatTheme.neutrals.textSecondary
@@ -21,7 +23,7 @@ CorvatSheet {
 
     action: CorvatButton {
         objectName: "deleteAccountClose"
-        label: CorvatSharedTexts.t.close
+        label: CorvatSharedTexts.p.text("close")
         kind: "secondary"
         onPressed: sheet.close()
     }

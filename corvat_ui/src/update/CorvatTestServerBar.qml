@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Corvat
@@ -31,7 +33,7 @@ Rectangle {
         CorvatText {
             id: label
             Layout.fillWidth: true
-            text: CorvatSharedTexts.t.testServer
+            text: CorvatSharedTexts.p.text("testServer")
             font: CorvatTextScale.scaled.font(14, 600)
             color: CorvatTheme.attention.foreground
             wrapMode: Text.Wrap

@@ -1,23 +1,20 @@
 #include "CorvatUpdate.h"
 
+#include "CorvatUpdate_p.h"
 #include "connect/HttpExchange.h"
-#include "connect/JsonText.h"
+#include "platform/CorvatLog.h"
 #include "platform/Detached.h"
 #include "update/InstallerFetch.h"
 
 #include <QCoroSignal>
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHostAddress>
-#include <QJsonArray>
 #include <QJsonObject>
-#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QUrlQuery>
 
 #include <exception>
 #include <memory>
@@ -39,21 +36,25 @@ struct ServerVersionRace {
 };
 
 // The server's version answer, or none when it fails or takes longer than `timeout`.
-// A late answer is dropped when it comes.
+// A late answer is dropped when it comes; a failure is recorded and counts as none.
 QCoro::Task<std::optional<QJsonValue>> versionWithin(const CorvatUpdate::ServerVersion &ask,
                                                      std::chrono::milliseconds timeout)
 {
     if (!ask)
         co_return std::nullopt;
     auto race = std::make_shared<ServerVersionRace>();
-    runDetached(
-        [](std::shared_ptr<ServerVersionRace> state, QCoro::Task<std::optional<QJsonValue>> task) -> QCoro::Task<> {
-            auto end = qScopeGuard([&state] {
-                state->finished = true;
-                emit state->finish.done();
-            });
+    runDetached([](std::shared_ptr<ServerVersionRace> state,
+                   QCoro::Task<std::optional<QJsonValue>> task) -> QCoro::Task<> {
+        auto end = qScopeGuard([&state] {
+            state->finished = true;
+            emit state->finish.done();
+        });
+        try {
             state->result = co_await std::move(task);
-        }(race, ask()));
+        } catch (...) {
+            qCWarning(corvatUpdate).noquote() << "the server's version answer failed:" << CorvatUpdatePrivate::caught();
+        }
+    }(race, ask()));
     if (!race->finished)
         co_await qCoro(&race->finish, &Finish::done, timeout);
     if (!race->finished)
@@ -66,20 +67,6 @@ QString sha256Hex(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-// Where the manifest and the installers may come from: https, or plain http to this
-// machine only (the development server).
-bool isUpdateAddress(const QUrl &url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    return url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-        || QHostAddress(url.host()).isLoopback();
-}
-
 bool isEnvironmentWord(const QString &text)
 {
     static const QRegularExpression pattern(
@@ -87,9 +74,43 @@ bool isEnvironmentWord(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
+// Stores `next` in `field`; true when that changed it.
+template<typename T>
+bool assign(T &field, T next)
+{
+    if (field == next)
+        return false;
+    field = std::move(next);
+    return true;
+}
+
 } // namespace
 
-// --- Construction and derived values ------------------------------------------------
+// --- Construction --------------------------------------------------------------------
+
+CorvatUpdatePrivate::CorvatUpdatePrivate(CorvatUpdate *owner, CorvatUpdate::ServerAddress address,
+                                         QString runningVersion, qint64 runningBuild, CorvatInstallSource installSource,
+                                         QString storePackageId, CorvatUpdate::ServerVersion askVersion)
+    : q(owner)
+    , version(std::move(runningVersion))
+    , build(runningBuild)
+    , source(installSource)
+    , packageId(std::move(storePackageId))
+    , serverAddress(std::move(address))
+    , serverVersion(std::move(askVersion))
+{
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, q, [this] { runDetached(check()); });
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, q, [this] { launchDidNotHappen(); });
+}
+
+CorvatUpdatePrivate::~CorvatUpdatePrivate()
+{
+    // A fetch under way ends at once, and its step with it, without touching this.
+    if (fetch)
+        fetch->cancel();
+}
 
 CorvatUpdate *CorvatUpdate::released(ServerAddress serverAddress, const CorvatAppInfo &info,
                                      ServerVersion serverVersion, QObject *parent)
@@ -102,60 +123,103 @@ CorvatUpdate::CorvatUpdate(ServerAddress address, QString runningVersion, qint64
                            CorvatInstallSource installSource, QString storePackageId, ServerVersion askVersion,
                            QObject *parent)
     : QObject(parent)
-    , version(std::move(runningVersion))
-    , build(runningBuild)
-    , source(installSource)
-    , packageId(std::move(storePackageId))
-    , serverAddress(std::move(address))
-    , serverVersion(std::move(askVersion))
+    , d(std::make_unique<CorvatUpdatePrivate>(this, std::move(address), std::move(runningVersion), runningBuild,
+                                              installSource, std::move(storePackageId), std::move(askVersion)))
 {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { runDetached(check()); });
-    m_watchdog.setSingleShot(true);
-    connect(&m_watchdog, &QTimer::timeout, this, &CorvatUpdate::_launchDidNotHappen);
 }
 
-CorvatUpdate::~CorvatUpdate()
+CorvatUpdate::~CorvatUpdate() = default;
+
+// --- What it shows -------------------------------------------------------------------
+
+QString CorvatUpdate::version() const
 {
-    // A fetch under way ends at once, and its step with it, without touching this.
-    if (m_fetch)
-        m_fetch->cancel();
+    return d->version;
 }
 
-bool CorvatUpdate::enabled() const
+qint64 CorvatUpdate::build() const
 {
-    return windowsInstallers && source != CorvatInstallSource::server && build >= 1;
+    return d->build;
 }
 
-bool CorvatUpdate::downloads() const
+CorvatInstallSource CorvatUpdate::source() const
 {
-    return source == CorvatInstallSource::server && build > 0;
+    return d->source;
 }
 
-bool CorvatUpdate::blocked() const
+QString CorvatUpdate::packageId() const
 {
-    return requiredVersion && !version.isEmpty() && compareAppVersions(version, *requiredVersion) < 0;
-}
-
-bool CorvatUpdate::testServer() const
-{
-    return serverEnvironment && *serverEnvironment != QLatin1String("production");
-}
-
-bool CorvatUpdate::opensStore() const
-{
-    return (source == CorvatInstallSource::googlePlay && !packageId.isEmpty())
-        || source == CorvatInstallSource::appStore || source == CorvatInstallSource::testFlight;
+    return d->packageId;
 }
 
 CorvatAppInfo CorvatUpdate::info() const
 {
-    return CorvatAppInfo{version, build, source, packageId};
+    return CorvatAppInfo{d->version, d->build, d->source, d->packageId};
 }
 
-bool CorvatUpdate::sound(const KeptUpdate &update)
+CorvatUpdate::State CorvatUpdate::state() const
 {
-    return sha256Hex(update.bytes) == update.release.sha256;
+    return d->state;
+}
+
+bool CorvatUpdate::launching() const
+{
+    return d->launching;
+}
+
+bool CorvatUpdate::dismissed() const
+{
+    return d->dismissed;
+}
+
+bool CorvatUpdate::checking() const
+{
+    return d->checking;
+}
+
+std::optional<QString> CorvatUpdate::requiredVersion() const
+{
+    return d->requiredVersion;
+}
+
+std::optional<QString> CorvatUpdate::serverEnvironment() const
+{
+    return d->serverEnvironment;
+}
+
+bool CorvatUpdate::storeFailed() const
+{
+    return d->storeFailed;
+}
+
+bool CorvatUpdate::enabled() const
+{
+    return d->windowsInstallers && d->source != CorvatInstallSource::server && d->build >= 1;
+}
+
+bool CorvatUpdate::downloads() const
+{
+    return d->source == CorvatInstallSource::server && d->build > 0;
+}
+
+bool CorvatUpdate::blocked() const
+{
+    return d->requiredVersion && !d->version.isEmpty() && compareAppVersions(d->version, *d->requiredVersion) < 0;
+}
+
+bool CorvatUpdate::testServer() const
+{
+    return d->serverEnvironment && *d->serverEnvironment != QLatin1String("production");
+}
+
+QString CorvatUpdate::stateName() const
+{
+    return stateName(d->state);
+}
+
+QString CorvatUpdate::requiredVersionText() const
+{
+    return d->requiredVersion.value_or(QString());
 }
 
 QString CorvatUpdate::stateName(State which)
@@ -171,24 +235,96 @@ QString CorvatUpdate::stateName(State which)
     return {};
 }
 
-void CorvatUpdate::notify()
+bool CorvatUpdatePrivate::isUpdateAddress(const QUrl &url)
 {
-    ++m_revision;
-    emit changed();
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    return url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || QHostAddress(url.host()).isLoopback();
 }
 
-void CorvatUpdate::setState(State next)
+QString CorvatUpdatePrivate::caught()
 {
-    state = next;
-    notify();
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("an error of no known type");
+    }
+}
+
+bool CorvatUpdatePrivate::sound(const KeptUpdate &update)
+{
+    return sha256Hex(update.bytes) == update.release.sha256;
+}
+
+void CorvatUpdatePrivate::setState(State next)
+{
+    if (!assign(state, next))
+        return;
+    emit q->stateChanged();
+    emit q->changed();
+}
+
+void CorvatUpdatePrivate::setLaunching(bool next)
+{
+    if (!assign(launching, next))
+        return;
+    emit q->launchingChanged();
+    emit q->changed();
+}
+
+void CorvatUpdatePrivate::setDismissed(bool next)
+{
+    if (!assign(dismissed, next))
+        return;
+    emit q->dismissedChanged();
+    emit q->changed();
+}
+
+void CorvatUpdatePrivate::setChecking(bool next)
+{
+    if (!assign(checking, next))
+        return;
+    emit q->checkingChanged();
+    emit q->changed();
+}
+
+void CorvatUpdatePrivate::setRequiredVersion(std::optional<QString> next)
+{
+    if (!assign(requiredVersion, std::move(next)))
+        return;
+    emit q->requiredVersionChanged();
+    emit q->changed();
+}
+
+void CorvatUpdatePrivate::setServerEnvironment(std::optional<QString> next)
+{
+    if (!assign(serverEnvironment, std::move(next)))
+        return;
+    emit q->serverEnvironmentChanged();
+    emit q->changed();
+}
+
+void CorvatUpdatePrivate::setStoreFailed(bool next)
+{
+    if (!assign(storeFailed, next))
+        return;
+    emit q->storeFailedChanged();
+    emit q->changed();
 }
 
 // --- Start-up ------------------------------------------------------------------------
 
-QCoro::Task<> CorvatUpdate::prepare()
+QCoro::Task<> CorvatUpdatePrivate::prepare()
 {
     // 1. Only on the installer path.
-    if (!enabled())
+    if (!q->enabled())
         co_return;
     // What earlier runs left behind: the installers' run copies, a cut-short download.
     co_await installer.removeLeftovers(appKey);
@@ -201,22 +337,20 @@ QCoro::Task<> CorvatUpdate::prepare()
         if (kept->release.isNewerThan(version, build) && sound(*kept)) {
             const bool tried = kept->tried;
             keptUpdate = std::move(kept);
-            if (tried) {
-                setState(State::ready);
-            } else {
-                launching = true;
-                setState(State::installing);
-            }
+            if (!tried)
+                setLaunching(true);
+            setState(tried ? State::ready : State::installing);
             co_return;
         }
         // 4. Not newer, or damaged.
         co_await installer.forget(appKey);
     } catch (...) {
         // 5. Nothing changes.
+        qCWarning(corvatUpdate).noquote() << "the kept update could not be read or forgotten:" << caught();
     }
 }
 
-QCoro::Task<> CorvatUpdate::start()
+QCoro::Task<> CorvatUpdatePrivate::start()
 {
     // 1. Once.
     if (started)
@@ -232,35 +366,37 @@ QCoro::Task<> CorvatUpdate::start()
             const KeptUpdate update = *keptUpdate;
             co_await installer.run(update.bytes, update.release.fileName());
         } catch (...) {
+            qCWarning(corvatUpdate).noquote() << "the kept installer did not start:" << caught();
             launched = false;
         }
         if (launched)
-            m_watchdog.start(launchWatchdog);
+            watchdog.start(launchWatchdog);
         else
-            _launchDidNotHappen();
+            launchDidNotHappen();
         co_return;
     }
     // 3. Checking, now and on every return to the foreground.
-    _registerResume();
+    registerResume();
     co_await check();
 }
 
-void CorvatUpdate::_launchDidNotHappen()
+void CorvatUpdatePrivate::launchDidNotHappen()
 {
-    m_watchdog.stop();
-    launching = false;
+    watchdog.stop();
+    // Ready first: the launch cover gives way to the bar's offer, never to "updating".
     setState(State::ready);
-    if (m_resumeListeners == 0) {
-        _registerResume();
+    setLaunching(false);
+    if (resumeListeners == 0) {
+        registerResume();
         runDetached(check());
     }
 }
 
-void CorvatUpdate::_registerResume()
+void CorvatUpdatePrivate::registerResume()
 {
-    if (m_resumeListeners > 0)
+    if (resumeListeners > 0)
         return;
-    ++m_resumeListeners;
+    ++resumeListeners;
     if (onResume) {
         onResume([this] { runDetached(check()); });
         return;
@@ -270,12 +406,12 @@ void CorvatUpdate::_registerResume()
     auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (!gui)
         return;
-    m_away = gui->applicationState() != Qt::ApplicationActive;
-    connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState now) {
+    away = gui->applicationState() != Qt::ApplicationActive;
+    QObject::connect(gui, &QGuiApplication::applicationStateChanged, q, [this](Qt::ApplicationState now) {
         if (now != Qt::ApplicationActive) {
-            m_away = true;
-        } else if (m_away) {
-            m_away = false;
+            away = true;
+        } else if (away) {
+            away = false;
             runDetached(check());
         }
     });
@@ -283,61 +419,54 @@ void CorvatUpdate::_registerResume()
 
 // --- The check cycle -------------------------------------------------------------
 
-QCoro::Task<> CorvatUpdate::check()
+QCoro::Task<> CorvatUpdatePrivate::check()
 {
-    const Life life = m_life;
-    ++m_checksRunning;
-    auto ended = qScopeGuard([this, life] {
-        if (!life.expired())
-            --m_checksRunning;
+    const Life alive = life;
+    ++checksRunning;
+    auto ended = qScopeGuard([this, alive] {
+        if (!alive.expired())
+            --checksRunning;
     });
     // 1. This cycle sets the next one.
-    m_timer.stop();
+    timer.stop();
     // 2. The server's accepted versions.
-    const bool answered = co_await _askServer();
-    if (life.expired())
+    const bool answered = co_await askServer();
+    if (alive.expired())
         co_return;
     // 3. The server's environment.
-    co_await _askEnvironment();
-    if (life.expired())
+    co_await askEnvironment();
+    if (alive.expired())
         co_return;
     // 4. A newer installer, quietly.
-    co_await _download(false);
-    if (life.expired())
+    co_await download(false);
+    if (alive.expired())
         co_return;
     // 5. The next check: later when the server answered, soon when it did not.
     if (started) {
         const std::chrono::milliseconds delay = answered ? checkEvery : retryEvery;
-        m_timer.start(delay);
+        timer.start(delay);
         nextCheckAt = clock().addMSecs(delay.count());
     }
 }
 
-QCoro::Task<> CorvatUpdate::checkAgain()
+QCoro::Task<> CorvatUpdatePrivate::checkAgain()
 {
     if (checking)
         co_return;
-    checking = true;
-    notify();
-    const Life life = m_life;
+    setChecking(true);
+    const Life alive = life;
     co_await check();
-    if (life.expired())
+    if (alive.expired())
         co_return;
-    checking = false;
-    notify();
+    setChecking(false);
 }
 
-QCoro::Task<bool> CorvatUpdate::_askServer()
+QCoro::Task<bool> CorvatUpdatePrivate::askServer()
 {
     // 1. The server's version answer, within the time-out.
-    const Life life = m_life;
-    std::optional<QJsonValue> answer;
-    try {
-        answer = co_await versionWithin(serverVersion, queryTimeout);
-    } catch (...) {
-        answer.reset();
-    }
-    if (life.expired())
+    const Life alive = life;
+    const std::optional<QJsonValue> answer = co_await versionWithin(serverVersion, queryTimeout);
+    if (alive.expired())
         co_return false;
     const bool answered = answer.has_value();
     // 2. The lowest version it accepts for this application, when it names a valid one.
@@ -350,15 +479,12 @@ QCoro::Task<bool> CorvatUpdate::_askServer()
                 required = mine.toString();
         }
     }
-    // 3. Stored on a change; a server that did not answer lifts the block.
-    if (required != requiredVersion) {
-        requiredVersion = required;
-        notify();
-    }
+    // 3. Stored, and announced on a change; a server that did not answer lifts the block.
+    setRequiredVersion(required);
     co_return answered;
 }
 
-QCoro::Task<> CorvatUpdate::_askEnvironment()
+QCoro::Task<> CorvatUpdatePrivate::askEnvironment()
 {
     // 1. The server's address, when it is a usable one.
     const std::optional<QString> address = serverAddress ? serverAddress() : std::nullopt;
@@ -368,51 +494,49 @@ QCoro::Task<> CorvatUpdate::_askEnvironment()
     const bool usable = address && url.isValid()
         && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) && !url.host().isEmpty();
     std::optional<QString> word;
-    const Life life = m_life;
+    const Life alive = life;
     if (usable) {
         // 2. Its word, from the same server.
         url.setPath(QStringLiteral("/.well-known/corvat-environment"));
         url.setFragment(QString());
         try {
-            const HttpResponse response = co_await _get(url, queryTimeout);
-            if (life.expired())
+            const HttpResponse response = co_await get(url, queryTimeout);
+            if (alive.expired())
                 co_return;
             const QString text = QString::fromUtf8(response.body).trimmed();
             if (response.status == 200 && isEnvironmentWord(text))
                 word = text;
         } catch (...) {
+            qCWarning(corvatUpdate).noquote() << "the server's environment could not be read:" << caught();
             // 3. The same server as last time keeps its word through a failure.
-            if (life.expired() || address == lastEnvironmentAddress)
+            if (alive.expired() || address == lastEnvironmentAddress)
                 co_return;
             word.reset();
         }
     }
     // 4-5. Stored, and announced on a change.
     lastEnvironmentAddress = address;
-    if (word != serverEnvironment) {
-        serverEnvironment = word;
-        notify();
-    }
+    setServerEnvironment(word);
 }
 
-QCoro::Task<> CorvatUpdate::_download(bool loud)
+QCoro::Task<> CorvatUpdatePrivate::download(bool loud)
 {
-    // 1. The mobile download-by-hand path only looks the release up.
-    if (downloads()) {
-        co_await _findFile(loud);
+    // 1. The other install sources have paths of their own.
+    if (q->downloads()) {
+        co_await findFile(loud);
         co_return;
     }
     // 2. One download at a time, from the manifest on (two checks that start together,
     // at start and on the window's first activation, fetch it once), and none while
     // installing.
-    if (!enabled() || m_fetching || state == State::downloading || state == State::installing)
+    if (!q->enabled() || fetching || state == State::downloading || state == State::installing)
         co_return;
     const State prior = state;
-    const Life life = m_life;
-    m_fetching = true;
-    auto fetched = qScopeGuard([this, life] {
-        if (!life.expired())
-            m_fetching = false;
+    const Life alive = life;
+    fetching = true;
+    auto fetched = qScopeGuard([this, alive] {
+        if (!alive.expired())
+            fetching = false;
     });
     try {
         // 3. The manifest's latest release, only from an address updates may come from.
@@ -422,8 +546,8 @@ QCoro::Task<> CorvatUpdate::_download(bool loud)
                 setState(State::failed);
             co_return;
         }
-        const HttpResponse manifest = co_await _get(manifestAddress, queryTimeout);
-        if (life.expired())
+        const HttpResponse manifest = co_await get(manifestAddress, queryTimeout);
+        if (alive.expired())
             co_return;
         std::optional<AppVersion> release =
             manifest.status == 200 ? AppVersion::latestOf(manifest.body, appKey) : std::nullopt;
@@ -437,13 +561,13 @@ QCoro::Task<> CorvatUpdate::_download(bool loud)
             // 4b. Downloaded whole, off the screens' thread, never past its size.
             setState(State::downloading);
             const AppVersion wanted = *release;
-            const InstallerDownload download = co_await _fetchInstaller(wanted);
-            if (life.expired())
+            const InstallerDownload fetched = co_await fetchRelease(wanted);
+            if (alive.expired())
                 co_return;
             // 4c. Kept only when complete and its digest matches.
-            if (download.outcome == InstallerDownload::Outcome::verified) {
-                co_await installer.keep(appKey, *release, download.bytes);
-                keptUpdate = KeptUpdate{*release, download.bytes, false};
+            if (fetched.outcome == InstallerDownload::Outcome::verified) {
+                co_await installer.keep(appKey, *release, fetched.bytes);
+                keptUpdate = KeptUpdate{*release, fetched.bytes, false};
                 setState(State::ready);
             } else {
                 // 4d.
@@ -454,8 +578,9 @@ QCoro::Task<> CorvatUpdate::_download(bool loud)
             setState(State::failed);
         }
     } catch (...) {
-        // 6.
-        if (life.expired())
+        // 6. The manifest did not come, or the installer could not be kept.
+        qCWarning(corvatUpdate).noquote() << "the update did not download:" << caught();
+        if (alive.expired())
             co_return;
         if (state == State::downloading || loud)
             setState(loud ? State::failed : prior);
@@ -464,21 +589,21 @@ QCoro::Task<> CorvatUpdate::_download(bool loud)
 
 // --- The buttons -----------------------------------------------------------------------
 
-QCoro::Task<> CorvatUpdate::install()
+QCoro::Task<> CorvatUpdatePrivate::install()
 {
     // 1. Not twice.
     if (state == State::downloading || state == State::installing)
         co_return;
-    // 2. The mobile download-by-hand path opens the download in the browser.
-    if (downloads()) {
-        co_await _downloadInBrowser();
+    // 2. The other install sources have paths of their own.
+    if (q->downloads()) {
+        co_await downloadInBrowser();
         co_return;
     }
     // 3. Downloaded first when nothing is kept.
-    const Life life = m_life;
+    const Life alive = life;
     if (!keptUpdate)
-        co_await _download(true);
-    if (life.expired())
+        co_await download(true);
+    if (alive.expired())
         co_return;
     // 4. Run when sound; a damaged one is forgotten.
     if (!keptUpdate)
@@ -495,27 +620,61 @@ QCoro::Task<> CorvatUpdate::install()
         const KeptUpdate update = *keptUpdate;
         co_await installer.run(update.bytes, update.release.fileName());
     } catch (...) {
+        qCWarning(corvatUpdate).noquote() << "the installer did not start:" << caught();
         startedInstaller = false;
     }
     if (!startedInstaller)
         setState(State::failed);
 }
 
-void CorvatUpdate::again()
+void CorvatUpdatePrivate::again()
 {
     if (keptUpdate)
-        state = State::ready;
+        setState(State::ready);
     else if (latestRelease)
-        state = State::available;
+        setState(State::available);
     else
-        state = State::none;
-    notify();
+        setState(State::none);
+}
+
+QCoro::Task<> CorvatUpdate::prepare()
+{
+    return d->prepare();
+}
+
+QCoro::Task<> CorvatUpdate::start()
+{
+    return d->start();
+}
+
+QCoro::Task<> CorvatUpdate::check()
+{
+    return d->check();
+}
+
+QCoro::Task<> CorvatUpdate::checkAgain()
+{
+    return d->checkAgain();
+}
+
+QCoro::Task<> CorvatUpdate::install()
+{
+    return d->install();
+}
+
+QCoro::Task<> CorvatUpdate::openStore()
+{
+    return d->openStore();
+}
+
+void CorvatUpdate::again()
+{
+    d->again();
 }
 
 void CorvatUpdate::later()
 {
-    dismissed = true;
-    notify();
+    d->setDismissed(true);
 }
 
 void CorvatUpdate::pressInstall()
@@ -543,176 +702,18 @@ void CorvatUpdate::pressOpenStore()
     runDetached(openStore());
 }
 
-// --- The mobile paths ----------------------------------------------------------------
-
-QCoro::Task<> CorvatUpdate::_findFile(bool loud)
-{
-    const Life life = m_life;
-    try {
-        const QUrl manifestAddress(manifestUrl);
-        if (!isUpdateAddress(manifestAddress))
-            throw std::runtime_error("the manifest's address is not one updates come from");
-        const HttpResponse manifest = co_await _get(manifestAddress, queryTimeout);
-        if (life.expired())
-            co_return;
-        const std::optional<AppVersion> release = manifest.status == 200
-            ? AppVersion::latestOf(manifest.body, appKey + QStringLiteral("-android"))
-            : std::nullopt;
-        if (release && release->isNewerThan(version, build)) {
-            latestRelease = release;
-            state = State::available;
-        } else if (loud) {
-            state = State::failed;
-        }
-        notify();
-    } catch (...) {
-        if (!life.expired() && loud)
-            setState(State::failed);
-    }
-}
-
-QCoro::Task<> CorvatUpdate::_downloadInBrowser()
-{
-    const Life life = m_life;
-    if (!latestRelease)
-        co_await _findFile(true);
-    if (life.expired() || !latestRelease)
-        co_return;
-    const QList<QUrl> links{latestRelease->url};
-    const bool opened = co_await _tryOpen(links);
-    if (life.expired())
-        co_return;
-    if (!opened)
-        setState(State::failed);
-}
-
-QCoro::Task<> CorvatUpdate::openStore()
-{
-    if (!opensStore() || openingStore)
-        co_return;
-    openingStore = true;
-    const Life life = m_life;
-    auto clear = qScopeGuard([this, life] {
-        if (!life.expired())
-            openingStore = false;
-    });
-    const QList<QUrl> links = co_await _storeLinks();
-    if (life.expired())
-        co_return;
-    const bool failed = !(co_await _tryOpen(links));
-    if (life.expired())
-        co_return;
-    if (failed != storeFailed) {
-        storeFailed = failed;
-        notify();
-    }
-}
-
-QCoro::Task<bool> CorvatUpdate::_tryOpen(QList<QUrl> links)
-{
-    const Life life = m_life;
-    for (const QUrl &link : links) {
-        if (life.expired())
-            co_return false;
-        try {
-            const bool opened = openUrl ? co_await openUrl(link) : QDesktopServices::openUrl(link);
-            if (opened)
-                co_return true;
-        } catch (...) {
-            // The next link, then.
-        }
-    }
-    co_return false;
-}
-
-QCoro::Task<QList<QUrl>> CorvatUpdate::_storeLinks()
-{
-    switch (source) {
-    case CorvatInstallSource::testFlight:
-        co_return QList<QUrl>{QUrl(QStringLiteral("itms-beta://")), QUrl(testFlightWeb)};
-    case CorvatInstallSource::googlePlay: {
-        const QString id = QString::fromLatin1(QUrl::toPercentEncoding(packageId));
-        QUrl web(playWeb);
-        web.setPath(QStringLiteral("/store/apps/details"));
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("id"), QString::fromLatin1(QUrl::toPercentEncoding(packageId)));
-        web.setQuery(query);
-        co_return QList<QUrl>{QUrl(QStringLiteral("market://details?id=") + id), web};
-    }
-    case CorvatInstallSource::appStore: {
-        const Life life = m_life;
-        const std::optional<qint64> id = co_await _appStoreId();
-        if (life.expired())
-            co_return QList<QUrl>{};
-        if (!id)
-            co_return QList<QUrl>{QUrl(QStringLiteral("itms-apps://"))};
-        const QString path = QStringLiteral("/app/id") + QString::number(*id);
-        QUrl native(appStoreWeb);
-        native.setScheme(QStringLiteral("itms-apps"));
-        native.setPath(path);
-        QUrl web(appStoreWeb);
-        web.setPath(path);
-        co_return QList<QUrl>{native, web};
-    }
-    case CorvatInstallSource::unknown:
-    case CorvatInstallSource::server:
-    case CorvatInstallSource::appTester: break;
-    }
-    co_return QList<QUrl>{};
-}
-
-QCoro::Task<std::optional<qint64>> CorvatUpdate::_appStoreId()
-{
-    if (packageId.isEmpty())
-        co_return std::nullopt;
-    QString country = countryCode ? *countryCode : QLocale::territoryToCode(QLocale::system().territory());
-    country = country.toLower();
-    QList<std::optional<QString>> attempts;
-    if (!country.isEmpty())
-        attempts.append(country);
-    attempts.append(std::nullopt);
-    const Life life = m_life;
-    for (const std::optional<QString> &inCountry : attempts) {
-        if (life.expired())
-            co_return std::nullopt;
-        QUrl url(storeLookupUrl);
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("bundleId"), packageId);
-        if (inCountry)
-            query.addQueryItem(QStringLiteral("country"), *inCountry);
-        url.setQuery(query);
-        try {
-            const HttpResponse response = co_await _get(url, queryTimeout);
-            if (response.status != 200)
-                continue;
-            const std::optional<QJsonValue> answer = decodeJson(response.body);
-            if (!answer || !answer->isObject())
-                continue;
-            const QJsonArray results = answer->toObject().value(QStringLiteral("results")).toArray();
-            if (results.isEmpty())
-                continue;
-            const QJsonValue trackId = results.first().toObject().value(QStringLiteral("trackId"));
-            if (trackId.isDouble() && trackId.toDouble() == static_cast<double>(trackId.toInteger()))
-                co_return trackId.toInteger();
-        } catch (...) {
-            // The next attempt.
-        }
-    }
-    co_return std::nullopt;
-}
-
 // --- HTTP ------------------------------------------------------------------------------
 
-QNetworkAccessManager *CorvatUpdate::_client()
+QNetworkAccessManager *CorvatUpdatePrivate::httpClient()
 {
     if (client)
         return client;
-    if (!m_ownClient)
-        m_ownClient = new QNetworkAccessManager(this);
-    return m_ownClient;
+    if (!ownClient)
+        ownClient = new QNetworkAccessManager(q);
+    return ownClient;
 }
 
-QCoro::Task<InstallerDownload> CorvatUpdate::_fetchInstaller(AppVersion release)
+QCoro::Task<InstallerDownload> CorvatUpdatePrivate::fetchRelease(AppVersion release)
 {
     // No more than the manifest announces, and never more than any installer may be.
     InstallerDownload refused;
@@ -729,23 +730,24 @@ QCoro::Task<InstallerDownload> CorvatUpdate::_fetchInstaller(AppVersion release)
         QCoro::Task<InstallerDownload> fetching = fetchInstaller(std::move(request));
         co_return co_await std::move(fetching);
     }
-    const Life life = m_life;
-    const auto fetch = std::make_unique<InstallerFetch>(request);
-    m_fetch = fetch.get();
-    if (!fetch->done())
-        co_await qCoro(fetch.get(), &InstallerFetch::ended);
-    if (!life.expired())
-        m_fetch = nullptr;
-    co_return fetch->result();
+    const Life alive = life;
+    const auto running = std::make_unique<InstallerFetch>(request);
+    fetch = running.get();
+    if (!running->done())
+        co_await qCoro(running.get(), &InstallerFetch::ended);
+    if (!alive.expired())
+        fetch = nullptr;
+    co_return running->result();
 }
 
-QCoro::Task<HttpResponse> CorvatUpdate::_get(QUrl url, std::chrono::milliseconds timeout, std::optional<qint64> limit)
+QCoro::Task<HttpResponse> CorvatUpdatePrivate::get(QUrl url, std::chrono::milliseconds timeout,
+                                                   std::optional<qint64> limit)
 {
     // A plain GET; the time-out holds for the answer's head and again for its body. A
     // redirect is followed only within the same scheme, host and port.
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    co_return co_await sendWithTimeouts(_client(), request, "GET", std::nullopt, timeout, timeout, limit);
+    co_return co_await sendWithTimeouts(httpClient(), request, "GET", std::nullopt, timeout, timeout, limit);
 }
 
 #include "CorvatUpdate.moc"

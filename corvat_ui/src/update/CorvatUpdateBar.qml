@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Corvat
@@ -13,12 +15,12 @@ Rectangle {
 
     property CorvatUpdate update: null
 
-    readonly property int revision: update ? update.revision : 0
-    readonly property bool shown: (revision, CorvatUpdateLook.bar(update))
-    readonly property string message: (revision, CorvatUpdateLook.barMessage(update))
-    readonly property string action: (revision, CorvatUpdateLook.barButton(update))
-    readonly property bool laterShown: (revision, CorvatUpdateLook.barLaterShown(update))
-    readonly property bool installing: (revision, update !== null && update.state === "installing")
+    readonly property CorvatUpdateViewModel look: CorvatUpdateViewModel { update: bar.update }
+    readonly property bool shown: look.barShown
+    readonly property string message: look.barMessage
+    readonly property string action: look.barAction
+    readonly property bool laterShown: look.barLater
+    readonly property bool installing: look.installing
     readonly property bool isRow: CorvatUpdateLook.barRow(width, CorvatTextScale.value)
     readonly property bool hasButtons: action !== "" || laterShown
 
@@ -64,7 +66,7 @@ Rectangle {
                     id: messageText
                     objectName: "update-message"
                     Layout.fillWidth: true
-                    text: bar.message !== "" ? CorvatSharedTexts.t[bar.message] : ""
+                    text: bar.message !== "" ? CorvatSharedTexts.p.text(bar.message) : ""
                     font: CorvatTextScale.scaled.font(14)
                     color: CorvatTheme.neutrals.text
                     wrapMode: Text.Wrap
@@ -109,9 +111,9 @@ Rectangle {
             kind: "row"
             compact: true
             wide: false
-            label: bar.action === "retry" ? CorvatSharedTexts.t.retry
-                 : bar.action === "download" ? CorvatSharedTexts.t.updateDownload
-                 : CorvatSharedTexts.t.updateNow
+            label: bar.action === "retry" ? CorvatSharedTexts.p.text("retry")
+                 : bar.action === "download" ? CorvatSharedTexts.p.text("updateDownload")
+                 : CorvatSharedTexts.p.text("updateNow")
             onPressed: {
                 if (bar.action === "retry")
                     bar.update.pressAgain()
@@ -122,7 +124,7 @@ Rectangle {
         CorvatStyledButton {
             objectName: "update-later"
             visible: bar.laterShown
-            text: CorvatSharedTexts.t.updateLater
+            text: CorvatSharedTexts.p.text("updateLater")
             buttonStyle: CorvatTheme.textButton
             font: CorvatTextScale.scaled.font(14, 600)
             minimumHeight: 40

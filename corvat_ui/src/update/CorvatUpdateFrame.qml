@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvat
 
@@ -56,6 +58,7 @@ Rectangle {
             Repeater {
                 model: frame.parts
                 delegate: Column {
+                    id: part
                     required property var modelData
                     width: column.width
                     topPadding: 10
@@ -63,9 +66,9 @@ Rectangle {
 
                     // The words of a cover: centred, 16, line height 1.45, secondary.
                     CorvatText {
-                        objectName: modelData.key
+                        objectName: part.modelData.key
                         width: parent.width
-                        text: modelData.text
+                        text: part.modelData.text
                         font: CorvatTextScale.scaled.font(16)
                         lineHeight: 1.45
                         color: CorvatTheme.neutrals.textSecondary
@@ -73,8 +76,8 @@ Rectangle {
                         wrapMode: Text.Wrap
                     }
                     CorvatProgressBar {
-                        objectName: modelData.progress ? "update-progress" : ""
-                        visible: modelData.progress
+                        objectName: part.modelData.progress ? "update-progress" : ""
+                        visible: part.modelData.progress
                         width: parent.width
                         thickness: 4
                         indeterminate: true
@@ -90,12 +93,13 @@ Rectangle {
                 Repeater {
                     model: frame.actions
                     delegate: CorvatButton {
+                        id: button
                         required property var modelData
-                        objectName: modelData.key
-                        label: modelData.text
-                        kind: modelData.kind
-                        enabled: modelData.enabled
-                        onPressed: frame.act(modelData.calls)
+                        objectName: button.modelData.key
+                        label: button.modelData.text
+                        kind: button.modelData.kind
+                        enabled: button.modelData.enabled
+                        onPressed: frame.act(button.modelData.calls)
                     }
                 }
             }

@@ -1,12 +1,16 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvat
 
 // Covers the window while the kept installer is being started at start-up.
 CorvatUpdateFrame {
+    id: screen
+
     objectName: "update-launch"
-    title: CorvatSharedTexts.t.updateInstallingTitle
-    parts: [{ key: "update-installing-text", text: CorvatSharedTexts.t.updateInstallingText, progress: true }]
+    title: CorvatSharedTexts.p.text("updateInstallingTitle")
+    parts: [{ key: "update-installing-text", text: CorvatSharedTexts.p.text("updateInstallingText"), progress: true }]
 
     Accessible.role: Accessible.AlertMessage
-    Accessible.name: title
+    Accessible.name: screen.title
 }

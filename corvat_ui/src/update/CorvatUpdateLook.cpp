@@ -14,7 +14,7 @@ QString CorvatUpdateLook::coverOf(const CorvatUpdate *update)
 {
     if (!update)
         return {};
-    if (update->launching)
+    if (update->launching())
         return QStringLiteral("launch");
     if (update->blocked())
         return QStringLiteral("required");
@@ -26,24 +26,24 @@ QString CorvatUpdateLook::coverOf(const CorvatUpdate *update)
 bool CorvatUpdateLook::barShown(const CorvatUpdate &update)
 {
     using State = CorvatUpdate::State;
-    if (update.dismissed || update.launching)
+    if (update.dismissed() || update.launching())
         return false;
-    return update.state == State::ready || update.state == State::available || update.state == State::installing
-        || update.state == State::failed;
+    return update.state() == State::ready || update.state() == State::available || update.state() == State::installing
+        || update.state() == State::failed;
 }
 
 QString CorvatUpdateLook::barMessageKey(const CorvatUpdate &update)
 {
-    if (update.state == CorvatUpdate::State::installing)
+    if (update.state() == CorvatUpdate::State::installing)
         return QStringLiteral("updating");
-    if (update.state == CorvatUpdate::State::failed)
+    if (update.state() == CorvatUpdate::State::failed)
         return QStringLiteral("updateFailed");
     return QStringLiteral("updateAvailable");
 }
 
 QString CorvatUpdateLook::barAction(const CorvatUpdate &update)
 {
-    switch (update.state) {
+    switch (update.state()) {
     case CorvatUpdate::State::failed: return QStringLiteral("retry");
     case CorvatUpdate::State::available: return QStringLiteral("download");
     case CorvatUpdate::State::ready: return QStringLiteral("now");
@@ -56,7 +56,7 @@ QString CorvatUpdateLook::barAction(const CorvatUpdate &update)
 
 bool CorvatUpdateLook::barLater(const CorvatUpdate &update)
 {
-    return update.state != CorvatUpdate::State::installing;
+    return update.state() != CorvatUpdate::State::installing;
 }
 
 bool CorvatUpdateLook::barIsRow(double width, double textScale)
@@ -66,21 +66,21 @@ bool CorvatUpdateLook::barIsRow(double width, double textScale)
 
 // --- The required screen ------------------------------------------------------------
 
-UpdateWay CorvatUpdateLook::_wayOf(const CorvatUpdate &update)
+UpdateWay CorvatUpdateLook::wayOf(const CorvatUpdate &update)
 {
-    if (update.source == CorvatInstallSource::googlePlay && update.opensStore())
+    if (update.source() == CorvatInstallSource::googlePlay && update.opensStore())
         return UpdateWay::play;
-    if (update.source == CorvatInstallSource::appStore)
+    if (update.source() == CorvatInstallSource::appStore)
         return UpdateWay::appStore;
-    if (update.source == CorvatInstallSource::testFlight)
+    if (update.source() == CorvatInstallSource::testFlight)
         return UpdateWay::testFlight;
-    if (update.source == CorvatInstallSource::appTester)
+    if (update.source() == CorvatInstallSource::appTester)
         return UpdateWay::android;
-    if (update.source == CorvatInstallSource::server && update.build > 0)
+    if (update.source() == CorvatInstallSource::server && update.build() > 0)
         return UpdateWay::server;
-    if (update.source == CorvatInstallSource::server || update.build < 1)
+    if (update.source() == CorvatInstallSource::server || update.build() < 1)
         return UpdateWay::ask;
-    return update.windowsInstallers ? UpdateWay::install : UpdateWay::package;
+    return update.enabled() ? UpdateWay::install : UpdateWay::package;
 }
 
 std::optional<QString> CorvatUpdateLook::storeName(UpdateWay way)
@@ -96,11 +96,11 @@ std::optional<QString> CorvatUpdateLook::storeName(UpdateWay way)
 QList<CorvatUpdateLook::Part> CorvatUpdateLook::requiredParts(const CorvatUpdate &update, const CorvatStrings &s)
 {
     using State = CorvatUpdate::State;
-    const UpdateWay way = _wayOf(update);
-    const bool busy = update.state == State::downloading || update.state == State::installing;
+    const UpdateWay way = wayOf(update);
+    const bool busy = update.state() == State::downloading || update.state() == State::installing;
     QList<Part> parts{{QStringLiteral("update-required-text"), s.updateRequiredText()}};
-    if (update.requiredVersion)
-        parts.append({QStringLiteral("update-versions"), s.updateVersions(update.version, *update.requiredVersion)});
+    if (const std::optional<QString> required = update.requiredVersion())
+        parts.append({QStringLiteral("update-versions"), s.updateVersions(update.version(), *required)});
     std::optional<QString> how;
     switch (way) {
     case UpdateWay::install: break;
@@ -116,21 +116,21 @@ QList<CorvatUpdateLook::Part> CorvatUpdateLook::requiredParts(const CorvatUpdate
     }
     if (how)
         parts.append({QStringLiteral("update-how"), *how});
-    if ((way == UpdateWay::install || way == UpdateWay::server) && update.state == State::failed)
+    if ((way == UpdateWay::install || way == UpdateWay::server) && update.state() == State::failed)
         parts.append({QStringLiteral("update-download-failed"), s.updateDownloadFailed()});
-    if (const std::optional<QString> store = storeName(way); store && update.storeFailed)
+    if (const std::optional<QString> store = storeName(way); store && update.storeFailed())
         parts.append({QStringLiteral("update-store-failed"), s.updateOpenFailed(*store)});
     if (busy)
         parts.append({QStringLiteral("update-progress"),
-                      update.state == State::installing ? s.updating() : s.updateDownloading(), true});
+                      update.state() == State::installing ? s.updating() : s.updateDownloading(), true});
     return parts;
 }
 
 QList<CorvatUpdateLook::Action> CorvatUpdateLook::requiredActions(const CorvatUpdate &update, const CorvatStrings &s)
 {
     using State = CorvatUpdate::State;
-    const UpdateWay way = _wayOf(update);
-    const bool busy = update.state == State::downloading || update.state == State::installing;
+    const UpdateWay way = wayOf(update);
+    const bool busy = update.state() == State::downloading || update.state() == State::installing;
     QList<Action> actions;
     const QString main = QStringLiteral("main");
     switch (way) {
@@ -159,10 +159,10 @@ QList<CorvatUpdateLook::Action> CorvatUpdateLook::requiredActions(const CorvatUp
     }
     if (actions.isEmpty())
         actions.append(
-            {QStringLiteral("update-check"), s.checkAgain(), main, !update.checking, QStringLiteral("checkAgain")});
+            {QStringLiteral("update-check"), s.checkAgain(), main, !update.checking(), QStringLiteral("checkAgain")});
     else
         actions.append({QStringLiteral("update-check"), s.checkAgain(), QStringLiteral("secondary"),
-                        !update.checking && !busy, QStringLiteral("checkAgain")});
+                        !update.checking() && !busy, QStringLiteral("checkAgain")});
     return actions;
 }
 
@@ -177,13 +177,20 @@ QList<QPair<QString, QString>> CorvatUpdateLook::aboutLines(const QList<Row> &ro
             continue;
         lines.append({label, value->trimmed()});
     }
-    if (update) {
-        const CorvatAppInfo info = update->info();
-        if (!info.version.isEmpty())
-            lines.append(
-                {s.aboutVersion(), info.build < 1 ? info.version : s.versionAndBuild(info.version, info.build)});
-    }
+    if (const auto line = versionLine(update, s))
+        lines.append(*line);
     return lines;
+}
+
+std::optional<QPair<QString, QString>> CorvatUpdateLook::versionLine(const CorvatUpdate *update, const CorvatStrings &s)
+{
+    if (!update)
+        return std::nullopt;
+    const CorvatAppInfo info = update->info();
+    if (info.version.isEmpty())
+        return std::nullopt;
+    return QPair<QString, QString>{s.aboutVersion(),
+                                   info.build < 1 ? info.version : s.versionAndBuild(info.version, info.build)};
 }
 
 bool CorvatUpdateLook::aboutStacked(double width, double textScale)
@@ -202,61 +209,12 @@ CorvatUpdate *CorvatUpdateLook::maybeOf(QQuickItem *item)
     return update;
 }
 
-QString CorvatUpdateLook::cover(CorvatUpdate *update)
-{
-    return coverOf(update);
-}
-
-bool CorvatUpdateLook::bar(CorvatUpdate *update)
-{
-    return update && barShown(*update);
-}
-
-QString CorvatUpdateLook::barMessage(CorvatUpdate *update)
-{
-    return update ? barMessageKey(*update) : QString();
-}
-
-QString CorvatUpdateLook::barButton(CorvatUpdate *update)
-{
-    return update ? barAction(*update) : QString();
-}
-
-bool CorvatUpdateLook::barLaterShown(CorvatUpdate *update)
-{
-    return update && barLater(*update);
-}
-
 bool CorvatUpdateLook::barRow(double width, double textScale)
 {
     return barIsRow(width, textScale);
 }
 
-QVariantList CorvatUpdateLook::required(CorvatUpdate *update)
-{
-    QVariantList list;
-    if (!update)
-        return list;
-    for (const Part &part : requiredParts(*update, CorvatSharedTexts::instance()->strings()))
-        list.append(QVariantMap{{"key", part.key}, {"text", part.text}, {"progress", part.progress}});
-    return list;
-}
-
-QVariantList CorvatUpdateLook::requiredButtons(CorvatUpdate *update)
-{
-    QVariantList list;
-    if (!update)
-        return list;
-    for (const Action &action : requiredActions(*update, CorvatSharedTexts::instance()->strings()))
-        list.append(QVariantMap{{"key", action.key},
-                                {"text", action.text},
-                                {"kind", action.kind},
-                                {"enabled", action.enabled},
-                                {"calls", action.calls}});
-    return list;
-}
-
-QVariantList CorvatUpdateLook::about(const QVariantList &rows, CorvatUpdate *update)
+QVariantList CorvatUpdateLook::about(const QVariantList &rows, const QVariantMap &versionLine)
 {
     QList<Row> given;
     for (const QVariant &row : rows) {
@@ -268,8 +226,10 @@ QVariantList CorvatUpdateLook::about(const QVariantList &rows, CorvatUpdate *upd
                       value.isNull() || !value.isValid() ? std::nullopt : std::optional<QString>(value.toString())});
     }
     QVariantList lines;
-    for (const auto &[label, value] : aboutLines(given, update, CorvatSharedTexts::instance()->strings()))
+    for (const auto &[label, value] : aboutLines(given, nullptr, CorvatSharedTexts::instance()->strings()))
         lines.append(QVariantMap{{"label", label}, {"value", value}});
+    if (!versionLine.isEmpty())
+        lines.append(versionLine);
     return lines;
 }
 

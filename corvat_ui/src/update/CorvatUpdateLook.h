@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -18,8 +19,9 @@ class QQuickItem;
 enum class UpdateWay { install, package, server, play, appStore, testFlight, apple, android, web, ask };
 
 // What the update bar, the covers and the about card show, decided from the controller
-// without a window. The QML singleton `CorvatUpdateLook` gives the same to the views;
-// its texts are those of the language in force (CorvatSharedTexts).
+// without a window. The views read it through CorvatUpdateViewModel, which follows the
+// controller and the language in force (CorvatSharedTexts); the QML singleton
+// `CorvatUpdateLook` gives what needs no controller.
 class CorvatUpdateLook : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -61,7 +63,8 @@ public:
     static bool barLater(const CorvatUpdate &update);
     static bool barIsRow(double width, double textScale);
 
-    static UpdateWay _wayOf(const CorvatUpdate &update);
+    // How the user gets the new version where this controller runs.
+    static UpdateWay wayOf(const CorvatUpdate &update);
     // The store a way names ("Google Play", "App Store", "TestFlight"), none for the others.
     static std::optional<QString> storeName(UpdateWay way);
     static QList<Part> requiredParts(const CorvatUpdate &update, const CorvatStrings &strings);
@@ -72,21 +75,17 @@ public:
     // 340 × the text scale.
     static QList<QPair<QString, QString>> aboutLines(const QList<Row> &rows, const CorvatUpdate *update,
                                                      const CorvatStrings &strings);
+    // The version line alone: none without a controller or a version.
+    static std::optional<QPair<QString, QString>> versionLine(const CorvatUpdate *update, const CorvatStrings &strings);
     static bool aboutStacked(double width, double textScale);
 
     // The controller of the nearest update scope above the item (or, for an item in a
     // dialog or sheet over the window, of the scope in its window); null without one.
     Q_INVOKABLE static CorvatUpdate *maybeOf(QQuickItem *item);
 
-    // The same for QML: parts and actions as lists of maps; rows as [label, value] pairs.
-    Q_INVOKABLE static QString cover(CorvatUpdate *update);
-    Q_INVOKABLE static bool bar(CorvatUpdate *update);
-    Q_INVOKABLE static QString barMessage(CorvatUpdate *update);
-    Q_INVOKABLE static QString barButton(CorvatUpdate *update);
-    Q_INVOKABLE static bool barLaterShown(CorvatUpdate *update);
+    // The same for QML: rows as [label, value] pairs, the version line as a
+    // CorvatUpdateViewModel gives it ({label, value}, or empty for none).
     Q_INVOKABLE static bool barRow(double width, double textScale);
-    Q_INVOKABLE static QVariantList required(CorvatUpdate *update);
-    Q_INVOKABLE static QVariantList requiredButtons(CorvatUpdate *update);
-    Q_INVOKABLE static QVariantList about(const QVariantList &rows, CorvatUpdate *update);
+    Q_INVOKABLE static QVariantList about(const QVariantList &rows, const QVariantMap &versionLine);
     Q_INVOKABLE static bool aboutStack(double width, double textScale);
 };

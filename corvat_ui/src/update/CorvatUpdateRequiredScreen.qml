@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Corvat
 
@@ -8,22 +10,22 @@ CorvatUpdateFrame {
     id: screen
 
     property CorvatUpdate update: null
-    readonly property int revision: update ? update.revision : 0
+    readonly property CorvatUpdateViewModel look: CorvatUpdateViewModel { update: screen.update }
 
     objectName: "update-required"
-    title: CorvatSharedTexts.t.updateRequiredTitle
-    parts: (revision, CorvatSharedTexts.code, CorvatUpdateLook.required(update))
-    actions: (revision, CorvatSharedTexts.code, CorvatUpdateLook.requiredButtons(update))
+    title: CorvatSharedTexts.p.text("updateRequiredTitle")
+    parts: look.requiredParts
+    actions: look.requiredActions
 
     Accessible.role: Accessible.AlertMessage
     Accessible.name: title
 
     onAct: (calls) => {
         if (calls === "install")
-            update.pressInstall()
+            screen.update.pressInstall()
         else if (calls === "openStore")
-            update.pressOpenStore()
+            screen.update.pressOpenStore()
         else
-            update.pressCheckAgain()
+            screen.update.pressCheckAgain()
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Corvat
@@ -13,8 +15,8 @@ CorvatUpdateScopeBase {
     id: scope
 
     default property alias child: content.data
-    readonly property int revision: update ? update.revision : 0
-    readonly property string coverName: (revision, CorvatUpdateLook.cover(update))
+    readonly property CorvatUpdateViewModel look: CorvatUpdateViewModel { update: scope.update }
+    readonly property string coverName: look.cover
 
     cover: coverLoader.item ? coverLoader : null
     pages: content
@@ -27,7 +29,7 @@ CorvatUpdateScopeBase {
         enabled: visible
 
         CorvatTestServerBar {
-            visible: (scope.revision, scope.update !== null && scope.update.testServer)
+            visible: scope.look.testServer
             Layout.fillWidth: true
         }
         CorvatUpdateBar {
@@ -51,15 +53,12 @@ CorvatUpdateScopeBase {
         z: 1000000
         active: scope.coverName !== ""
         focus: active
-        sourceComponent: scope.coverName === "launch" ? launchCover : requiredCover
+        source: scope.coverName === "launch" ? "CorvatUpdateLaunchScreen.qml" : "CorvatUpdateRequiredScreen.qml"
     }
-
-    Component {
-        id: launchCover
-        CorvatUpdateLaunchScreen {}
-    }
-    Component {
-        id: requiredCover
-        CorvatUpdateRequiredScreen { update: scope.update }
+    // The required cover tells of this scope's controller.
+    Binding {
+        target: coverLoader.item as CorvatUpdateRequiredScreen
+        property: "update"
+        value: scope.update
     }
 }

@@ -3,6 +3,7 @@
 #include "RecordingInstaller.h"
 #include "TestServer.h"
 #include "update/CorvatUpdate.h"
+#include "update/CorvatUpdate_p.h"
 #include "update/CorvatUpdateLook.h"
 #include "update/InstallerFetch.h"
 
@@ -10,8 +11,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -23,6 +26,12 @@ using State = CorvatUpdate::State;
 Q_DECLARE_METATYPE(CorvatInstallSource)
 
 namespace {
+
+// The controller's inside: its settings, its steps and what it keeps.
+CorvatUpdatePrivate *inside(CorvatUpdate &update)
+{
+    return CorvatUpdatePrivate::get(&update);
+}
 
 const QString environmentPath = QStringLiteral("/.well-known/corvat-environment");
 const QString manifestPath = QStringLiteral("/manifest.json");
@@ -112,14 +121,16 @@ struct World {
                                                              throw std::runtime_error("the server is down");
                                                          co_return versionAnswer;
                                                      });
-        update->manifestUrl = server.url(manifestPath);
-        update->windowsInstallers = true;
-        update->queryTimeout = 400ms;
-        update->downloadTimeout = 3s;
-        update->launchWatchdog = 200ms;
-        update->clock = [this] { return now; };
-        update->onResume = [this](std::function<void()> callback) { resumeCallbacks.append(std::move(callback)); };
-        update->openUrl = [this](QUrl url) -> QCoro::Task<bool> {
+        inside(*update)->manifestUrl = server.url(manifestPath);
+        inside(*update)->windowsInstallers = true;
+        inside(*update)->queryTimeout = 400ms;
+        inside(*update)->downloadTimeout = 3s;
+        inside(*update)->launchWatchdog = 200ms;
+        inside(*update)->clock = [this] { return now; };
+        inside(*update)->onResume = [this](std::function<void()> callback) {
+            resumeCallbacks.append(std::move(callback));
+        };
+        inside(*update)->openUrl = [this](QUrl url) -> QCoro::Task<bool> {
             opened.append(url);
             co_return openAnswers.isEmpty() ? true : openAnswers.takeFirst();
         };
@@ -129,9 +140,9 @@ struct World {
     // Ends a test with no check in flight and no short timer left.
     static void quiet(CorvatUpdate &update)
     {
-        update.checkEvery = update.retryEvery = 1h;
-        runEventLoopUntil([&] { return update.checksRunning() == 0; }, 10s);
-        if (update.checkPending())
+        inside(update)->checkEvery = inside(update)->retryEvery = 1h;
+        runEventLoopUntil([&] { return inside(update)->checksRunning == 0; }, 10s);
+        if (inside(update)->checkPending())
             await(update.check());
     }
 };
@@ -166,10 +177,10 @@ struct States {
     QStringList seen;
     QString last;
     QMetaObject::Connection connection;
-    explicit States(CorvatUpdate &update) : last(CorvatUpdate::stateName(update.state))
+    explicit States(CorvatUpdate &update) : last(CorvatUpdate::stateName(update.state()))
     {
         connection = QObject::connect(&update, &CorvatUpdate::changed, [this, &update] {
-            const QString now = CorvatUpdate::stateName(update.state);
+            const QString now = CorvatUpdate::stateName(update.state());
             if (now != last)
                 seen.append(now);
             last = now;
@@ -213,10 +224,34 @@ private slots:
         World world;
         world.versionAnswer = answer;
         auto update = world.make();
-        QVERIFY(await(update->_askServer()));
-        QCOMPARE(update->requiredVersion.value_or(QString()), requiredVersion);
-        QCOMPARE(update->requiredVersion.has_value(), !requiredVersion.isEmpty());
+        QVERIFY(await(inside(*update)->askServer()));
+        QCOMPARE(update->requiredVersion().value_or(QString()), requiredVersion);
+        QCOMPARE(update->requiredVersion().has_value(), !requiredVersion.isEmpty());
         QCOMPARE(update->blocked(), blocked);
+    }
+
+    // A failure the controller gets over leaves a trace in corvat.update and nowhere
+    // else: nothing is written by default, the failure's own words once the category is on.
+    void failuresItGetsOverAreRecorded()
+    {
+        World world;
+        world.versionFails = true;
+        world.server.on("GET", manifestPath, Reply::drop());
+        auto update = world.make();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QVERIFY(!await(inside(*update)->askServer()));
+        await(update->install());
+        QCOMPARE(update->state(), State::failed);
+
+        QLoggingCategory::setFilterRules(QStringLiteral("corvat.update.warning=true"));
+        const auto off = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("version answer failed: the server is down")));
+        QVERIFY(!await(inside(*update)->askServer()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not download: .+")));
+        update->again();
+        await(update->install());
+        QCOMPARE(update->state(), State::failed);
     }
 
     void serverThatDoesNotAnswerLiftsTheBlock_data()
@@ -233,7 +268,7 @@ private slots:
         world.versionAnswer = required("0.2.0");
         auto update = world.make();
         QSignalSpy changed(update.get(), &CorvatUpdate::changed);
-        QVERIFY(await(update->_askServer()));
+        QVERIFY(await(inside(*update)->askServer()));
         QVERIFY(update->blocked());
         QCOMPARE(changed.count(), 1);
 
@@ -243,16 +278,16 @@ private slots:
             world.versionFails = true;
         else
             world.versionDelay = 700ms;
-        QVERIFY(!await(update->_askServer()));
+        QVERIFY(!await(inside(*update)->askServer()));
         QVERIFY(!update->blocked());
-        QVERIFY(!update->requiredVersion);
+        QVERIFY(!update->requiredVersion());
         QCOMPARE(changed.count(), 2);
         // Nothing changes the second time: nothing is announced.
-        QVERIFY(!await(update->_askServer()));
+        QVERIFY(!await(inside(*update)->askServer()));
         QCOMPARE(changed.count(), 2);
         // The late answers come and are dropped.
         runEventLoopUntil([&] { return world.versionsRunning == 0; }, 5s);
-        QVERIFY(!update->requiredVersion);
+        QVERIFY(!update->requiredVersion());
     }
 
     // --- The server's environment -----------------------------------------------------
@@ -283,10 +318,10 @@ private slots:
         World world;
         world.server.on("GET", environmentPath, Reply::text(status, body));
         auto update = world.make();
-        await(update->_askEnvironment());
-        QCOMPARE(update->serverEnvironment.value_or(QString()), word);
+        await(inside(*update)->askEnvironment());
+        QCOMPARE(update->serverEnvironment().value_or(QString()), word);
         QCOMPARE(update->testServer(), testServer);
-        QCOMPARE(update->lastEnvironmentAddress, world.address);
+        QCOMPARE(inside(*update)->lastEnvironmentAddress, world.address);
         // The address's path is replaced, not added to.
         QCOMPARE(world.server.requestsTo("GET", environmentPath).size(), 1);
     }
@@ -304,11 +339,11 @@ private slots:
         QFETCH(QString, address);
         World world;
         auto update = world.make();
-        update->serverEnvironment = "staging";
+        inside(*update)->serverEnvironment = "staging";
         world.address = address.isEmpty() ? std::nullopt : std::optional<QString>(address);
-        await(update->_askEnvironment());
-        QVERIFY(!update->serverEnvironment);
-        QCOMPARE(update->lastEnvironmentAddress, world.address);
+        await(inside(*update)->askEnvironment());
+        QVERIFY(!update->serverEnvironment());
+        QCOMPARE(inside(*update)->lastEnvironmentAddress, world.address);
         QVERIFY(world.server.requests().isEmpty());
     }
 
@@ -317,21 +352,21 @@ private slots:
         World world;
         world.server.on("GET", environmentPath, Reply::text(200, "staging"));
         auto update = world.make();
-        await(update->_askEnvironment());
+        await(inside(*update)->askEnvironment());
         QVERIFY(update->testServer());
 
         QSignalSpy changed(update.get(), &CorvatUpdate::changed);
         world.server.on("GET", environmentPath, Reply::hang());
-        await(update->_askEnvironment());
-        QCOMPARE(update->serverEnvironment, std::optional<QString>("staging"));
+        await(inside(*update)->askEnvironment());
+        QCOMPARE(update->serverEnvironment(), std::optional<QString>("staging"));
         QCOMPARE(changed.count(), 0);
 
         // Another server that fails has no word.
         TestServer other;
         other.on("GET", environmentPath, Reply::hang());
         world.address = other.url("/api/v1");
-        await(update->_askEnvironment());
-        QVERIFY(!update->serverEnvironment);
+        await(inside(*update)->askEnvironment());
+        QVERIFY(!update->serverEnvironment());
         QCOMPARE(changed.count(), 1);
     }
 
@@ -348,13 +383,13 @@ private slots:
             await(update->check());
             QCOMPARE(states.seen, (QStringList{"downloading", "ready"}));
         }
-        QCOMPARE(update->keptUpdate->release, release);
-        QVERIFY(!update->keptUpdate->tried);
+        QCOMPARE(inside(*update)->keptUpdate->release, release);
+        QVERIFY(!inside(*update)->keptUpdate->tried);
         QCOMPARE(world.downloads(), 1);
-        const std::optional<KeptUpdate> onDisk = await(update->installer.kept("checkin"));
+        const std::optional<KeptUpdate> onDisk = await(inside(*update)->installer.kept("checkin"));
         QCOMPARE(onDisk->bytes, bytes);
         // Not started: no next check is scheduled by a check of its own.
-        QVERIFY(!update->checkPending());
+        QVERIFY(!inside(*update)->checkPending());
 
         // The same release again: no download, nothing announced.
         QSignalSpy changed(update.get(), &CorvatUpdate::changed);
@@ -372,13 +407,13 @@ private slots:
         world.publish(bytes, "0.2.0", 18, false, "checkin", "update.json");
         auto update = world.make();
         await(update->check());
-        QCOMPARE(update->state, State::ready);
+        QCOMPARE(update->state(), State::ready);
 
         auto next = world.make();
         await(next->prepare());
-        QVERIFY(next->keptUpdate);
-        QCOMPARE(next->keptUpdate->bytes, bytes);
-        QCOMPARE(next->state, State::installing);
+        QVERIFY(inside(*next)->keptUpdate);
+        QCOMPARE(inside(*next)->keptUpdate->bytes, bytes);
+        QCOMPARE(next->state(), State::installing);
         QVERIFY(QFile::exists(QDir(world.folder()).filePath("setup.exe")));
     }
 
@@ -406,9 +441,9 @@ private slots:
             world.server.on("GET", release.url.path(), Reply::drop());
         auto update = world.make();
         States seen(*update);
-        await(update->_download(loud));
+        await(inside(*update)->download(loud));
         QCOMPARE(seen.seen, states);
-        QVERIFY(!update->keptUpdate);
+        QVERIFY(!inside(*update)->keptUpdate);
         QVERIFY(!QDir(world.folder()).exists());
     }
 
@@ -444,11 +479,11 @@ private slots:
         auto update = world.make();
         QNetworkAccessManager proxied;
         proxied.setProxyFactory(new ProxyFor(QStringLiteral("updates.example.kz"), elsewhere.port()));
-        update->client = &proxied;
+        inside(*update)->client = &proxied;
         if (how == "manifest elsewhere") {
             elsewhere.on("GET", manifestPath, manifestWith(named + file));
             elsewhere.on("GET", file, TestServer::Reply::text(200, bytes, "application/octet-stream"));
-            update->manifestUrl = named + manifestPath;
+            inside(*update)->manifestUrl = named + manifestPath;
         } else if (how == "installer elsewhere") {
             world.server.on("GET", manifestPath, manifestWith(named + file));
             elsewhere.on("GET", file, TestServer::Reply::text(200, bytes, "application/octet-stream"));
@@ -465,9 +500,9 @@ private slots:
             world.server.on("GET", file, TestServer::Reply::empty(302).withHeader("Location", "/moved.exe"));
             world.server.on("GET", "/moved.exe", TestServer::Reply::text(200, bytes, "application/octet-stream"));
         }
-        await(update->_download(true));
-        QCOMPARE(update->keptUpdate.has_value(), kept);
-        QCOMPARE(update->state, kept ? State::ready : State::failed);
+        await(inside(*update)->download(true));
+        QCOMPARE(inside(*update)->keptUpdate.has_value(), kept);
+        QCOMPARE(update->state(), kept ? State::ready : State::failed);
         QCOMPARE(elsewhere.requests().size(), 0);
         World::quiet(*update);
     }
@@ -501,12 +536,12 @@ private slots:
             "GET", manifestPath,
             Reply::json(200, QJsonObject{{"apps", QJsonObject{{"checkin", QJsonObject{{"latest", latest}}}}}}));
         auto update = world.make();
-        update->downloadTimeout = 20s;
+        inside(*update)->downloadTimeout = 20s;
         LoopWatch watch;
-        await(update->_download(true));
+        await(inside(*update)->download(true));
         const QString problems = watch.afterAttack(flood, 48 * 1024 * 1024);
-        QCOMPARE(update->state, State::failed);
-        QVERIFY(!update->keptUpdate);
+        QCOMPARE(update->state(), State::failed);
+        QVERIFY(!inside(*update)->keptUpdate);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QCOMPARE(flood.requests(), announced > maxInstallerBytes ? 0 : 1);
         QVERIFY(QDir(WindowsUpdateInstaller::downloadFolder("checkin")).isEmpty());
@@ -519,14 +554,14 @@ private slots:
         world.publish("MZ 0.2.0");
         auto update = world.make();
         await(update->check());
-        QCOMPARE(update->state, State::ready);
+        QCOMPARE(update->state(), State::ready);
 
         world.publish("MZ 0.3.0", "0.3.0", 19, true);
         States seen(*update);
         await(update->check());
         QCOMPARE(seen.seen, (QStringList{"downloading", "ready"}));
-        QCOMPARE(update->keptUpdate->release.version, QStringLiteral("0.2.0"));
-        QCOMPARE(await(update->installer.kept("checkin"))->release.version, QStringLiteral("0.2.0"));
+        QCOMPARE(inside(*update)->keptUpdate->release.version, QStringLiteral("0.2.0"));
+        QCOMPARE(await(inside(*update)->installer.kept("checkin"))->release.version, QStringLiteral("0.2.0"));
     }
 
     void nothingNewerToInstall_data()
@@ -549,11 +584,11 @@ private slots:
             world.server.on("GET", manifestPath, Reply::text(500, "oops"));
         auto update = world.make();
         QSignalSpy changed(update.get(), &CorvatUpdate::changed);
-        await(update->_download(false));
+        await(inside(*update)->download(false));
         QCOMPARE(changed.count(), 0);
         // The update button with nothing to install.
         await(update->install());
-        QCOMPARE(update->state, State::failed);
+        QCOMPARE(update->state(), State::failed);
         QCOMPARE(world.downloads(), 0);
     }
 
@@ -565,12 +600,12 @@ private slots:
         world.server.on("GET", environmentPath, Reply::text(200, "staging"));
         auto update = world.make(0);
         QVERIFY(!update->enabled());
-        await(update->installer.keep("checkin", world.publish("MZ 0.2.0"), "MZ 0.2.0"));
+        await(inside(*update)->installer.keep("checkin", world.publish("MZ 0.2.0"), "MZ 0.2.0"));
         await(update->prepare());
-        QCOMPARE(update->state, State::none);
+        QCOMPARE(update->state(), State::none);
         await(update->start());
         await(update->install());
-        QCOMPARE(update->state, State::none);
+        QCOMPARE(update->state(), State::none);
         QVERIFY(update->blocked());
         QVERIFY(update->testServer());
         QCOMPARE(world.server.requestsTo("GET", manifestPath).size(), 0);
@@ -589,8 +624,8 @@ private slots:
         auto starting = markWhenDone(update->start(), &started);
         QCOMPARE(world.resumeCallbacks.size(), 1);
         world.resumeCallbacks.first()();
-        runEventLoopUntil([&] { return started && update->checksRunning() == 0; }, 5s);
-        QCOMPARE(update->state, State::ready);
+        runEventLoopUntil([&] { return started && inside(*update)->checksRunning == 0; }, 5s);
+        QCOMPARE(update->state(), State::ready);
         QCOMPARE(world.server.requestsTo("GET", manifestPath).size(), 1);
         QCOMPARE(world.downloads(), 1);
         World::quiet(*update);
@@ -605,11 +640,11 @@ private slots:
         auto update = world.make();
         bool checked = false;
         auto checking = markWhenDone(update->check(), &checked);
-        runEventLoopUntil([&] { return update->state == State::downloading; }, 5s);
+        runEventLoopUntil([&] { return update->state() == State::downloading; }, 5s);
         await(update->install());
-        QCOMPARE(update->state, State::downloading);
+        QCOMPARE(update->state(), State::downloading);
         runEventLoopUntil([&] { return checked; }, 5s);
-        QCOMPARE(update->state, State::ready);
+        QCOMPARE(update->state(), State::ready);
         QCOMPARE(world.downloads(), 1);
         QVERIFY(!QFile::exists(world.record()));
     }
@@ -624,7 +659,7 @@ private slots:
         auto update = world.make();
         bool checked = false;
         auto checking = markWhenDone(update->check(), &checked);
-        runEventLoopUntil([&] { return update->state == State::downloading; }, 5s);
+        runEventLoopUntil([&] { return update->state() == State::downloading; }, 5s);
         update.reset();
         runEventLoopUntil([&] { return checked; }, 5s);
         QVERIFY(!QDir(world.folder()).exists());
@@ -638,7 +673,7 @@ private slots:
         world.publish(recordingInstaller);
         auto update = world.make();
         await(update->check());
-        QCOMPARE(update->state, State::ready);
+        QCOMPARE(update->state(), State::ready);
 
         States seen(*update);
         await(update->install());
@@ -647,9 +682,9 @@ private slots:
         QCOMPARE(lines.value(0), QStringLiteral("arg:/SILENT"));
         QCOMPARE(lines.value(3), QStringLiteral("arg:/CLOSEAPPLICATIONS"));
         // The button neither marks it tried nor arms the watchdog.
-        QVERIFY(!await(update->installer.kept("checkin"))->tried);
-        QVERIFY(!update->watchdogPending());
-        QCOMPARE(update->state, State::installing);
+        QVERIFY(!await(inside(*update)->installer.kept("checkin"))->tried);
+        QVERIFY(!inside(*update)->watchdogPending());
+        QCOMPARE(update->state(), State::installing);
     }
 
     // The run copy an earlier run left in the temporary folder goes at the next start,
@@ -675,7 +710,7 @@ private slots:
         QCOMPARE(temporary.entryList({"tarvo-update*"}, QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
         QVERIFY(temporary.exists("someone-else"));
         QVERIFY(!QFile::exists(cut.fileName()));
-        QVERIFY(next->keptUpdate); // the kept update stays
+        QVERIFY(inside(*next)->keptUpdate); // the kept update stays
     }
 
     void installDownloadsFirst()
@@ -702,13 +737,13 @@ private slots:
         world.publish("MZ this is no program here");
         auto update = world.make();
         await(update->check());
-        QCOMPARE(update->state, State::ready);
+        QCOMPARE(update->state(), State::ready);
         if (damaged)
-            update->keptUpdate->bytes[0] = 'X';
+            inside(*update)->keptUpdate->bytes[0] = 'X';
         States seen(*update);
         await(update->install());
         QCOMPARE(seen.seen, (damaged ? QStringList{"failed"} : QStringList{"installing", "failed"}));
-        QCOMPARE(update->keptUpdate.has_value(), !damaged);
+        QCOMPARE(inside(*update)->keptUpdate.has_value(), !damaged);
         QCOMPARE(QDir(world.folder()).exists(), !damaged);
     }
 
@@ -729,14 +764,14 @@ private slots:
         World world;
         const AppVersion release = world.publish("MZ");
         auto update = world.make();
-        update->state = State::failed;
+        inside(*update)->state = State::failed;
         if (kept)
-            update->keptUpdate = KeptUpdate{release, "MZ", false};
+            inside(*update)->keptUpdate = KeptUpdate{release, "MZ", false};
         if (known)
-            update->latestRelease = release;
+            inside(*update)->latestRelease = release;
         QSignalSpy changed(update.get(), &CorvatUpdate::changed);
         update->again();
-        QCOMPARE(CorvatUpdate::stateName(update->state), state);
+        QCOMPARE(CorvatUpdate::stateName(update->state()), state);
         QCOMPARE(changed.count(), 1);
     }
 
@@ -745,22 +780,22 @@ private slots:
         World world;
         auto update = world.make();
         update->later();
-        QVERIFY(update->dismissed);
+        QVERIFY(update->dismissed());
 
         QList<bool> checkingSeen;
         connect(update.get(), &CorvatUpdate::changed, [&] {
-            if (checkingSeen.isEmpty() || checkingSeen.last() != update->checking)
-                checkingSeen.append(update->checking);
+            if (checkingSeen.isEmpty() || checkingSeen.last() != update->checking())
+                checkingSeen.append(update->checking());
         });
         world.versionDelay = 100ms;
         bool done = false;
         auto first = markWhenDone(update->checkAgain(), &done);
-        QVERIFY(update->checking);
+        QVERIFY(update->checking());
         await(update->checkAgain()); // a second press while checking: nothing
         runEventLoopUntil([&] { return done; }, 5s);
         QCOMPARE(checkingSeen, (QList<bool>{true, false}));
         QCOMPARE(world.versionCalls, 1);
-        QVERIFY(update->dismissed);
+        QVERIFY(update->dismissed());
     }
 
     // --- Start-up --------------------------------------------------------------------------
@@ -774,21 +809,21 @@ private slots:
         World world;
         world.versionAnswer = required("0.2.0");
         auto update = world.make();
-        update->windowsInstallers = false;
-        await(update->installer.keep("checkin", world.publish(recordingInstaller), recordingInstaller));
+        inside(*update)->windowsInstallers = false;
+        await(inside(*update)->installer.keep("checkin", world.publish(recordingInstaller), recordingInstaller));
         await(update->prepare());
-        QVERIFY(!update->launching);
-        QCOMPARE(update->state, State::none);
+        QVERIFY(!update->launching());
+        QCOMPARE(update->state(), State::none);
         await(update->start());
         QVERIFY(update->blocked());
         QVERIFY(update->testServer());
         await(update->install());
-        QCOMPARE(update->state, State::none);
-        QVERIFY(!update->keptUpdate);
+        QCOMPARE(update->state(), State::none);
+        QVERIFY(!inside(*update)->keptUpdate);
         for (const auto &request : world.server.requests())
             QVERIFY2(request.path != manifestPath && !request.path.startsWith("/downloads/"), qPrintable(request.path));
         QVERIFY(waitForRecord(world.record(), 300ms).isEmpty());
-        QCOMPARE(CorvatUpdateLook::_wayOf(*update), UpdateWay::package);
+        QCOMPARE(CorvatUpdateLook::wayOf(*update), UpdateWay::package);
         World::quiet(*update);
     }
 
@@ -796,16 +831,16 @@ private slots:
     {
         World world;
         auto update = world.make();
-        await(update->installer.keep("checkin", world.publish(recordingInstaller), recordingInstaller));
-        await(update->installer.tried("checkin"));
+        await(inside(*update)->installer.keep("checkin", world.publish(recordingInstaller), recordingInstaller));
+        await(inside(*update)->installer.tried("checkin"));
         await(update->prepare());
-        QCOMPARE(update->state, State::ready);
-        QVERIFY(!update->launching);
+        QCOMPARE(update->state(), State::ready);
+        QVERIFY(!update->launching());
         await(update->start());
         QCOMPARE(world.versionCalls, 1);
         QCOMPARE(world.downloads(), 0);
         QVERIFY(waitForRecord(world.record(), 300ms).isEmpty());
-        QCOMPARE(update->state, State::ready);
+        QCOMPARE(update->state(), State::ready);
         World::quiet(*update);
     }
 
@@ -813,31 +848,31 @@ private slots:
     {
         World world;
         auto update = world.make();
-        update->launchWatchdog = 1500ms;
-        await(update->installer.keep("checkin", world.publish(recordingInstaller), recordingInstaller));
+        inside(*update)->launchWatchdog = 1500ms;
+        await(inside(*update)->installer.keep("checkin", world.publish(recordingInstaller), recordingInstaller));
         await(update->prepare());
-        QCOMPARE(update->state, State::installing);
-        QVERIFY(update->launching);
+        QCOMPARE(update->state(), State::installing);
+        QVERIFY(update->launching());
 
         await(update->start());
         const QStringList lines = waitForRecord(world.record());
         QCOMPARE(lines.mid(0, 4),
                  (QStringList{"arg:/SILENT", "arg:/SUPPRESSMSGBOXES", "arg:/NORESTART", "arg:/CLOSEAPPLICATIONS"}));
         QVERIFY(lines.value(4).startsWith("arg:/LOG="));
-        QVERIFY(await(update->installer.kept("checkin"))->tried);
+        QVERIFY(await(inside(*update)->installer.kept("checkin"))->tried);
         // No checks while the installer is expected to close the application.
         QCOMPARE(world.versionCalls, 0);
-        QCOMPARE(update->resumeListeners(), 0);
-        QVERIFY(update->watchdogPending());
-        QVERIFY(update->launching);
+        QCOMPARE(inside(*update)->resumeListeners, 0);
+        QVERIFY(inside(*update)->watchdogPending());
+        QVERIFY(update->launching());
 
         // Still running when the watchdog runs out: the update is offered, checks begin.
-        runEventLoopUntil([&] { return !update->launching; }, 5s);
-        QCOMPARE(update->state, State::ready);
-        runEventLoopUntil([&] { return update->checksRunning() == 0 && world.versionCalls == 1; }, 5s);
-        QVERIFY(update->checkPending());
-        QCOMPARE(update->checkDelay(), update->checkEvery);
-        QCOMPARE(update->resumeListeners(), 1);
+        runEventLoopUntil([&] { return !update->launching(); }, 5s);
+        QCOMPARE(update->state(), State::ready);
+        runEventLoopUntil([&] { return inside(*update)->checksRunning == 0 && world.versionCalls == 1; }, 5s);
+        QVERIFY(inside(*update)->checkPending());
+        QCOMPARE(inside(*update)->checkDelay(), inside(*update)->checkEvery);
+        QCOMPARE(inside(*update)->resumeListeners, 1);
         QCOMPARE(world.resumeCallbacks.size(), 1);
 
         // Once only.
@@ -855,35 +890,35 @@ private slots:
         World world;
         auto update = world.make();
         const QByteArray bytes = "MZ no program here";
-        await(update->installer.keep("checkin", world.publish(bytes), bytes));
+        await(inside(*update)->installer.keep("checkin", world.publish(bytes), bytes));
         await(update->prepare());
-        QVERIFY(update->launching);
+        QVERIFY(update->launching());
         QCOMPARE(CorvatUpdateLook::coverOf(update.get()), QStringLiteral("launch"));
         await(update->start());
-        QVERIFY(!update->launching);
-        QCOMPARE(update->state, State::ready);
-        QVERIFY(!update->watchdogPending());
+        QVERIFY(!update->launching());
+        QCOMPARE(update->state(), State::ready);
+        QVERIFY(!inside(*update)->watchdogPending());
         QCOMPARE(CorvatUpdateLook::coverOf(update.get()), QString());
         QVERIFY(CorvatUpdateLook::barShown(*update));
         QCOMPARE(CorvatUpdateLook::barMessageKey(*update), QStringLiteral("updateAvailable"));
         QCOMPARE(CorvatUpdateLook::barAction(*update), QStringLiteral("now"));
-        QVERIFY(await(update->installer.kept("checkin"))->tried);
-        runEventLoopUntil([&] { return update->checksRunning() == 0 && world.versionCalls == 1; }, 5s);
-        QCOMPARE(update->resumeListeners(), 1);
+        QVERIFY(await(inside(*update)->installer.kept("checkin"))->tried);
+        runEventLoopUntil([&] { return inside(*update)->checksRunning == 0 && world.versionCalls == 1; }, 5s);
+        QCOMPARE(inside(*update)->resumeListeners, 1);
 
         await(update->install());
-        QCOMPARE(update->state, State::failed);
+        QCOMPARE(update->state(), State::failed);
         QCOMPARE(CorvatUpdateLook::barMessageKey(*update), QStringLiteral("updateFailed"));
         QCOMPARE(CorvatUpdateLook::barAction(*update), QStringLiteral("retry"));
-        const std::optional<KeptUpdate> kept = await(update->installer.kept("checkin"));
+        const std::optional<KeptUpdate> kept = await(inside(*update)->installer.kept("checkin"));
         QVERIFY(kept && kept->tried);
         QCOMPARE(kept->bytes, bytes);
         World::quiet(*update);
 
         auto next = world.make();
         await(next->prepare());
-        QVERIFY(!next->launching);
-        QCOMPARE(next->state, State::ready);
+        QVERIFY(!next->launching());
+        QCOMPARE(next->state(), State::ready);
     }
 
     void keptButNotUsableIsForgotten_data()
@@ -903,12 +938,12 @@ private slots:
         World world;
         auto update = world.make();
         const AppVersion release = world.publish("MZ", version, build);
-        await(update->installer.keep("checkin", release, damaged ? QByteArray("MX") : QByteArray("MZ")));
+        await(inside(*update)->installer.keep("checkin", release, damaged ? QByteArray("MX") : QByteArray("MZ")));
         QSignalSpy changed(update.get(), &CorvatUpdate::changed);
         await(update->prepare());
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(update->state, State::none);
-        QVERIFY(!update->keptUpdate);
+        QCOMPARE(update->state(), State::none);
+        QVERIFY(!inside(*update)->keptUpdate);
         QVERIFY(!QDir(world.folder()).exists());
     }
 
@@ -928,12 +963,12 @@ private slots:
         World world;
         world.versionFails = !answers;
         auto update = world.make();
-        QCOMPARE(update->checkEvery, 1800s);
-        QCOMPARE(update->retryEvery, 60s);
+        QCOMPARE(inside(*update)->checkEvery, 1800s);
+        QCOMPARE(inside(*update)->retryEvery, 60s);
         await(update->start());
-        QVERIFY(update->checkPending());
-        QCOMPARE(update->checkDelay(), std::chrono::milliseconds(std::chrono::seconds(seconds)));
-        QCOMPARE(update->nextCheckAt, world.now.addSecs(seconds));
+        QVERIFY(inside(*update)->checkPending());
+        QCOMPARE(inside(*update)->checkDelay(), std::chrono::milliseconds(std::chrono::seconds(seconds)));
+        QCOMPARE(inside(*update)->nextCheckAt, world.now.addSecs(seconds));
         World::quiet(*update);
     }
 
@@ -947,15 +982,15 @@ private slots:
 
         // Overlapping checks (the timer, a return to the foreground, the user's request)
         // leave one pending check.
-        update->checkEvery = 150ms;
+        inside(*update)->checkEvery = 150ms;
         world.resumeCallbacks.first()();
         await(update->checkAgain());
-        runEventLoopUntil([&] { return update->checksRunning() == 0; }, 5s);
+        runEventLoopUntil([&] { return inside(*update)->checksRunning == 0; }, 5s);
         QCOMPARE(world.versionCalls, 3);
-        QVERIFY(update->checkPending());
+        QVERIFY(inside(*update)->checkPending());
         // The short timer runs the next check by itself.
         runEventLoopUntil([&] { return world.versionCalls >= 4; }, 5s);
-        QCOMPARE(update->resumeListeners(), 1);
+        QCOMPARE(inside(*update)->resumeListeners, 1);
         QCOMPARE(world.resumeCallbacks.size(), 1);
         World::quiet(*update);
     }
@@ -970,15 +1005,15 @@ private slots:
         QVERIFY(update->downloads());
         QVERIFY(!update->enabled());
         await(update->check());
-        QCOMPARE(update->state, State::available);
-        QCOMPARE(update->latestRelease, release);
+        QCOMPARE(update->state(), State::available);
+        QCOMPARE(inside(*update)->latestRelease, release);
         QCOMPARE(world.downloads(), 0);
 
         await(update->install());
         QCOMPARE(world.opened, QList<QUrl>{release.url});
         world.openAnswers = {false};
         await(update->install());
-        QCOMPARE(update->state, State::failed);
+        QCOMPARE(update->state(), State::failed);
     }
 
     void serverSourceWithoutARelease()
@@ -987,9 +1022,9 @@ private slots:
         world.publish("EXE"); // only the Windows list
         auto update = world.make(17, CorvatInstallSource::server);
         await(update->check());
-        QCOMPARE(update->state, State::none);
+        QCOMPARE(update->state(), State::none);
         await(update->install());
-        QCOMPARE(update->state, State::failed);
+        QCOMPARE(update->state(), State::failed);
         QVERIFY(world.opened.isEmpty());
     }
 
@@ -1028,11 +1063,11 @@ private slots:
         const QJsonArray results = trackId ? QJsonArray{QJsonObject{{"trackId", trackId}}} : QJsonArray{};
         world.server.on("GET", "/lookup", Reply::json(200, QJsonObject{{"results", results}}));
         auto update = world.make(17, source, packageId);
-        update->storeLookupUrl = world.server.url("/lookup");
-        update->countryCode = "KZ";
+        inside(*update)->storeLookupUrl = world.server.url("/lookup");
+        inside(*update)->countryCode = "KZ";
         QCOMPARE(update->opensStore(), opensStore);
         QStringList made;
-        for (const QUrl &url : await(update->_storeLinks()))
+        for (const QUrl &url : await(inside(*update)->storeLinks()))
             made.append(url.toString());
         QCOMPARE(made, links);
         if (source == CorvatInstallSource::appStore) {
@@ -1054,13 +1089,13 @@ private slots:
         world.openAnswers = {false, true};
         await(update->openStore());
         QCOMPARE(world.opened.size(), 2);
-        QVERIFY(!update->storeFailed);
+        QVERIFY(!update->storeFailed());
         QCOMPARE(changed.count(), 0);
 
         world.openAnswers = {false, false};
         await(update->openStore());
-        QVERIFY(update->storeFailed);
-        QVERIFY(!update->openingStore);
+        QVERIFY(update->storeFailed());
+        QVERIFY(!inside(*update)->openingStore);
         QCOMPARE(changed.count(), 1);
 
         // Not a store source: nothing is opened.

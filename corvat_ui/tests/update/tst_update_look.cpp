@@ -1,5 +1,6 @@
 #include "i18n/CorvatStrings.h"
 #include "update/CorvatUpdate.h"
+#include "update/CorvatUpdate_p.h"
 #include "update/CorvatUpdateLook.h"
 
 #include <QTest>
@@ -12,13 +13,19 @@ Q_DECLARE_METATYPE(UpdateWay)
 
 namespace {
 
+// The controller's inside: its settings, its steps and what it keeps.
+CorvatUpdatePrivate *inside(CorvatUpdate &update)
+{
+    return CorvatUpdatePrivate::get(&update);
+}
+
 // A controller of the Windows build unless told otherwise.
 std::unique_ptr<CorvatUpdate> controller(qint64 build = 17, CorvatInstallSource source = CorvatInstallSource::unknown,
                                          const QString &packageId = {}, bool windowsInstallers = true)
 {
     auto update = std::make_unique<CorvatUpdate>([] { return std::optional<QString>(); }, QStringLiteral("0.1.0"),
                                                  build, source, packageId, nullptr);
-    update->windowsInstallers = windowsInstallers;
+    inside(*update)->windowsInstallers = windowsInstallers;
     return update;
 }
 
@@ -70,9 +77,9 @@ private slots:
         QFETCH(bool, dismissed);
         QFETCH(bool, launching);
         auto update = controller();
-        update->state = state;
-        update->dismissed = dismissed;
-        update->launching = launching;
+        inside(*update)->state = state;
+        inside(*update)->dismissed = dismissed;
+        inside(*update)->launching = launching;
         QTEST(Look::barShown(*update), "shown");
         QTEST(Look::barMessageKey(*update), "message");
         QTEST(Look::barAction(*update), "action");
@@ -101,9 +108,9 @@ private slots:
     {
         auto update = controller();
         QCOMPARE(Look::coverOf(update.get()), QString());
-        update->requiredVersion = "0.1.1";
+        inside(*update)->requiredVersion = "0.1.1";
         QCOMPARE(Look::coverOf(update.get()), QStringLiteral("required"));
-        update->launching = true;
+        inside(*update)->launching = true;
         QCOMPARE(Look::coverOf(update.get()), QStringLiteral("launch"));
         QCOMPARE(Look::coverOf(nullptr), QString());
     }
@@ -140,7 +147,7 @@ private slots:
         QFETCH(QString, packageId);
         QFETCH(bool, windowsInstallers);
         auto update = controller(build, source, packageId, windowsInstallers);
-        QTEST(Look::_wayOf(*update), "way");
+        QTEST(Look::wayOf(*update), "way");
     }
 
     void requiredOnWindows_data()
@@ -169,9 +176,9 @@ private slots:
         QFETCH(bool, installEnabled);
         QFETCH(bool, checkEnabled);
         auto update = controller();
-        update->requiredVersion = "0.2.0";
-        update->state = state;
-        update->checking = checking;
+        inside(*update)->requiredVersion = "0.2.0";
+        inside(*update)->state = state;
+        inside(*update)->checking = checking;
         const QList<Look::Part> made = Look::requiredParts(*update, ru);
         QCOMPARE(keysOf(made), parts);
         QCOMPARE(made.at(1).text, QStringLiteral("Сейчас версия 0.1.0, нужна 0.2.0 или новее"));
@@ -226,7 +233,7 @@ private slots:
         QFETCH(QStringList, actions);
         QFETCH(bool, windowsInstallers);
         auto update = controller(build, source, {}, windowsInstallers);
-        update->storeFailed = storeFailed;
+        inside(*update)->storeFailed = storeFailed;
         const QList<Look::Part> parts = Look::requiredParts(*update, ru);
         QCOMPARE(parts.first().key, QStringLiteral("update-required-text"));
         QCOMPARE(parts.at(1), (Look::Part{"update-how", how}));

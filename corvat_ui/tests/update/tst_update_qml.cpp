@@ -6,6 +6,8 @@
 #include "theme/CorvatTheme.h"
 #include "theme/SharedPreferencesThemeStore.h"
 #include "update/CorvatUpdate.h"
+#include "update/CorvatUpdate_p.h"
+#include "update/CorvatUpdateViewModel.h"
 #include "widgets/CorvatModals.h"
 #include "widgets/CorvatSharedTexts.h"
 #include "widgets/CorvatTextScale.h"
@@ -17,6 +19,12 @@
 using State = CorvatUpdate::State;
 
 namespace {
+
+// The controller's inside: its settings, its steps and what it keeps.
+CorvatUpdatePrivate *inside(CorvatUpdate &update)
+{
+    return CorvatUpdatePrivate::get(&update);
+}
 
 // A window with the scope around a screen that has a text field, a button and a
 // component for a sheet.
@@ -96,10 +104,9 @@ class TestUpdateQml : public QObject {
     }
     void set(State state, bool dismissed = false, bool launching = false)
     {
-        update->state = state;
-        update->dismissed = dismissed;
-        update->launching = launching;
-        update->notify();
+        inside(*update)->setDismissed(dismissed);
+        inside(*update)->setLaunching(launching);
+        inside(*update)->setState(state);
     }
     bool load(QmlScene &scene, QSize size = {1280, 800})
     {
@@ -117,7 +124,7 @@ private slots:
     {
         update = std::make_unique<CorvatUpdate>([] { return std::optional<QString>(); }, QStringLiteral("0.1.0"), 17,
                                                 CorvatInstallSource::unknown, QString(), nullptr);
-        update->windowsInstallers = true;
+        inside(*update)->windowsInstallers = true;
         useTheme(false);
         CorvatTextScale::instance()->setValue(1.0);
     }
@@ -178,15 +185,14 @@ private slots:
         QQuickItem *laterButton = scene.find("update-later");
         QTest::mouseClick(&scene.window(), Qt::LeftButton, {},
                           laterButton->mapToScene({laterButton->width() / 2, laterButton->height() / 2}).toPoint());
-        QTRY_VERIFY(update->dismissed);
+        QTRY_VERIFY(update->dismissed());
         QTRY_VERIFY(!visibleItem(scene, "update-bar"));
         // A newer download later, or a failure, does not bring it back.
         set(State::failed, true);
         scene.settle();
         QVERIFY(!visibleItem(scene, "update-bar"));
         // The required screen still comes.
-        update->requiredVersion = QStringLiteral("0.2.0");
-        update->notify();
+        inside(*update)->setRequiredVersion(QStringLiteral("0.2.0"));
         QTRY_VERIFY(visibleItem(scene, "update-required"));
     }
 
@@ -248,7 +254,7 @@ private slots:
         QVERIFY(scene.savePng(QStringLiteral("update-launch-cover")));
 
         // The cover goes: the screens and the sheet are back as they were.
-        update->launching = false;
+        inside(*update)->setLaunching(false);
         set(State::ready);
         scene.settle();
         QVERIFY(scene.find("screen")->isVisible());
@@ -261,7 +267,7 @@ private slots:
     {
         QmlScene scene;
         QVERIFY2(load(scene), qPrintable(scene.errors()));
-        update->requiredVersion = QStringLiteral("0.2.0");
+        inside(*update)->setRequiredVersion(QStringLiteral("0.2.0"));
         set(State::downloading);
         scene.settle();
         auto *required = QmlScene::findIn(scene.window().contentItem(), "update-required");
@@ -273,11 +279,71 @@ private slots:
         QVERIFY(!QmlScene::findIn(scene.window().contentItem(), "update-check")->isEnabled());
 
         // The block lifted by a check: it goes.
-        update->requiredVersion.reset();
+        inside(*update)->setRequiredVersion(std::nullopt);
         set(State::none);
         scene.settle();
         QVERIFY(!QmlScene::findIn(scene.window().contentItem(), "update-required"));
         QVERIFY(scene.find("screen")->isVisible());
+    }
+
+    // The view-model announces a group only when what it gives changes: the bar's
+    // bindings are not woken by the test-server word, nor the cover's by the bar, and a
+    // value set again wakes nothing.
+    void viewModelAnnouncesOnlyWhatChanged()
+    {
+        CorvatUpdateViewModel look;
+        QSignalSpy cover(&look, &CorvatUpdateViewModel::coverChanged);
+        QSignalSpy testServer(&look, &CorvatUpdateViewModel::testServerChanged);
+        QSignalSpy bar(&look, &CorvatUpdateViewModel::barChanged);
+        QSignalSpy required(&look, &CorvatUpdateViewModel::requiredChanged);
+        QSignalSpy version(&look, &CorvatUpdateViewModel::versionLineChanged);
+        const auto counts = [&] {
+            return QList<qsizetype>{cover.count(), testServer.count(), bar.count(), required.count(), version.count()};
+        };
+        const auto reset = [&] {
+            for (QSignalSpy *spy : {&cover, &testServer, &bar, &required, &version})
+                spy->clear();
+        };
+
+        look.setUpdate(update.get());
+        QCOMPARE(look.versionLine().value("value").toString(), QStringLiteral("0.1.0, сборка 17"));
+        QCOMPARE(look.cover(), QString());
+        reset();
+
+        inside(*update)->setServerEnvironment(QStringLiteral("staging"));
+        QVERIFY(look.testServer());
+        QCOMPARE(counts(), (QList<qsizetype>{0, 1, 0, 0, 0}));
+        inside(*update)->setServerEnvironment(QStringLiteral("development"));
+        QCOMPARE(counts(), (QList<qsizetype>{0, 1, 0, 0, 0}));
+        reset();
+
+        inside(*update)->setState(State::ready);
+        QVERIFY(look.barShown());
+        QCOMPARE(look.barAction(), QStringLiteral("now"));
+        QCOMPARE(counts(), (QList<qsizetype>{0, 0, 1, 0, 0}));
+        reset();
+
+        inside(*update)->setRequiredVersion(QStringLiteral("0.2.0"));
+        QCOMPARE(look.cover(), QStringLiteral("required"));
+        QCOMPARE(look.requiredParts().value(1).toMap().value("text").toString(),
+                 QStringLiteral("Сейчас версия 0.1.0, нужна 0.2.0 или новее"));
+        QCOMPARE(counts(), (QList<qsizetype>{1, 0, 0, 1, 0}));
+        reset();
+        inside(*update)->setRequiredVersion(QStringLiteral("0.2.0"));
+        QCOMPARE(counts(), (QList<qsizetype>{0, 0, 0, 0, 0}));
+
+        // Another language: the texts, not the cover nor the bar's keys.
+        useLanguage(QStringLiteral("kk"));
+        QCOMPARE(counts(), (QList<qsizetype>{0, 0, 0, 1, 1}));
+        QCOMPARE(look.versionLine().value("label").toString(), CorvatSharedTexts::instance()->strings().aboutVersion());
+        reset();
+
+        // The controller gone: nothing to show.
+        update.reset();
+        QCOMPARE(look.cover(), QString());
+        QVERIFY(!look.barShown() && !look.testServer());
+        QVERIFY(look.requiredParts().isEmpty() && look.versionLine().isEmpty());
+        QCOMPARE(counts(), (QList<qsizetype>{1, 1, 1, 1, 1}));
     }
 
     void testServerBar()
@@ -285,15 +351,14 @@ private slots:
         QmlScene scene;
         QVERIFY2(load(scene), qPrintable(scene.errors()));
         QVERIFY(!visibleItem(scene, "test-server-bar"));
-        update->serverEnvironment = QStringLiteral("staging");
+        inside(*update)->setServerEnvironment(QStringLiteral("staging"));
         set(State::ready);
         scene.settle();
         QVERIFY(visibleItem(scene, "test-server-bar"));
         // Above the update bar.
         QVERIFY(scene.find("test-server-bar")->mapToScene({0, 0}).y()
                 < scene.find("update-bar")->mapToScene({0, 0}).y());
-        update->serverEnvironment = QStringLiteral("production");
-        update->notify();
+        inside(*update)->setServerEnvironment(QStringLiteral("production"));
         scene.settle();
         QVERIFY(!visibleItem(scene, "test-server-bar"));
     }
@@ -389,7 +454,7 @@ CorvatAboutCard { width: %1; title: "О точке"; rows: [["Филиал", "А
                                                           {"available", State::available},
                                                           {"installing", State::installing},
                                                           {"failed", State::failed}};
-            update->serverEnvironment = QStringLiteral("staging");
+            inside(*update)->setServerEnvironment(QStringLiteral("staging"));
             for (const auto &[name, state] : states) {
                 set(state);
                 scene.settle();
@@ -399,7 +464,7 @@ CorvatAboutCard { width: %1; title: "О точке"; rows: [["Филиал", "А
                 QVERIFY(
                     shot.save(QmlScene::shotDir() + QStringLiteral("/update-bar-%1-%2-%3.png").arg(name, tag, form)));
             }
-            update->serverEnvironment.reset();
+            inside(*update)->setServerEnvironment(std::nullopt);
             set(State::none);
             QVERIFY(scene.savePng(QStringLiteral("about-card-%1-%2").arg(tag, form), scene.find("about")));
 
@@ -407,8 +472,8 @@ CorvatAboutCard { width: %1; title: "О точке"; rows: [["Филиал", "А
             scene.settle();
             QVERIFY(scene.savePng(QStringLiteral("update-launch-%1-%2").arg(tag, form)));
 
-            update->launching = false;
-            update->requiredVersion = QStringLiteral("0.2.0");
+            inside(*update)->setLaunching(false);
+            inside(*update)->setRequiredVersion(QStringLiteral("0.2.0"));
             set(State::failed);
             scene.settle();
             QVERIFY(scene.savePng(QStringLiteral("update-required-failed-%1-%2").arg(tag, form)));
@@ -416,13 +481,13 @@ CorvatAboutCard { width: %1; title: "О точке"; rows: [["Филиал", "А
             scene.settle();
             QVERIFY(scene.savePng(QStringLiteral("update-required-downloading-%1-%2").arg(tag, form)));
             // The Linux program: the package is the way out.
-            update->windowsInstallers = false;
+            inside(*update)->windowsInstallers = false;
             set(State::none);
             scene.settle();
             QVERIFY(QmlScene::findIn(scene.window().contentItem(), "update-how"));
             QVERIFY(scene.savePng(QStringLiteral("update-required-package-%1-%2").arg(tag, form)));
-            update->windowsInstallers = true;
-            update->requiredVersion.reset();
+            inside(*update)->windowsInstallers = true;
+            inside(*update)->setRequiredVersion(std::nullopt);
             set(State::none);
         }
     }

@@ -7,6 +7,7 @@
 #include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
 #include "update/CorvatUpdate.h"
+#include "update/CorvatUpdate_p.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -21,6 +22,12 @@
 Q_IMPORT_QML_PLUGIN(CheckinPlugin)
 
 namespace {
+
+// The controller's inside: its settings, its steps and what it keeps.
+CorvatUpdatePrivate *inside(CorvatUpdate &update)
+{
+    return CorvatUpdatePrivate::get(&update);
+}
 
 // The page the home shows: the loader's item's objectName, or the point screen's root.
 QString pageOf(QQuickWindow &window)
@@ -151,20 +158,17 @@ private slots:
         QTRY_COMPARE(pageOf(*window), QStringLiteral("bindScreen"));
         QCOMPARE(home->mapToScene({0, 0}).y(), 0.0);
 
-        update.state = CorvatUpdate::State::ready;
-        update.notify();
+        inside(update)->setState(CorvatUpdate::State::ready);
         auto *bar = window->findChild<QQuickItem *>(QStringLiteral("update-bar"));
         QTRY_VERIFY(bar && bar->isVisible() && bar->height() > 0);
         QTRY_COMPARE(home->mapToScene({0, 0}).y(), bar->height());
         QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-update-bar.png")));
 
-        update.requiredVersion = QStringLiteral("0.2.0");
-        update.notify();
+        inside(update)->setRequiredVersion(QStringLiteral("0.2.0"));
         QTRY_VERIFY(QmlScene::findIn(window->contentItem(), QStringLiteral("update-required")));
         QVERIFY(!home->isVisible());
         QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-update-required.png")));
-        update.requiredVersion.reset();
-        update.notify();
+        inside(update)->setRequiredVersion(std::nullopt);
         QTRY_VERIFY(home->isVisible());
         QCOMPARE(pageOf(*window), QStringLiteral("bindScreen"));
     }
@@ -174,7 +178,7 @@ private slots:
     void connectionSettingsInsideTheScope()
     {
         AppWithUpdate app;
-        app.update.serverEnvironment = QStringLiteral("staging");
+        inside(app.update)->serverEnvironment = QStringLiteral("staging");
         QVERIFY2(app.open(), qPrintable(app.error));
         QQuickWindow *window = app.window.get();
         CorvatUpdate &update = app.update;
@@ -193,12 +197,10 @@ private slots:
         QVERIFY(window->grabWindow().save(QmlScene::shotDir()
                                           + QStringLiteral("/app-connection-settings-test-server.png")));
 
-        update.requiredVersion = QStringLiteral("0.2.0");
-        update.notify();
+        inside(update)->setRequiredVersion(QStringLiteral("0.2.0"));
         QTRY_VERIFY(QmlScene::findIn(window->contentItem(), QStringLiteral("update-required")));
         QVERIFY(!page->isVisible());
-        update.requiredVersion.reset();
-        update.notify();
+        inside(update)->setRequiredVersion(std::nullopt);
         QTRY_VERIFY(page->isVisible());
     }
 

@@ -16,6 +16,7 @@
 #include "app/Startup.h"
 #include "state/PointController.h"
 #include "update/CorvatUpdate.h"
+#include "update/CorvatUpdate_p.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -26,6 +27,16 @@ using namespace devserver;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(TestProxy::Mode)
+
+namespace {
+
+// The controller's inside: its settings, its steps and what it keeps.
+CorvatUpdatePrivate *inside(CorvatUpdate &update)
+{
+    return CorvatUpdatePrivate::get(&update);
+}
+
+} // namespace
 
 class TestSystemProxy : public QObject {
     Q_OBJECT
@@ -138,11 +149,11 @@ private slots:
         const std::unique_ptr<CorvatUpdate> update(
             CorvatUpdate::released([controller] { return serverAddress(*controller); }, CorvatAppInfo::current(),
                                    [controller] { return serverVersion(*controller); }));
-        update->manifestUrl = m_server->addresses().manifestUrl();
-        update->onResume = [](std::function<void()>) {};
+        inside(*update)->manifestUrl = m_server->addresses().manifestUrl();
+        inside(*update)->onResume = [](std::function<void()>) {};
         m_proxy.asked.clear();
         await(update->check());
-        QCOMPARE(update->serverEnvironment, std::optional<QString>(QStringLiteral("development")));
+        QCOMPARE(update->serverEnvironment(), std::optional<QString>(QStringLiteral("development")));
         QVERIFY2(m_proxy.asked.contains(QStringLiteral("CONNECT ") + cloud()), qPrintable(m_proxy.asked.join(", ")));
         QCOMPARE(directAttempts(), 0);
     }

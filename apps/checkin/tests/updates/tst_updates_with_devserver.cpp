@@ -12,6 +12,7 @@
 #include "i18n/CorvatLanguage.h"
 #include "theme/SharedPreferencesThemeStore.h"
 #include "update/CorvatUpdate.h"
+#include "update/CorvatUpdate_p.h"
 #include "update/CorvatUpdateLook.h"
 #include "i18n/CorvatStrings.h"
 
@@ -30,6 +31,12 @@ using State = CorvatUpdate::State;
 
 namespace {
 
+// The controller's inside: its settings, its steps and what it keeps.
+CorvatUpdatePrivate *inside(CorvatUpdate &update)
+{
+    return CorvatUpdatePrivate::get(&update);
+}
+
 QString sha256Of(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -42,7 +49,7 @@ public:
     explicit FullWhileDownloading(CorvatUpdate &update)
     {
         m_connection = QObject::connect(&update, &CorvatUpdate::changed, [this, &update] {
-            if (update.state == State::downloading && !m_full)
+            if (update.state() == State::downloading && !m_full)
                 m_full.emplace(64 * 1024);
         });
     }
@@ -91,18 +98,18 @@ class TestUpdatesWithDevServer : public QObject {
                                            co_return (co_await api->get(QStringLiteral("/version"))).body;
                                        }(point);
                                    }));
-        update->manifestUrl = m_server->addresses().manifestUrl();
-        update->onResume = [](std::function<void()>) {};
+        inside(*update)->manifestUrl = m_server->addresses().manifestUrl();
+        inside(*update)->onResume = [](std::function<void()>) {};
         if (asOnWindows)
-            update->windowsInstallers = true;
+            inside(*update)->windowsInstallers = true;
         return update;
     }
 
     static void quiet(CorvatUpdate &update)
     {
-        update.checkEvery = update.retryEvery = 1h;
-        runEventLoopUntil([&] { return update.checksRunning() == 0; }, 10s);
-        if (update.checkPending())
+        inside(update)->checkEvery = inside(update)->retryEvery = 1h;
+        runEventLoopUntil([&] { return inside(update)->checksRunning == 0; }, 10s);
+        if (inside(update)->checkPending())
             await(update.check());
     }
 
@@ -140,11 +147,11 @@ private slots:
     {
         auto update = controller();
         await(update->start());
-        QCOMPARE(update->state, State::none);
+        QCOMPARE(update->state(), State::none);
         QVERIFY(!update->blocked());
-        QCOMPARE(update->serverEnvironment, std::optional<QString>("development"));
+        QCOMPARE(update->serverEnvironment(), std::optional<QString>("development"));
         QVERIFY(update->testServer());
-        QCOMPARE(update->checkDelay(), std::chrono::milliseconds(1800s));
+        QCOMPARE(inside(*update)->checkDelay(), std::chrono::milliseconds(1800s));
         quiet(*update);
     }
 
@@ -153,9 +160,9 @@ private slots:
         const QJsonObject published = control("publish", {{"version", "0.2.0"}, {"build", 18}});
         auto update = controller();
         await(update->start());
-        QCOMPARE(update->state, State::ready);
-        QCOMPARE(update->keptUpdate->release.version, QStringLiteral("0.2.0"));
-        QCOMPARE(update->keptUpdate->release.sha256, published.value("sha256").toString());
+        QCOMPARE(update->state(), State::ready);
+        QCOMPARE(inside(*update)->keptUpdate->release.version, QStringLiteral("0.2.0"));
+        QCOMPARE(inside(*update)->keptUpdate->release.sha256, published.value("sha256").toString());
         QCOMPARE(QDir(updateFolder()).entryList(QDir::Files, QDir::Name),
                  (QStringList{published.value("file").toString(), "update.json"}));
         quiet(*update);
@@ -169,12 +176,12 @@ private slots:
         const QString record = m_local.filePath(QStringLiteral("installer-record"));
         qputenv("TARVO_INSTALLER_RECORD", QFile::encodeName(record));
         auto update = controller();
-        update->launchWatchdog = 500ms;
+        inside(*update)->launchWatchdog = 500ms;
         await(update->prepare());
-        QVERIFY(update->launching);
-        QCOMPARE(update->state, State::installing);
+        QVERIFY(update->launching());
+        QCOMPARE(update->state(), State::installing);
         await(update->start());
-        QVERIFY(await(update->installer.kept("checkin"))->tried);
+        QVERIFY(await(inside(*update)->installer.kept("checkin"))->tried);
         const QStringList runs = QDir(m_local.filePath("tmp")).entryList({"tarvo-update*"}, QDir::Dirs);
         QCOMPARE(runs.size(), 1);
         runEventLoopUntil([&] { return QFileInfo(record).size() > 0; }, 10s);
@@ -187,16 +194,16 @@ private slots:
         QCOMPARE(started.mid(1, 4), (QStringList{"/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/CLOSEAPPLICATIONS"}));
         QVERIFY(started.at(5).startsWith(QStringLiteral("/LOG=")));
         QCOMPARE(started.last(), QStringLiteral("--"));
-        runEventLoopUntil([&] { return !update->launching; }, 10s);
-        QCOMPARE(update->state, State::ready);
-        runEventLoopUntil([&] { return update->checksRunning() == 0; }, 10s);
+        runEventLoopUntil([&] { return !update->launching(); }, 10s);
+        QCOMPARE(update->state(), State::ready);
+        runEventLoopUntil([&] { return inside(*update)->checksRunning == 0; }, 10s);
         quiet(*update);
 
         // Marked tried: the start after that only offers it.
         auto again = controller();
         await(again->prepare());
-        QVERIFY(!again->launching);
-        QCOMPARE(again->state, State::ready);
+        QVERIFY(!again->launching());
+        QCOMPARE(again->state(), State::ready);
     }
 
     void aWrongDigestKeepsNothing()
@@ -206,17 +213,17 @@ private slots:
         auto update = controller();
         await(update->prepare());
         await(update->check());
-        QCOMPARE(update->state, State::ready);
-        QCOMPARE(update->keptUpdate->release.version, QStringLiteral("0.2.0"));
-        QCOMPARE(await(update->installer.kept("checkin"))->release.version, QStringLiteral("0.2.0"));
+        QCOMPARE(update->state(), State::ready);
+        QCOMPARE(inside(*update)->keptUpdate->release.version, QStringLiteral("0.2.0"));
+        QCOMPARE(await(inside(*update)->installer.kept("checkin"))->release.version, QStringLiteral("0.2.0"));
         // With nothing kept: nothing, and the update button fails.
-        await(update->installer.forget("checkin"));
+        await(inside(*update)->installer.forget("checkin"));
         auto fresh = controller();
         await(fresh->check());
-        QCOMPARE(fresh->state, State::none);
+        QCOMPARE(fresh->state(), State::none);
         QVERIFY(!QDir(updateFolder()).exists());
         await(fresh->install());
-        QCOMPARE(fresh->state, State::failed);
+        QCOMPARE(fresh->state(), State::failed);
         QVERIFY(!QDir(updateFolder()).exists());
     }
 
@@ -226,7 +233,7 @@ private slots:
         control("min-version", {{"version", "0.1.1"}});
         await(update->check());
         QVERIFY(update->blocked());
-        QCOMPARE(update->requiredVersion, std::optional<QString>("0.1.1"));
+        QCOMPARE(update->requiredVersion(), std::optional<QString>("0.1.1"));
         control("min-version", {{"version", "0.1"}});
         await(update->check());
         QVERIFY(!update->blocked());
@@ -236,7 +243,7 @@ private slots:
         control("min-version", {{"version", ""}});
         await(update->check());
         QVERIFY(!update->blocked());
-        QVERIFY(!update->requiredVersion);
+        QVERIFY(!update->requiredVersion());
     }
 
     void theEnvironmentWord()
@@ -244,14 +251,14 @@ private slots:
         auto update = controller();
         control("environment", {{"word", "staging"}});
         await(update->check());
-        QCOMPARE(update->serverEnvironment, std::optional<QString>("staging"));
+        QCOMPARE(update->serverEnvironment(), std::optional<QString>("staging"));
         QVERIFY(update->testServer());
         control("environment", {{"word", "production"}});
         await(update->check());
         QVERIFY(!update->testServer());
         control("environment", {{"word", "Staging"}, {"broken", true}});
         await(update->check());
-        QVERIFY(!update->serverEnvironment);
+        QVERIFY(!update->serverEnvironment());
     }
 
     // The disk fills while an installer downloads (it is written to its partial file as
@@ -264,8 +271,8 @@ private slots:
         control("publish", {{"version", "0.4.0"}, {"build", 20}});
         auto update = controller();
         await(update->check());
-        QCOMPARE(update->state, State::ready);
-        QCOMPARE(update->keptUpdate->release.version, QStringLiteral("0.4.0"));
+        QCOMPARE(update->state(), State::ready);
+        QCOMPARE(inside(*update)->keptUpdate->release.version, QStringLiteral("0.4.0"));
 
         const QJsonObject newer = control("publish", {{"version", "0.5.0"}, {"build", 21}});
         {
@@ -273,42 +280,42 @@ private slots:
             await(update->check());
             QVERIFY(full.happened());
         }
-        QCOMPARE(update->state, State::ready);
-        QCOMPARE(update->keptUpdate->release.version, QStringLiteral("0.4.0"));
-        const std::optional<KeptUpdate> before = await(update->installer.kept("checkin"));
+        QCOMPARE(update->state(), State::ready);
+        QCOMPARE(inside(*update)->keptUpdate->release.version, QStringLiteral("0.4.0"));
+        const std::optional<KeptUpdate> before = await(inside(*update)->installer.kept("checkin"));
         QVERIFY(before);
         QCOMPARE(before->release.version, QStringLiteral("0.4.0"));
         QCOMPARE(sha256Of(before->bytes), before->release.sha256);
         {
             auto restarted = controller();
             await(restarted->prepare());
-            QVERIFY(restarted->launching);
-            QCOMPARE(restarted->keptUpdate->release.version, QStringLiteral("0.4.0"));
+            QVERIFY(restarted->launching());
+            QCOMPARE(inside(*restarted)->keptUpdate->release.version, QStringLiteral("0.4.0"));
         }
 
         // Nothing kept any more: the loud form.
-        await(update->installer.forget("checkin"));
+        await(inside(*update)->installer.forget("checkin"));
         auto next = controller();
         await(next->prepare());
-        QVERIFY(!next->launching);
-        QCOMPARE(next->state, State::none);
+        QVERIFY(!next->launching());
+        QCOMPARE(next->state(), State::none);
 
         {
             const FullWhileDownloading full(*next);
             await(next->install());
             QVERIFY(full.happened());
         }
-        QCOMPARE(next->state, State::failed);
-        QVERIFY(!next->keptUpdate);
+        QCOMPARE(next->state(), State::failed);
+        QVERIFY(!inside(*next)->keptUpdate);
         QCOMPARE(CorvatUpdateLook::barMessageKey(*next), QStringLiteral("updateFailed"));
         QCOMPARE(CorvatUpdateLook::barAction(*next), QStringLiteral("retry"));
         QVERIFY(!QDir(updateFolder()).exists());
 
         next->again();
-        QCOMPARE(next->state, State::none);
+        QCOMPARE(next->state(), State::none);
         await(next->check());
-        QCOMPARE(next->state, State::ready);
-        const std::optional<KeptUpdate> kept = await(next->installer.kept("checkin"));
+        QCOMPARE(next->state(), State::ready);
+        const std::optional<KeptUpdate> kept = await(inside(*next)->installer.kept("checkin"));
         QVERIFY(kept);
         QCOMPARE(kept->release.sha256, newer.value("sha256").toString());
         QCOMPARE(sha256Of(kept->bytes), kept->release.sha256);
@@ -332,9 +339,9 @@ private slots:
         QFETCH(QString, damage);
         auto update = controller();
         await(update->check());
-        QCOMPARE(update->state, State::ready);
+        QCOMPARE(update->state(), State::ready);
         quiet(*update);
-        const std::optional<KeptUpdate> sound = await(update->installer.kept("checkin"));
+        const std::optional<KeptUpdate> sound = await(inside(*update)->installer.kept("checkin"));
         QVERIFY(sound);
         const QString installer = updateFolder() + "/" + sound->release.fileName();
         if (damage == QLatin1String("byte")) {
@@ -356,14 +363,14 @@ private slots:
         const auto unset = qScopeGuard([] { qunsetenv("TARVO_INSTALLER_RECORD"); });
         auto next = controller();
         await(next->prepare());
-        QVERIFY(!next->launching);
-        QCOMPARE(next->state, State::none);
-        QVERIFY(!next->keptUpdate);
+        QVERIFY(!next->launching());
+        QCOMPARE(next->state(), State::none);
+        QVERIFY(!inside(*next)->keptUpdate);
         QCOMPARE(QFile::exists(installer), damage == QLatin1String("description"));
 
         await(next->start());
-        QCOMPARE(next->state, State::ready);
-        const std::optional<KeptUpdate> kept = await(next->installer.kept("checkin"));
+        QCOMPARE(next->state(), State::ready);
+        const std::optional<KeptUpdate> kept = await(inside(*next)->installer.kept("checkin"));
         QVERIFY(kept);
         QVERIFY(!kept->tried);
         QCOMPARE(sha256Of(kept->bytes), kept->release.sha256);
@@ -382,7 +389,7 @@ private slots:
         QSKIP("the Windows program runs its installers");
 #endif
         const QJsonObject published = control("publish", {{"version", "0.6.0"}, {"build", 22}});
-        const std::optional<KeptUpdate> before = await(controller()->installer.kept("checkin"));
+        const std::optional<KeptUpdate> before = await(inside(*controller())->installer.kept("checkin"));
         QVERIFY(before && !before->tried);
         const QStringList files = QDir(updateFolder()).entryList(QDir::Files, QDir::Name);
         const QString record = m_local.filePath(QStringLiteral("linux-record"));
@@ -397,12 +404,12 @@ private slots:
 
         auto update = controller(false);
         await(update->prepare());
-        QVERIFY(!update->launching);
+        QVERIFY(!update->launching());
         await(update->start());
         QVERIFY(update->blocked());
         QVERIFY(update->testServer());
         QCOMPARE(CorvatUpdateLook::coverOf(update.get()), QStringLiteral("required"));
-        QCOMPARE(CorvatUpdateLook::_wayOf(*update), UpdateWay::package);
+        QCOMPARE(CorvatUpdateLook::wayOf(*update), UpdateWay::package);
         const CorvatStrings ru;
         const QList<CorvatUpdateLook::Part> parts = CorvatUpdateLook::requiredParts(*update, ru);
         QVERIFY(parts.contains(CorvatUpdateLook::Part{"update-how", ru.updateHowPackage()}));
@@ -410,8 +417,8 @@ private slots:
         QVERIFY(!CorvatUpdateLook::barShown(*update));
 
         await(update->install());
-        QCOMPARE(update->state, State::none);
-        QVERIFY(!update->keptUpdate);
+        QCOMPARE(update->state(), State::none);
+        QVERIFY(!inside(*update)->keptUpdate);
         QTest::qWait(300);
         QVERIFY(!QFile::exists(record));
         QCOMPARE(QDir(updateFolder()).entryList(QDir::Files, QDir::Name), files);

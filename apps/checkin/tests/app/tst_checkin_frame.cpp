@@ -107,11 +107,11 @@ private slots:
                                  {"version", "v7"}};
         cloud.on("GET", QStringLiteral("/api/v1/network-theme"), TestServer::Reply::json(200, served));
         PointFixture point;
-        PointControllerTest::bind(point.controller, cloud.url(QStringLiteral("/api/v1")), QStringLiteral("tok"));
+        PointControllerPrivate::bind(point.controller, cloud.url(QStringLiteral("/api/v1")), QStringLiteral("tok"));
         PointDevice device;
         device.id = QStringLiteral("dev-1");
         device.companyId = QStringLiteral("co-1");
-        PointControllerTest::setDevice(point.controller, device);
+        PointControllerPrivate::setDevice(point.controller, device);
 
         MemoryPrefsStore prefs;
         SharedPreferencesThemeStore store(&prefs);
@@ -123,8 +123,8 @@ private slots:
         QCOMPARE(frame.palette(), otherPalette());
 
         // The session ends: back to the built-in look.
-        PointControllerTest::setDevice(point.controller, std::nullopt);
-        PointControllerTest::notify(point.controller);
+        PointControllerPrivate::setDevice(point.controller, std::nullopt);
+        PointControllerPrivate::notify(point.controller);
         QTRY_COMPARE(frame.palette(), BrandPalette::corvat());
         QCOMPARE(CorvatThemeInForce::instance()->palette().color(), BrandPalette::corvat().color());
     }

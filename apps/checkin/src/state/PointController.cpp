@@ -93,7 +93,7 @@ int PointController::secondsLeft() const
 
 bool PointController::awaitingRenewal() const
 {
-    if (!m_code || m_code->isStatic || m_link == PointLink::offline)
+    if (!m_code || m_code->isStatic || m_link == PointLink::Offline)
         return false;
     return refreshing() || (timerPending() && m_due - monotonic() <= 1s);
 }
@@ -260,7 +260,7 @@ QCoro::Task<> PointController::_loadDevice()
     case Failed::none: break;
     case Failed::unauthorized: co_await _forget(&Strings::deviceRevoked, true); break;
     case Failed::offline:
-        m_link = PointLink::offline;
+        m_link = PointLink::Offline;
         _schedule(m_retry);
         break;
     case Failed::server:
@@ -307,7 +307,7 @@ QCoro::Task<> PointController::_forget(std::optional<Strings::Text> notice, bool
     m_api.reset();
     m_device.reset();
     m_code.reset();
-    m_link = PointLink::online;
+    m_link = PointLink::Online;
     m_notice = notice;
     _publish();
 }
@@ -388,7 +388,7 @@ QCoro::Task<> PointController::refresh()
             if (const auto serverArrived = m_serverClock.serverTime(arrived))
                 fetched->offset = std::chrono::milliseconds(localArrived.msecsTo(*serverArrived));
             m_code = fetched;
-            m_link = body.value(QStringLiteral("byEdge")) == QJsonValue(true) ? PointLink::byEdge : PointLink::online;
+            m_link = body.value(QStringLiteral("byEdge")) == QJsonValue(true) ? PointLink::ByEdge : PointLink::Online;
             inFlight.end();
             _publish();
             // 3.3-3.4
@@ -416,7 +416,7 @@ QCoro::Task<> PointController::refresh()
     }
 
     // 4. No route answered.
-    m_link = PointLink::offline;
+    m_link = PointLink::Offline;
     inFlight.end();
     if (m_code && !m_code->isStatic && m_code->expiredBy(serverNow(), offlineGrace))
         m_code.reset();

@@ -197,7 +197,7 @@ private:
         QString qr;
         QDateTime refreshAt;
         bool staticCode = false;
-        PointLink link = PointLink::online;
+        PointLink link = PointLink::Online;
         bool revoked = false;
         std::optional<QString> notice;
         QString serverUrl;
@@ -260,7 +260,7 @@ private:
     std::shared_ptr<const PointApi> m_api;
     std::optional<PointDevice> m_device;
     std::optional<PointCode> m_code;
-    PointLink m_link = PointLink::online;
+    PointLink m_link = PointLink::Online;
     std::optional<Strings::Text> m_notice; // which text of the catalogue
     std::optional<std::chrono::milliseconds> m_deviceCheckedAt;
     std::optional<QString> m_edgeFingerprint;

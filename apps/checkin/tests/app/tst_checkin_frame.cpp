@@ -1,5 +1,6 @@
 #include "PointFixture.h"
 #include "app/CheckinFrame.h"
+#include "app/CheckinFrame_p.h"
 #include "theme/CorvatThemeInForce.h"
 #include "theme/NetworkTheme.h"
 #include "widgets/CorvatTextScale.h"
@@ -30,23 +31,24 @@ private slots:
     // then reused; another palette clears both.
     void themeCache()
     {
-        const int built = _builtThemeCount();
-        const CorvatThemeData light = _themeOf(BrandPalette::corvat(), CorvatTheme::Brightness::light);
-        const CorvatThemeData dark = _themeOf(BrandPalette::corvat(), CorvatTheme::Brightness::dark);
+        const int built = CheckinThemes::builtCount();
+        const CorvatThemeData light = CheckinThemes::themeOf(BrandPalette::corvat(), CorvatTheme::Brightness::light);
+        const CorvatThemeData dark = CheckinThemes::themeOf(BrandPalette::corvat(), CorvatTheme::Brightness::dark);
         QVERIFY(!light.corvat.dark());
         QVERIFY(dark.corvat.dark());
-        _themeOf(BrandPalette::corvat(), CorvatTheme::Brightness::light);
-        _themeOf(BrandPalette::compute(QColor(0x15, 0x80, 0x3D)), CorvatTheme::Brightness::dark); // equal palette
-        QCOMPARE(_cachedThemeCount(), 2);
-        QCOMPARE(_builtThemeCount(), built + 2);
+        CheckinThemes::themeOf(BrandPalette::corvat(), CorvatTheme::Brightness::light);
+        CheckinThemes::themeOf(BrandPalette::compute(QColor(0x15, 0x80, 0x3D)),
+                               CorvatTheme::Brightness::dark); // equal palette
+        QCOMPARE(CheckinThemes::cachedCount(), 2);
+        QCOMPARE(CheckinThemes::builtCount(), built + 2);
 
-        const CorvatThemeData other = _themeOf(otherPalette(), CorvatTheme::Brightness::light);
-        QCOMPARE(_cachedThemeCount(), 1);
+        const CorvatThemeData other = CheckinThemes::themeOf(otherPalette(), CorvatTheme::Brightness::light);
+        QCOMPARE(CheckinThemes::cachedCount(), 1);
         QCOMPARE(other.corvat.palette(), otherPalette());
-        QCOMPARE(_builtThemeCount(), built + 3);
-        _themeOf(BrandPalette::corvat(), CorvatTheme::Brightness::light);
-        QCOMPARE(_cachedThemeCount(), 1);
-        QCOMPARE(_builtThemeCount(), built + 4);
+        QCOMPARE(CheckinThemes::builtCount(), built + 3);
+        CheckinThemes::themeOf(BrandPalette::corvat(), CorvatTheme::Brightness::light);
+        QCOMPARE(CheckinThemes::cachedCount(), 1);
+        QCOMPARE(CheckinThemes::builtCount(), built + 4);
     }
 
     // The title follows the language; the look follows the choice, and "system" the

@@ -185,7 +185,7 @@ class TestBindingLive : public QObject {
         await(controller.refresh());
         QVERIFY(controller.code());
         QVERIFY(!controller.code()->qr.isEmpty());
-        QVERIFY(controller.link() != PointLink::offline);
+        QVERIFY(controller.link() != PointLink::Offline);
 
         // A wrong password is refused and changes nothing.
         QVERIFY_THROWS_EXCEPTION(

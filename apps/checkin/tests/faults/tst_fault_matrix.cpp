@@ -187,9 +187,9 @@ private slots:
             QVERIFY(!controller.notice());
             QVERIFY(controller.code());
             QCOMPARE(controller.link(),
-                     screen == Screen::code             ? PointLink::online
-                         : screen == Screen::codeByEdge ? PointLink::byEdge
-                                                        : PointLink::offline);
+                     screen == Screen::code             ? PointLink::Online
+                         : screen == Screen::codeByEdge ? PointLink::ByEdge
+                                                        : PointLink::Offline);
             // Exactly one refresh is pending: the retry when offline, else 300 ms after
             // the server's renewal on its own clock, whatever the local clock says. The
             // point's server time is the lower bound of what the answers' "date" headers
@@ -242,7 +242,7 @@ private slots:
         await(controller.refresh());
         QVERIFY(controller.bound());
         QVERIFY(controller.code());
-        QCOMPARE(controller.link(), PointLink::online);
+        QCOMPARE(controller.link(), PointLink::Online);
     }
 
     // A secure store that cannot be read at start-up (unavailable or locked): the point

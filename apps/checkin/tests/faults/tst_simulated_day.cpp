@@ -115,7 +115,7 @@ private slots:
                 everyServerRefuses(true);
                 runPending();
                 everyServerRefuses(false);
-                QCOMPARE(controller.link(), PointLink::offline);
+                QCOMPARE(controller.link(), PointLink::Offline);
                 QVERIFY(controller.code());
                 QVERIFY(PointControllerPrivate::timerPending(controller));
                 QCOMPARE(PointControllerPrivate::timerDelay(controller), retry);
@@ -124,7 +124,7 @@ private slots:
             // How far the point's estimate of the server's time may be behind it.
             const qint64 width = PointControllerPrivate::serverClock(controller).width().value_or(1000ms).count();
             const qint64 late = due.msecsTo(runPending());
-            QCOMPARE(controller.link(), PointLink::online);
+            QCOMPARE(controller.link(), PointLink::Online);
             QVERIFY(PointControllerPrivate::timerPending(controller));
             if (renewal % 97 != 0) {
                 // Right after the server's renewal: 300 ms, plus how far the estimate of

@@ -128,6 +128,88 @@ class TestPointController : public QObject {
 private slots:
     void initTestCase() { TestServer::trustTestAuthority(); }
 
+    // Each change tells only its own group, so a binding that reads something else is
+    // not evaluated again; changed() follows every change once.
+    void eachChangeTellsOnlyItsGroup()
+    {
+        const QDateTime refreshAt = QDateTime::currentDateTimeUtc().addSecs(20);
+        const auto codeOf = [&](const char *qr, const QDateTime &at) {
+            PointCode code;
+            code.qr = QString::fromLatin1(qr);
+            code.refreshAt = at;
+            return code;
+        };
+        using Change = std::function<void(PointController &)>;
+        const struct {
+            const char *row;
+            Change change;
+            QStringList told;
+        } rows[] = {
+            {"nothing", [](PointController &) {}, {}},
+            {"a new code",
+             [&](PointController &c) { PointControllerPrivate::setCode(c, codeOf("code-2", refreshAt.addSecs(30))); },
+             {"codeChanged"}},
+            {"the same text renewed later",
+             [&](PointController &c) { PointControllerPrivate::setCode(c, codeOf("code-1", refreshAt.addSecs(30))); },
+             {"codeChanged"}},
+            {"the link lost",
+             [](PointController &c) { PointControllerPrivate::setLink(c, PointLink::Offline); },
+             {"linkChanged"}},
+            {"the device record renamed",
+             [](PointController &c) {
+                 QJsonObject renamed = deviceRecord();
+                 renamed.insert("name", "Касса 2");
+                 PointControllerPrivate::setDevice(c, PointDevice::fromJson(renamed));
+                 QCOMPARE(c.device()->name, QStringLiteral("Касса 2"));
+             },
+             {"deviceChanged"}},
+            {"an administrator signs in",
+             [](PointController &c) {
+                 PointControllerPrivate::setAdmin(c,
+                                                  BindingAdmin{"https://core.example.org/api/v1",
+                                                               "adm",
+                                                               "Айгерим",
+                                                               std::nullopt,
+                                                               {CorvatBindBranch{"r-1", "Достык"}}});
+             },
+             {"adminChanged"}},
+            {"unbound",
+             [](PointController &c) {
+                 PointControllerPrivate::unbind(c);
+                 PointControllerPrivate::setDevice(c, std::optional<PointDevice>());
+                 PointControllerPrivate::setCode(c, std::nullopt);
+             },
+             {"deviceChanged", "codeChanged"}},
+        };
+        const QStringList groups{"loadingChanged", "deviceChanged", "codeChanged", "linkChanged",
+                                 "noticeChanged",  "serverChanged", "adminChanged"};
+        for (const auto &row : rows) {
+            Point point({}, std::nullopt);
+            PointController &controller = point.controller;
+            PointControllerPrivate::bind(controller, QStringLiteral("https://core.example.org/api/v1"), "tok");
+            PointControllerPrivate::setDevice(controller, PointDevice::fromJson(deviceRecord()));
+            PointControllerPrivate::setCode(controller, codeOf("code-1", refreshAt));
+            PointControllerPrivate::notify(controller);
+
+            std::vector<std::unique_ptr<QSignalSpy>> spies;
+            for (const QString &group : groups) {
+                const QByteArray signal = "2" + group.toLatin1() + "()";
+                spies.push_back(std::make_unique<QSignalSpy>(&controller, signal.constData()));
+            }
+            QSignalSpy changed(&controller, &PointController::changed);
+            row.change(controller);
+            PointControllerPrivate::notify(controller);
+            QStringList told;
+            for (std::size_t i = 0; i < spies.size(); ++i) {
+                if (spies[i]->count() > 0)
+                    told.append(groups[int(i)]);
+                QVERIFY2(spies[i]->count() <= 1, row.row);
+            }
+            QVERIFY2(told == row.told, qPrintable(QStringLiteral("%1: %2").arg(row.row, told.join(' '))));
+            QCOMPARE(changed.count(), 1);
+        }
+    }
+
     void firstRunEndsUnbound()
     {
         Point point({}, std::nullopt);
@@ -174,7 +256,7 @@ private slots:
         QVERIFY(point.controller.api());
         QCOMPARE(point.controller.device()->restaurantName, QStringLiteral("Достык"));
         QCOMPARE(point.controller.code()->qr, QStringLiteral("code-1"));
-        QCOMPARE(point.controller.link(), PointLink::online);
+        QCOMPARE(point.controller.link(), PointLink::Online);
         QVERIFY(PointControllerPrivate::timerPending(point.controller));
         QCOMPARE(cloud.requests().constLast().header("X-Corvat-Route"), QByteArray("CLOUD"));
         QCOMPARE(cloud.requests().constLast().header("Authorization"), QByteArray("Device tok"));
@@ -365,9 +447,9 @@ private slots:
         QTest::addColumn<int>("edgeStatus"); // 0: the edge is unreachable
         QTest::addColumn<bool>("cloudByEdge");
         QTest::addColumn<PointLink>("link");
-        QTest::newRow("edge 500") << 500 << false << PointLink::online;
-        QTest::newRow("edge unreachable") << 0 << false << PointLink::online;
-        QTest::newRow("edge 500, cloud says byEdge") << 500 << true << PointLink::byEdge;
+        QTest::newRow("edge 500") << 500 << false << PointLink::Online;
+        QTest::newRow("edge unreachable") << 0 << false << PointLink::Online;
+        QTest::newRow("edge 500, cloud says byEdge") << 500 << true << PointLink::ByEdge;
     }
     void edgeFailureFallsBackToCloud()
     {
@@ -407,7 +489,7 @@ private slots:
         Point point(cloud.url(QStringLiteral("/api/v1")));
         await(point.controller.start());
         QCOMPARE(point.controller.code()->qr, QStringLiteral("from-edge"));
-        QCOMPARE(point.controller.link(), PointLink::byEdge);
+        QCOMPARE(point.controller.link(), PointLink::ByEdge);
         QCOMPARE(count(cloud, shiftQr), 0);
         QCOMPARE(PointControllerPrivate::edgeFingerprint(point.controller), std::optional<QString>(edge.fingerprint()));
     }
@@ -451,7 +533,7 @@ private slots:
         QVERIFY(!point.controller.code());
         QVERIFY(!PointControllerPrivate::timerPending(point.controller));
         QCOMPARE(point.controller.revoked(), revoked);
-        QCOMPARE(point.controller.link(), PointLink::online);
+        QCOMPARE(point.controller.link(), PointLink::Online);
         QCOMPARE(point.secure->token, std::nullopt);
         const Strings &s = point.controller.s();
         QCOMPARE(point.controller.notice(), std::optional<QString>(revoked ? s.deviceRevoked() : s.notAPoint()));
@@ -582,7 +664,7 @@ private slots:
         point.clock = [&] { return refreshAt.addSecs(secondsPastRenewal); };
         QSignalSpy changed(&point.controller, &PointController::changed);
         await(point.controller.refresh());
-        QCOMPARE(point.controller.link(), PointLink::offline);
+        QCOMPARE(point.controller.link(), PointLink::Offline);
         QCOMPARE(point.controller.code().has_value(), kept);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(PointControllerPrivate::timerDelay(point.controller), 5000ms);
@@ -723,7 +805,7 @@ private slots:
         }
         QVERIFY(!controller.code());
         QVERIFY(!controller.device());
-        QCOMPARE(controller.link(), PointLink::online);
+        QCOMPARE(controller.link(), PointLink::Online);
         QVERIFY(!PointControllerPrivate::timerPending(controller));
         QVERIFY(!controller.revoked());
         if (event == u"forgotten") {
@@ -756,7 +838,7 @@ private slots:
         await(point.controller.start());
         QVERIFY(!point.controller.loading());
         QVERIFY(point.controller.api());
-        QCOMPARE(point.controller.link(), PointLink::offline);
+        QCOMPARE(point.controller.link(), PointLink::Offline);
         QVERIFY(PointControllerPrivate::timerPending(point.controller));
         QCOMPARE(PointControllerPrivate::timerDelay(point.controller), 5000ms);
         QCOMPARE(point.secure->token, std::optional<QString>(QStringLiteral("tok")));
@@ -782,7 +864,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(point.controller.code().has_value(), 5000);
         QCOMPARE(count(cloud, devicesMe), 3);
         QCOMPARE(count(cloud, shiftQr), 2);
-        QCOMPARE(point.controller.link(), PointLink::online);
+        QCOMPARE(point.controller.link(), PointLink::Online);
     }
 
     // A code no QR symbol can hold is a malformed answer: the route counts as failed
@@ -812,7 +894,7 @@ private slots:
         cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode(qr, refreshAt)));
         await(point.controller.refresh());
         QCOMPARE(point.controller.code()->qr, accepted ? qr : QStringLiteral("first"));
-        QCOMPARE(point.controller.link(), accepted ? PointLink::online : PointLink::offline);
+        QCOMPARE(point.controller.link(), accepted ? PointLink::Online : PointLink::Offline);
         if (!accepted)
             QCOMPARE(PointControllerPrivate::timerDelay(point.controller), 5000ms);
     }

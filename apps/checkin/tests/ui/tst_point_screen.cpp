@@ -79,21 +79,21 @@ void putInState(PointFixture &point, State state)
     code.qr = kRotating;
     code.refreshAt = point.now.addMSecs(17'600); // 18 seconds left
     std::optional<PointCode> held;
-    PointLink link = PointLink::online;
+    PointLink link = PointLink::Online;
     switch (state) {
     case State::waiting: break;
     case State::online: held = code; break;
     case State::byEdge:
         held = code;
-        link = PointLink::byEdge;
+        link = PointLink::ByEdge;
         break;
     case State::offlineInGrace:
         // Renewal passed 10 s ago; the code stays for the grace period, at 0 seconds.
         code.refreshAt = point.now.addSecs(-10);
         held = code;
-        link = PointLink::offline;
+        link = PointLink::Offline;
         break;
-    case State::offlinePast: link = PointLink::offline; break;
+    case State::offlinePast: link = PointLink::Offline; break;
     case State::printed:
         code.qr = kStatic;
         code.isStatic = true;
@@ -346,7 +346,7 @@ private slots:
 
         // Offline after a renewal, with no next code on its way: 0.
         point.now = renewal.addSecs(30).addMSecs(250);
-        PointControllerPrivate::setLink(point.controller, PointLink::offline);
+        PointControllerPrivate::setLink(point.controller, PointLink::Offline);
         PointControllerPrivate::notify(point.controller);
         QCOMPARE(textOf(line), s.refreshIn(0));
     }

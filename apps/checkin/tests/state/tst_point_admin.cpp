@@ -1,9 +1,8 @@
 // The point controller's administrator part against a scripted server: sign-in,
 // binding, leaving a network, connecting by address and disconnecting.
 
+#include "../ui/PointFixture.h"
 #include "CoroTest.h"
-#include "MemoryStores.h"
-#include "TestServer.h"
 #include "api/ServerAddress.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/NetworkJoin.h"
@@ -49,26 +48,8 @@ CorvatSignInFailed describe(std::exception_ptr error)
     }
 }
 
-struct Point {
-    TestServer server;
-    MemoryPrefsStore prefs;
-    SharedPreferencesThemeStore store{&prefs};
-    CorvatLanguage language{&store, QStringLiteral("ru")};
-    CorvatThemeChoice themeChoice{&store, std::nullopt};
-    NetworkDirectory directory{QString(), QStringLiteral("http://127.0.0.1:9/generate_204")};
-    NetworkJoin join{&directory, [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
-                     std::nullopt};
-    MemorySecureStore *secure = new MemorySecureStore;
-    PointController controller{&language, &join, &prefs, &themeChoice, options()};
-
-    PointControllerOptions options()
-    {
-        PointControllerOptions made;
-        made.apiTimeout = 2s;
-        made.secure.reset(secure);
-        return made;
-    }
-    QString base() const { return server.url("/api/v1"); }
+// The scripted point, with the server answers of an administrator's sign-in.
+struct Point : ServedPointFixture {
 
     // A server that signs in and shows two branches to an administrator with the right.
     void serves(const QJsonArray &permissions = {"device.manage"}, const QJsonArray &items = {})

@@ -1,8 +1,7 @@
 // The bind screen's failure texts and the disconnect dialog's attempt.
 
 #include "CoroTest.h"
-#include "MemoryStores.h"
-#include "TestServer.h"
+#include "PointFixture.h"
 #include "api/ServerAddress.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/NetworkJoin.h"
@@ -37,25 +36,7 @@ ApiException api(int status, const char *code, const char *rule = nullptr)
     return ApiException(status, QString::fromLatin1(code), QStringLiteral("Сообщение сервера"), details);
 }
 
-struct Point {
-    TestServer server;
-    MemoryPrefsStore prefs;
-    SharedPreferencesThemeStore store{&prefs};
-    CorvatLanguage language{&store, QStringLiteral("ru")};
-    CorvatThemeChoice themeChoice{&store, std::nullopt};
-    NetworkDirectory directory{QString(), QStringLiteral("http://127.0.0.1:9/generate_204")};
-    NetworkJoin join{&directory, [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
-                     std::nullopt};
-    PointController controller{&language, &join, &prefs, &themeChoice, options()};
-
-    static PointControllerOptions options()
-    {
-        PointControllerOptions made;
-        made.apiTimeout = 2s;
-        made.secure.reset(new MemorySecureStore);
-        return made;
-    }
-};
+using Point = ServedPointFixture;
 
 } // namespace
 

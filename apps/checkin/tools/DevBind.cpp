@@ -66,7 +66,7 @@ QCoro::Task<DevBindOutcome> devBind(DevBindRequest request, QString password, st
     try {
         if (request.server) {
             const QString typed = *request.server;
-            co_await controller.connectByAddress(typed);
+            co_await controller.administration()->connectByAddress(typed);
         }
         const Strings &s = controller.s();
         const CorvatDescribe describe = [&s](std::exception_ptr raised) { return signInFailure(raised, s); };

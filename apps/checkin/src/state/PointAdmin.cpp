@@ -72,6 +72,16 @@ QCoro::Task<> nothingMore()
     co_return;
 }
 
+// A write to the preferences whose failure leaves the state in memory in force.
+QCoro::Task<> keep(PrefsStore *prefs, QString key, std::optional<QString> value)
+{
+    try {
+        co_await prefs->write(key, value);
+    } catch (const std::exception &error) {
+        qCWarning(tarvoState) << "the preference" << key << "was not written, kept in memory:" << error.what();
+    }
+}
+
 } // namespace
 
 PointAdmin::PointAdmin(PointController *point) : m_point(point) {}
@@ -462,6 +472,56 @@ QCoro::Task<> PointAdmin::otherAdmin()
     emit adminChanged();
     if (was)
         co_await _logout(was->server, was->accessToken);
+}
+
+// --- Where the point binds ------------------------------------------------------------
+
+void PointAdmin::bindAgain()
+{
+    m_point->m_revoked = false;
+    m_point->_publish();
+}
+
+QCoro::Task<> PointAdmin::leaveNetwork()
+{
+    const QPointer<PointAdmin> self(this);
+    // 1.
+    co_await m_point->_forget(std::nullopt);
+    if (!self)
+        co_return;
+    // 2.
+    co_await keep(m_point->m_prefs, QStringLiteral("coreUrl"), std::nullopt);
+    co_await keep(m_point->m_prefs, NetworkJoin::storageKey, std::nullopt);
+    if (!self)
+        co_return;
+    // 3-4.
+    m_point->m_serverUrl.clear();
+    m_point->m_manualAddress = false;
+    m_point->m_join->clear();
+    m_point->_publish();
+}
+
+QCoro::Task<> PointAdmin::connectByAddress(QString text)
+{
+    // 1. A refused address changes nothing.
+    const QString url = normalizeServerUrl(text);
+    const QPointer<PointAdmin> self(this);
+    // 2.
+    m_point->m_serverUrl = url;
+    m_point->m_manualAddress = true;
+    co_await keep(m_point->m_prefs, QStringLiteral("coreUrl"), url);
+    if (!self)
+        co_return;
+    // 3. Without a network found for the address the point goes on with the address.
+    try {
+        co_await m_point->m_join->manual();
+    } catch (const std::exception &error) {
+        qCWarning(tarvoState) << "no network found at the typed address:" << error.what();
+    }
+    if (!self)
+        co_return;
+    // 4.
+    m_point->_publish();
 }
 
 // --- Disconnect ---------------------------------------------------------------------------

@@ -35,6 +35,13 @@ public:
     // OfflineException (the administrator stays), SecureStoreUnavailable,
     // PreferencesUnavailable (the binding undone; the administrator stays).
     QCoro::Task<> bind(QString restaurantId, QString name);
+    // Leaves a revocation's notice for the bind screen's sign-in.
+    void bindAgain();
+    // Forgets the binding, the server address and the network joined.
+    QCoro::Task<> leaveNetwork();
+    // Binds at a typed server address from now on. Throws ServerAddressError for an
+    // address that is refused.
+    QCoro::Task<> connectByAddress(QString text);
     // Signs the administrator out, for another one to sign in.
     QCoro::Task<> otherAdmin();
     // Unbinds the point with an administrator's login and password: true once unbound;

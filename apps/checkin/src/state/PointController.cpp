@@ -2,7 +2,6 @@
 
 #include "api/PinnedClient.h"
 #include "api/PointLog.h"
-#include "api/ServerAddress.h"
 #include "state/PointAdmin.h"
 #include "connect/NetworkJoin.h"
 #include "connect/UrlText.h"
@@ -540,70 +539,6 @@ QVariantList PointController::branchList() const
     return m_administration->branchList();
 }
 
-// --- The choice of server ---------------------------------------------------------------
-
-namespace {
-
-// A write to the preferences whose failure leaves the state in memory in force.
-QCoro::Task<> keep(PrefsStore *prefs, QString key, std::optional<QString> value)
-{
-    try {
-        co_await prefs->write(key, value);
-    } catch (const std::exception &error) {
-        qCWarning(tarvoState) << "the preference" << key << "was not written, kept in memory:" << error.what();
-    }
-}
-
-} // namespace
-
-void PointController::bindAgain()
-{
-    m_revoked = false;
-    _publish();
-}
-
-QCoro::Task<> PointController::leaveNetwork()
-{
-    const QPointer<PointController> self(this);
-    // 1.
-    co_await _forget(std::nullopt);
-    if (!self)
-        co_return;
-    // 2.
-    co_await keep(m_prefs, QStringLiteral("coreUrl"), std::nullopt);
-    co_await keep(m_prefs, NetworkJoin::storageKey, std::nullopt);
-    if (!self)
-        co_return;
-    // 3-4.
-    m_serverUrl.clear();
-    m_manualAddress = false;
-    m_join->clear();
-    _publish();
-}
-
-QCoro::Task<> PointController::connectByAddress(QString text)
-{
-    // 1. A refused address changes nothing.
-    const QString url = normalizeServerUrl(text);
-    const QPointer<PointController> self(this);
-    // 2.
-    m_serverUrl = url;
-    m_manualAddress = true;
-    co_await keep(m_prefs, QStringLiteral("coreUrl"), url);
-    if (!self)
-        co_return;
-    // 3. Without a network found for the address the point goes on with the address.
-    try {
-        co_await m_join->manual();
-    } catch (const std::exception &error) {
-        qCWarning(tarvoState) << "no network found at the typed address:" << error.what();
-    }
-    if (!self)
-        co_return;
-    // 4.
-    _publish();
-}
-
 // --- QML ---------------------------------------------------------------------------------
 
 namespace {
@@ -653,15 +588,20 @@ void PointController::startOtherAdmin()
 
 void PointController::startLeaveNetwork()
 {
-    _report(QStringLiteral("leaveNetwork"), leaveNetwork());
+    _report(QStringLiteral("leaveNetwork"), m_administration->leaveNetwork());
 }
 
 void PointController::startConnectByAddress(const QString &text)
 {
-    _report(QStringLiteral("connectByAddress"), connectByAddress(text));
+    _report(QStringLiteral("connectByAddress"), m_administration->connectByAddress(text));
 }
 
 void PointController::startDisconnect(const QString &login, const QString &password)
 {
     _report(QStringLiteral("disconnect"), ignoringStep(m_administration->disconnect(login, password)));
+}
+
+void PointController::requestBindAgain()
+{
+    m_administration->bindAgain();
 }

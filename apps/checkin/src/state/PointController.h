@@ -135,12 +135,6 @@ public:
     // this, without a request until it is due.
     static constexpr std::chrono::seconds longestWait{60};
 
-    // The choice of server on the bind screen.
-    void bindAgain();
-    QCoro::Task<> leaveNetwork();
-    // Throws ServerAddressError for an address that is refused.
-    QCoro::Task<> connectByAddress(QString text);
-
     // The operations for QML: each starts at once and ends with operationFinished
     // (the operation's name, and a failure of kind None when it succeeded).
     Q_INVOKABLE void startBind(const QString &restaurantId, const QString &name);
@@ -148,7 +142,7 @@ public:
     Q_INVOKABLE void startLeaveNetwork();
     Q_INVOKABLE void startConnectByAddress(const QString &text);
     Q_INVOKABLE void startDisconnect(const QString &login, const QString &password);
-    Q_INVOKABLE void requestBindAgain() { bindAgain(); }
+    Q_INVOKABLE void requestBindAgain();
 
 signals:
     void loadingChanged();

@@ -111,7 +111,7 @@ QCoro::Task<std::optional<QString>> connectWith(QPointer<PointController> contro
         co_return std::nullopt;
     std::optional<ServerAddressProblem> problem;
     try {
-        co_await controller->connectByAddress(text);
+        co_await controller->administration()->connectByAddress(text);
     } catch (const ServerAddressError &refused) {
         problem = refused.problem;
     }

@@ -65,7 +65,7 @@ struct Point : ServedPointFixture {
         server.on("GET", restaurants, Reply::json(200, QJsonObject{{"items", items}}));
         server.on("POST", logout, Reply::json(200, QJsonObject()));
     }
-    void connectHere() { await(controller.connectByAddress(base())); }
+    void connectHere() { await(controller.administration()->connectByAddress(base())); }
     CorvatSignInNext signIn()
     {
         return await(controller.administration()->signInAdmin("8 700 100 00 01", "pw", describe));
@@ -315,9 +315,9 @@ private slots:
         Point point;
         QVERIFY(!point.controller.administration()->signInServer());
         QVERIFY_THROWS_EXCEPTION(ServerAddressError,
-                                 await(point.controller.connectByAddress("http://core.example.org")));
+                                 await(point.controller.administration()->connectByAddress("http://core.example.org")));
         QVERIFY(!point.controller.manualAddress());
-        await(point.controller.connectByAddress("192.168.1.20"));
+        await(point.controller.administration()->connectByAddress("192.168.1.20"));
         QCOMPARE(point.controller.administration()->signInServer(),
                  std::optional<QString>("http://192.168.1.20:3000/api/v1"));
         QCOMPARE(point.prefs.values.value("coreUrl"), QStringLiteral("http://192.168.1.20:3000/api/v1"));
@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(point.controller.administration()->signInServer(),
                  std::optional<QString>("https://core.example.org/api/v1"));
         QVERIFY(point.controller.property("networkLinked").toBool());
-        await(point.controller.leaveNetwork());
+        await(point.controller.administration()->leaveNetwork());
         QVERIFY(!point.join.link());
         QVERIFY(!point.controller.administration()->signInServer());
         QVERIFY(!point.prefs.values.contains("coreUrl"));

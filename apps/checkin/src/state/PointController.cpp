@@ -69,6 +69,8 @@ PointController::PointController(CorvatLanguage *language, NetworkJoin *join, Pr
             runDetached(_tick());
     });
     connect(m_language, &CorvatLanguage::valueChanged, this, &PointController::_languageChanged);
+    // What the screens see before the first change.
+    m_shown = _shownNow();
 }
 
 PointController::~PointController() = default;

@@ -5,7 +5,6 @@
 #include "state/PointFailure.h"
 #include "state/PointModel.h"
 #include "state/ServerClock.h"
-#include "connect/SignInFlow.h"
 #include "i18n/Strings.h"
 
 #include <QCoroTask>

@@ -103,8 +103,8 @@ QVariantList PointAdmin::branchList() const
 CorvatPhoneSignIn *PointAdmin::_phone()
 {
     if (!m_phone) {
-        CorvatLanguage *const language = m_point->m_language;
-        m_phone = std::make_unique<CorvatPhoneSignIn>(m_point->m_join->directory(), [language] {
+        CorvatLanguage *const language = m_point->language();
+        m_phone = std::make_unique<CorvatPhoneSignIn>(m_point->join()->directory(), [language] {
             return QList<QPair<QByteArray, QByteArray>>{{"X-Client", "corvat-checkin/" CORVAT_APP_VERSION},
                                                         {"Accept-Language", language->acceptLanguage().toUtf8()}};
         });
@@ -114,13 +114,13 @@ CorvatPhoneSignIn *PointAdmin::_phone()
 
 std::optional<QString> PointAdmin::signInServer() const
 {
-    if (const auto &link = m_point->m_join->link()) {
+    if (const auto &link = m_point->join()->link()) {
         if (!link->serverUrl.isEmpty())
             return link->serverUrl;
         return std::nullopt;
     }
-    if (m_point->m_manualAddress && !m_point->m_serverUrl.isEmpty())
-        return m_point->m_serverUrl;
+    if (m_point->manualAddress() && !m_point->serverUrl().isEmpty())
+        return m_point->serverUrl();
     return std::nullopt;
 }
 
@@ -135,7 +135,7 @@ QCoro::Task<CorvatSignInNext> PointAdmin::signInAdmin(QString login, QString pas
     flow.phone = _phone();
     flow.login = login;
     flow.password = password;
-    if (const auto &link = m_point->m_join->link())
+    if (const auto &link = m_point->join()->link())
         flow.networkId = link->networkId;
     flow.server = signInServer();
     flow.strings = &m_point->s().common();
@@ -388,7 +388,7 @@ QCoro::Task<> PointAdmin::bind(QString restaurantId, QString name)
     bool kept = true;
     if (admin.network && isCorvatServerUrl(base)) {
         try {
-            co_await m_point->m_join->joined(admin.network->linkAt(base));
+            co_await m_point->join()->joined(admin.network->linkAt(base));
         } catch (const std::exception &error) {
             qCWarning(tarvoState) << "the network link was not kept, the binding is undone:" << error.what();
             kept = false;
@@ -497,7 +497,7 @@ QCoro::Task<> PointAdmin::leaveNetwork()
     // 3-4.
     m_point->m_serverUrl.clear();
     m_point->m_manualAddress = false;
-    m_point->m_join->clear();
+    m_point->join()->clear();
     m_point->_publish();
 }
 
@@ -514,7 +514,7 @@ QCoro::Task<> PointAdmin::connectByAddress(QString text)
         co_return;
     // 3. Without a network found for the address the point goes on with the address.
     try {
-        co_await m_point->m_join->manual();
+        co_await m_point->join()->manual();
     } catch (const std::exception &error) {
         qCWarning(tarvoState) << "no network found at the typed address:" << error.what();
     }
@@ -536,15 +536,15 @@ QCoro::Task<bool> PointAdmin::disconnect(QString login, QString password)
     // Each attempt starts from nothing of the one before.
     m_disconnectCode.reset();
     // 2.
-    const QString server = m_point->m_serverUrl;
+    const QString server = m_point->serverUrl();
     const auto cloud =
-        m_point->_api(server, m_point->m_api ? m_point->m_api->deviceToken : std::nullopt, QStringLiteral("CLOUD"));
+        m_point->_api(server, m_point->api() ? m_point->api()->deviceToken : std::nullopt, QStringLiteral("CLOUD"));
     const QString post = QStringLiteral("POST");
 
     // 3. The joined network goes with the login, so an administrator of several
     // networks of one server is not asked to choose one.
     QJsonObject credentials{{QStringLiteral("login"), corvatLoginOf(login)}, {QStringLiteral("password"), password}};
-    if (const auto &link = m_point->m_join->link(); link && link->networkId && !link->networkId->isEmpty())
+    if (const auto &link = m_point->join()->link(); link && link->networkId && !link->networkId->isEmpty())
         credentials.insert(QStringLiteral("networkId"), *link->networkId);
     PointApi::Options signIn;
     signIn.auth = false;
@@ -606,7 +606,7 @@ QCoro::Task<> PointAdmin::disconnectWithCode(QString code)
 
 QCoro::Task<> PointAdmin::_deactivate(PointController::Binding binding, QString token)
 {
-    const auto cloud = m_point->_api(m_point->m_serverUrl, m_point->m_api ? m_point->m_api->deviceToken : std::nullopt,
+    const auto cloud = m_point->_api(m_point->serverUrl(), m_point->api() ? m_point->api()->deviceToken : std::nullopt,
                                      QStringLiteral("CLOUD"));
     const QString post = QStringLiteral("POST");
     const QString logoutPath = QStringLiteral("/auth/logout");
@@ -617,8 +617,8 @@ QCoro::Task<> PointAdmin::_deactivate(PointController::Binding binding, QString 
     std::exception_ptr failure;
     try {
         QString deviceId;
-        if (binding.holds() && m_point->m_device) {
-            deviceId = m_point->m_device->id;
+        if (binding.holds() && m_point->device()) {
+            deviceId = m_point->device()->id;
         } else {
             const QString mePath = QStringLiteral("/devices/me");
             const QJsonObject record = objectOf(co_await cloud->get(mePath));

@@ -8,6 +8,7 @@
 #include "i18n/Strings.h"
 #include "platform/PrefsStore.h"
 #include "platform/SecureStore.h"
+#include "state/PointAdmin.h"
 #include "state/PointController.h"
 #include "ui/BindScreen.h"
 #include "widgets/CorvatBindPlaceState.h"
@@ -65,11 +66,11 @@ QCoro::Task<DevBindOutcome> devBind(DevBindRequest request, QString password, st
     try {
         if (request.server) {
             const QString typed = *request.server;
-            co_await controller.connectByAddress(typed);
+            co_await controller.administration()->connectByAddress(typed);
         }
         const Strings &s = controller.s();
-        const CorvatDescribe describe = [&s](std::exception_ptr raised) { return _failure(raised, s); };
-        CorvatSignInNext reply = co_await controller.signInAdmin(request.login, password, describe);
+        const CorvatDescribe describe = [&s](std::exception_ptr raised) { return signInFailure(raised, s); };
+        CorvatSignInNext reply = co_await controller.administration()->signInAdmin(request.login, password, describe);
         // Each answer is followed the way an administrator follows the screens.
         for (int round = 0; reply && round < 8; ++round) {
             switch (reply->kind()) {
@@ -111,17 +112,17 @@ QCoro::Task<DevBindOutcome> devBind(DevBindRequest request, QString password, st
                 co_return fail(static_cast<const CorvatSignInFailed &>(*reply).message);
             }
         }
-        if (reply || !controller.admin())
+        if (reply || !controller.administration()->admin())
             co_return fail(QStringLiteral("the sign-in did not end"));
 
         bool known = false;
         QStringList branches;
-        for (const CorvatBindBranch &branch : controller.admin()->branches) {
+        for (const CorvatBindBranch &branch : controller.administration()->admin()->branches) {
             known = known || branch.id == request.branch;
             branches.append(branch.id);
         }
         if (!known) {
-            co_await controller.otherAdmin();
+            co_await controller.administration()->otherAdmin();
             co_return fail(QStringLiteral("no branch %1 for this administrator; there are: %2")
                                .arg(request.branch, branches.join(QStringLiteral(", "))));
         }
@@ -129,7 +130,7 @@ QCoro::Task<DevBindOutcome> devBind(DevBindRequest request, QString password, st
         const QString name = request.name.isEmpty()
             ? CorvatBindPlaceState::_example(controller.s().common().pointNameHint())
             : request.name;
-        co_await controller.bind(request.branch, name);
+        co_await controller.administration()->bind(request.branch, name);
         // Bound is what the next start of the point finds: the binding in force, and the
         // server address it keeps in the preferences.
         if (!controller.bound())

@@ -1,4 +1,5 @@
 #include "app/CheckinFrame.h"
+#include "app/CheckinFrame_p.h"
 
 #include "update/CorvatUpdate.h"
 
@@ -29,7 +30,7 @@ struct CachedThemes {
     int built = 0;
 };
 
-CachedThemes &_cachedThemes()
+CachedThemes &cachedThemes()
 {
     static CachedThemes cache;
     return cache;
@@ -37,9 +38,9 @@ CachedThemes &_cachedThemes()
 
 } // namespace
 
-CorvatThemeData _themeOf(const BrandPalette &palette, CorvatColors::Brightness brightness)
+CorvatThemeData CheckinThemes::themeOf(const BrandPalette &palette, CorvatColors::Brightness brightness)
 {
-    CachedThemes &cache = _cachedThemes();
+    CachedThemes &cache = cachedThemes();
     // 1. Another palette: forget both themes.
     if (!cache.palette || *cache.palette != palette) {
         cache.themes.clear();
@@ -56,14 +57,14 @@ CorvatThemeData _themeOf(const BrandPalette &palette, CorvatColors::Brightness b
     return theme;
 }
 
-int _cachedThemeCount()
+int CheckinThemes::cachedCount()
 {
-    return int(_cachedThemes().themes.size());
+    return int(cachedThemes().themes.size());
 }
 
-int _builtThemeCount()
+int CheckinThemes::builtCount()
 {
-    return _cachedThemes().built;
+    return cachedThemes().built;
 }
 
 CheckinFrame::CheckinFrame(PointController *controller, NetworkThemeController *theme, QObject *parent)
@@ -134,7 +135,7 @@ void CheckinFrame::setPlatformDark(bool dark)
 void CheckinFrame::applyTheme()
 {
     const CorvatThemeData theme =
-        _themeOf(m_palette, dark() ? CorvatColors::Brightness::dark : CorvatColors::Brightness::light);
+        CheckinThemes::themeOf(m_palette, dark() ? CorvatColors::Brightness::dark : CorvatColors::Brightness::light);
     // Every page runs under the system bars' wrapping of the theme: text-field labels
     // capped for a large text scale. A desktop has no system bars to style.
     CorvatTheme::instance()->setTheme(corvatSystemBars(theme, CorvatTextScale::instance()->value()).theme);

@@ -21,12 +21,11 @@ class PointTexts;
 class QQmlEngine;
 class QQuickWindow;
 
+namespace CheckinThemes {
 // The toolkit theme for a palette and brightness, through a process-wide cache of at
 // most two themes (light and dark) for the latest palette: a new palette clears it.
-CorvatThemeData _themeOf(const BrandPalette &palette, CorvatColors::Brightness brightness);
-// How many themes the cache holds and how many it has built so far, for tests.
-int _cachedThemeCount();
-int _builtThemeCount();
+CorvatThemeData themeOf(const BrandPalette &palette, CorvatColors::Brightness brightness);
+} // namespace CheckinThemes
 
 // The application frame's state: the network's branding through a network-theme
 // scope that follows the point's session; the look (light or dark from the theme

@@ -1,6 +1,7 @@
-// The point controller's administrator part: sign-in, binding and disconnect.
+#include "state/PointAdmin.h"
 
-#include "PointController.h"
+#include "api/PointLog.h"
+#include "state/PointController.h"
 
 #include "CorvatVersion.h"
 #include "api/ServerAddress.h"
@@ -46,6 +47,19 @@ QCoro::Task<CorvatTotpSetup> setupFrom(QCoro::Task<QJsonObject> answer)
     co_return CorvatTotpSetup::fromJson(object);
 }
 
+// Records the error being handled, for a step whose failure the operation passes over.
+// Only within a catch block.
+void recordPassedOver(const char *step)
+{
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        qCWarning(tarvoState) << step << error.what();
+    } catch (...) {
+        qCWarning(tarvoState) << step << "an error that is not a std::exception";
+    }
+}
+
 QCoro::Task<> nothingMore()
 {
     co_return;
@@ -56,113 +70,18 @@ QCoro::Task<> keep(PrefsStore *prefs, QString key, std::optional<QString> value)
 {
     try {
         co_await prefs->write(key, value);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(tarvoState) << "the preference" << key << "was not written, kept in memory:" << error.what();
     }
 }
 
 } // namespace
 
-// --- QML ---------------------------------------------------------------------------------
+PointAdmin::PointAdmin(PointController *point) : m_point(point) {}
 
-PointFailure PointFailure::of(std::exception_ptr error)
-{
-    PointFailure failure;
-    if (!error)
-        return failure;
-    try {
-        std::rethrow_exception(error);
-    } catch (const ::BindNotAllowed &) {
-        failure.kind = BindNotAllowed;
-    } catch (const ::SecureStoreUnavailable &) {
-        failure.kind = SecureStoreUnavailable;
-    } catch (const ::PreferencesUnavailable &) {
-        failure.kind = PreferencesUnavailable;
-    } catch (const ApiException &api) {
-        failure.kind = Api;
-        failure.status = api.status;
-        failure.code = api.code;
-        failure.message = api.message;
-        failure.rule = api.rule().value_or(QString());
-    } catch (const OfflineException &) {
-        failure.kind = Offline;
-    } catch (const ServerAddressError &address) {
-        failure.kind = ServerAddress;
-        failure.addressProblem = int(address.problem);
-    } catch (const std::exception &other) {
-        failure.kind = Other;
-        failure.message = QString::fromUtf8(other.what());
-    } catch (...) {
-        failure.kind = Other;
-    }
-    return failure;
-}
+PointAdmin::~PointAdmin() = default;
 
-namespace {
-
-QCoro::Task<> reported(QPointer<PointController> self, QString operation, QCoro::Task<> running,
-                       std::function<void(PointController *, QString, PointFailure)> emitFinished)
-{
-    std::exception_ptr error;
-    try {
-        co_await std::move(running);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (PointController *const controller = self.data())
-        emitFinished(controller, operation, PointFailure::of(error));
-}
-
-} // namespace
-
-void PointController::_report(QString operation, QCoro::Task<> running)
-{
-    // The task already runs; its end is reported when it comes (never before the
-    // caller has returned, so a QML handler connected after the call still hears it).
-    reported(QPointer<PointController>(this), std::move(operation), std::move(running),
-             [](PointController *controller, QString name, PointFailure failure) {
-                 QMetaObject::invokeMethod(
-                     controller, [controller, name, failure] { emit controller->operationFinished(name, failure); },
-                     Qt::QueuedConnection);
-             });
-}
-
-void PointController::startBind(const QString &restaurantId, const QString &name)
-{
-    _report(QStringLiteral("bind"), bind(restaurantId, name));
-}
-
-void PointController::startOtherAdmin()
-{
-    _report(QStringLiteral("otherAdmin"), otherAdmin());
-}
-
-void PointController::startLeaveNetwork()
-{
-    _report(QStringLiteral("leaveNetwork"), leaveNetwork());
-}
-
-void PointController::startConnectByAddress(const QString &text)
-{
-    _report(QStringLiteral("connectByAddress"), connectByAddress(text));
-}
-
-namespace {
-
-QCoro::Task<> ignoringStep(QCoro::Task<bool> running)
-{
-    co_await std::move(running);
-}
-
-} // namespace
-
-void PointController::startDisconnect(const QString &login, const QString &password)
-{
-    _report(QStringLiteral("disconnect"), ignoringStep(disconnect(login, password)));
-}
-
-// --- What the screens read ------------------------------------------------------------
-
-QVariantList PointController::branchList() const
+QVariantList PointAdmin::branchList() const
 {
     QVariantList list;
     if (m_admin) {
@@ -172,28 +91,13 @@ QVariantList PointController::branchList() const
     return list;
 }
 
-bool PointController::networkLinked() const
-{
-    return m_join->link().has_value();
-}
-
-QString PointController::networkName() const
-{
-    return m_join->link() ? m_join->link()->name : QString();
-}
-
-QByteArray PointController::networkLogo() const
-{
-    return m_join->link() ? m_join->link()->logo.value_or(QByteArray()) : QByteArray();
-}
-
 // --- Sign-in ----------------------------------------------------------------------------
 
-CorvatPhoneSignIn *PointController::_phone()
+CorvatPhoneSignIn *PointAdmin::_phone()
 {
     if (!m_phone) {
-        CorvatLanguage *const language = m_language;
-        m_phone = std::make_unique<CorvatPhoneSignIn>(m_join->directory(), [language] {
+        CorvatLanguage *const language = m_point->language();
+        m_phone = std::make_unique<CorvatPhoneSignIn>(m_point->join()->directory(), [language] {
             return QList<QPair<QByteArray, QByteArray>>{{"X-Client", "corvat-checkin/" CORVAT_APP_VERSION},
                                                         {"Accept-Language", language->acceptLanguage().toUtf8()}};
         });
@@ -201,41 +105,41 @@ CorvatPhoneSignIn *PointController::_phone()
     return m_phone.get();
 }
 
-std::optional<QString> PointController::signInServer() const
+std::optional<QString> PointAdmin::signInServer() const
 {
-    if (const auto &link = m_join->link()) {
+    if (const auto &link = m_point->join()->link()) {
         if (!link->serverUrl.isEmpty())
             return link->serverUrl;
         return std::nullopt;
     }
-    if (m_manualAddress && !m_serverUrl.isEmpty())
-        return m_serverUrl;
+    if (m_point->manualAddress() && !m_point->serverUrl().isEmpty())
+        return m_point->serverUrl();
     return std::nullopt;
 }
 
-QCoro::Task<CorvatSignInNext> PointController::signInAdmin(QString login, QString password, CorvatDescribe describe)
+QCoro::Task<CorvatSignInNext> PointAdmin::signInAdmin(QString login, QString password, CorvatDescribe describe)
 {
     // The replies keep these functions as long as the screen holds them; each one
     // reaches the controller only while it exists.
-    const QPointer<PointController> self(this);
+    const QPointer<PointAdmin> self(this);
     auto gone = [] { return std::runtime_error("the point controller is gone"); };
 
     CorvatPhoneFlow flow;
     flow.phone = _phone();
     flow.login = login;
     flow.password = password;
-    if (const auto &link = m_join->link())
+    if (const auto &link = m_point->join()->link())
         flow.networkId = link->networkId;
     flow.server = signInServer();
-    flow.strings = &s().common();
+    flow.strings = &m_point->s().common();
     flow.signedIn = [self, gone](CorvatPhoneSigned signedIn) {
         if (!self)
             throw gone();
         return self->_adminSignedIn(std::move(signedIn));
     };
     flow.codeAsked = [self](CorvatPhoneCode code) {
-        if (PointController *const controller = self.data())
-            controller->m_pendingCode = std::move(code);
+        if (PointAdmin *const admin = self.data())
+            admin->m_pendingCode = std::move(code);
         return nothingMore();
     };
     flow.calls.verifyCode = [self, gone](QString challenge, QString code) {
@@ -273,9 +177,9 @@ QCoro::Task<CorvatSignInNext> PointController::signInAdmin(QString login, QStrin
     co_return co_await corvatPhoneSignIn(std::move(flow));
 }
 
-QCoro::Task<> PointController::_verifyCode(QString challenge, QString code)
+QCoro::Task<> PointAdmin::_verifyCode(QString challenge, QString code)
 {
-    const QPointer<PointController> self(this);
+    const QPointer<PointAdmin> self(this);
     if (!m_pendingCode)
         throw AdminAnswerMalformed("no second-factor step in progress");
     const QString server = m_pendingCode->serverUrl;
@@ -286,9 +190,9 @@ QCoro::Task<> PointController::_verifyCode(QString challenge, QString code)
     co_await _adminSignedIn(signedIn);
 }
 
-QCoro::Task<QStringList> PointController::_confirmEnrol(QString challenge, QString code)
+QCoro::Task<QStringList> PointAdmin::_confirmEnrol(QString challenge, QString code)
 {
-    const QPointer<PointController> self(this);
+    const QPointer<PointAdmin> self(this);
     const QJsonObject request{{QStringLiteral("challenge"), challenge}, {QStringLiteral("code"), code}};
     const QString path = QStringLiteral("/auth/login/second-factor/confirm");
     const QJsonObject answer = co_await _public(path, request);
@@ -306,7 +210,7 @@ QCoro::Task<QStringList> PointController::_confirmEnrol(QString challenge, QStri
     co_return codes;
 }
 
-QCoro::Task<> PointController::_finishEnrol()
+QCoro::Task<> PointAdmin::_finishEnrol()
 {
     if (!m_enrolAnswer)
         throw AdminAnswerMalformed("no confirmed authenticator to finish with");
@@ -314,7 +218,7 @@ QCoro::Task<> PointController::_finishEnrol()
     co_await _adminSignedIn(signedIn);
 }
 
-QCoro::Task<QJsonObject> PointController::_public(QString path, QJsonObject body)
+QCoro::Task<QJsonObject> PointAdmin::_public(QString path, QJsonObject body)
 {
     if (!m_pendingCode)
         throw AdminAnswerMalformed("no second-factor step in progress");
@@ -322,16 +226,16 @@ QCoro::Task<QJsonObject> PointController::_public(QString path, QJsonObject body
     co_return co_await _publicAt(server, path, body);
 }
 
-QCoro::Task<QJsonObject> PointController::_secondFactor(QString server, QString challenge, QString code)
+QCoro::Task<QJsonObject> PointAdmin::_secondFactor(QString server, QString challenge, QString code)
 {
     const QJsonObject request{{QStringLiteral("challenge"), challenge}, {QStringLiteral("code"), code}};
     const QString path = QStringLiteral("/auth/login/second-factor");
     co_return co_await _publicAt(server, path, request);
 }
 
-QCoro::Task<QJsonObject> PointController::_publicAt(QString server, QString path, QJsonObject body)
+QCoro::Task<QJsonObject> PointAdmin::_publicAt(QString server, QString path, QJsonObject body)
 {
-    const auto api = _api(server, std::nullopt, QStringLiteral("CLOUD"));
+    const auto api = m_point->_api(server, std::nullopt, QStringLiteral("CLOUD"));
     PointApi::Options options;
     options.auth = false;
     options.body = body;
@@ -340,20 +244,20 @@ QCoro::Task<QJsonObject> PointController::_publicAt(QString server, QString path
     co_return objectOf(answer);
 }
 
-CorvatPhoneSigned PointController::_signed(QJsonObject body) const
+CorvatPhoneSigned PointAdmin::_signed(QJsonObject body) const
 {
     if (!m_pendingCode)
         throw AdminAnswerMalformed("no second-factor step in progress");
     return CorvatPhoneSigned{m_pendingCode->serverUrl, std::move(body), m_pendingCode->network};
 }
 
-QCoro::Task<> PointController::_adminSignedIn(CorvatPhoneSigned signedIn)
+QCoro::Task<> PointAdmin::_adminSignedIn(CorvatPhoneSigned signedIn)
 {
-    const QPointer<PointController> self(this);
+    const QPointer<PointAdmin> self(this);
     // 1-2.
     const QString token = textIn(signedIn.body, "accessToken");
     const QString base = signedIn.serverUrl;
-    const auto api = _api(base, std::nullopt, QStringLiteral("CLOUD"));
+    const auto api = m_point->_api(base, std::nullopt, QStringLiteral("CLOUD"));
     const QString get = QStringLiteral("GET");
 
     std::exception_ptr failure;
@@ -381,7 +285,7 @@ QCoro::Task<> PointController::_adminSignedIn(CorvatPhoneSigned signedIn)
             co_return;
         // 7.
         m_admin = BindingAdmin{base, token, name.isString() ? name.toString() : QString(), signedIn.network, branches};
-        emit changed();
+        emit adminChanged();
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -396,15 +300,15 @@ QCoro::Task<> PointController::_adminSignedIn(CorvatPhoneSigned signedIn)
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<> PointController::_setNewPassword(QString current, QString newPassword, std::optional<QString> code)
+QCoro::Task<> PointAdmin::_setNewPassword(QString current, QString newPassword, std::optional<QString> code)
 {
     // 1.
     if (!m_pendingSigned)
         throw AdminAnswerMalformed("no sign-in waits for a new password");
     const CorvatPhoneSigned signedIn = *m_pendingSigned;
-    const QPointer<PointController> self(this);
+    const QPointer<PointAdmin> self(this);
     // 2.
-    const auto api = _api(signedIn.serverUrl, std::nullopt, QStringLiteral("CLOUD"));
+    const auto api = m_point->_api(signedIn.serverUrl, std::nullopt, QStringLiteral("CLOUD"));
     QJsonObject body{{QStringLiteral("currentPassword"), current}, {QStringLiteral("newPassword"), newPassword}};
     if (code)
         body.insert(QStringLiteral("code"), *code);
@@ -419,29 +323,30 @@ QCoro::Task<> PointController::_setNewPassword(QString current, QString newPassw
     co_await _adminSignedIn(signedIn);
 }
 
-QCoro::Task<> PointController::_logout(QString server, QString token)
+QCoro::Task<> PointAdmin::_logout(QString server, QString token)
 {
-    const auto api = _api(server, std::nullopt, QStringLiteral("CLOUD"));
+    const auto api = m_point->_api(server, std::nullopt, QStringLiteral("CLOUD"));
     const QString post = QStringLiteral("POST");
     const QString path = QStringLiteral("/auth/logout");
     const PointApi::Options options = withBearer(token, QJsonObject());
     try {
         co_await api->send(post, path, options);
     } catch (...) {
+        recordPassedOver("the administrator's logout failed:");
     }
 }
 
 // --- Binding ----------------------------------------------------------------------------
 
-QCoro::Task<> PointController::bind(QString restaurantId, QString name)
+QCoro::Task<> PointAdmin::bind(QString restaurantId, QString name)
 {
     // 1. The binding this operation starts from: the point unbound, this controller.
     if (!m_admin)
         throw std::logic_error("no administrator is signed in");
-    const Binding binding = _binding();
+    const PointController::Binding binding = m_point->_binding();
     const BindingAdmin admin = *m_admin;
     const QString base = admin.server;
-    const auto api = _api(base, std::nullopt, QStringLiteral("CLOUD"));
+    const auto api = m_point->_api(base, std::nullopt, QStringLiteral("CLOUD"));
 
     // 2. A failure here leaves the administrator in place for another try.
     const QJsonObject request{{QStringLiteral("restaurantId"), restaurantId},
@@ -459,9 +364,10 @@ QCoro::Task<> PointController::bind(QString restaurantId, QString name)
     QString token;
     try {
         token = textIn(answer, "deviceToken");
-        co_await m_secure->writeToken(token);
+        co_await m_point->m_secure->writeToken(token);
         stored = true;
     } catch (...) {
+        recordPassedOver("the device token was not stored:");
     }
     if (!stored)
         throw SecureStoreUnavailable("the device token cannot be stored");
@@ -475,8 +381,9 @@ QCoro::Task<> PointController::bind(QString restaurantId, QString name)
     bool kept = true;
     if (admin.network && isCorvatServerUrl(base)) {
         try {
-            co_await m_join->joined(admin.network->linkAt(base));
-        } catch (const std::exception &) {
+            co_await m_point->join()->joined(admin.network->linkAt(base));
+        } catch (const std::exception &error) {
+            qCWarning(tarvoState) << "the network link was not kept, the binding is undone:" << error.what();
             kept = false;
         }
         if (!binding.holds())
@@ -484,52 +391,54 @@ QCoro::Task<> PointController::bind(QString restaurantId, QString name)
     }
 
     // 5.
-    const QString before = m_serverUrl;
+    const QString before = m_point->m_serverUrl;
     if (kept) {
-        m_serverUrl = base;
+        m_point->m_serverUrl = base;
         try {
-            co_await m_prefs->write(QStringLiteral("coreUrl"), base);
-        } catch (const std::exception &) {
+            co_await m_point->m_prefs->write(QStringLiteral("coreUrl"), base);
+        } catch (const std::exception &error) {
+            qCWarning(tarvoState) << "the server address was not kept, the binding is undone:" << error.what();
             kept = false;
         }
         if (!binding.holds())
             co_return;
     }
     if (!kept) {
-        m_serverUrl = before;
+        m_point->m_serverUrl = before;
         co_await _undoBind(base, admin.accessToken, token, answer);
         throw PreferencesUnavailable();
     }
 
     // 6.
-    m_api = _api(m_serverUrl, token, QStringLiteral("CLOUD"));
-    m_notice.reset();
-    m_revoked = false;
+    m_point->m_api = m_point->_api(m_point->m_serverUrl, token, QStringLiteral("CLOUD"));
+    m_point->m_notice.reset();
+    m_point->m_revoked = false;
     m_admin.reset();
-    const QPointer<PointController> self(this);
+    const QPointer<PointAdmin> self(this);
 
     // 7.
     co_await _logout(base, admin.accessToken);
     if (!self)
         co_return;
     // 8.
-    co_await _loadDevice();
+    co_await m_point->_loadDevice();
     if (self)
-        emit changed();
+        m_point->_publish();
 }
 
-QCoro::Task<> PointController::_undoBind(QString base, QString adminToken, QString deviceToken, QJsonObject answer)
+QCoro::Task<> PointAdmin::_undoBind(QString base, QString adminToken, QString deviceToken, QJsonObject answer)
 {
-    const QPointer<PointController> self(this);
+    const QPointer<PointAdmin> self(this);
     try {
-        co_await m_secure->deleteToken();
+        co_await m_point->m_secure->deleteToken();
     } catch (...) {
+        recordPassedOver("undoing a binding, the device token was not deleted:");
     }
     if (!self)
         co_return;
     // The device the server made: named in the answer, else asked with its own token.
     try {
-        const auto device = _api(base, deviceToken, QStringLiteral("CLOUD"));
+        const auto device = m_point->_api(base, deviceToken, QStringLiteral("CLOUD"));
         QString deviceId = answer.value(QStringLiteral("device")).toObject().value(QStringLiteral("id")).toString();
         if (deviceId.isEmpty()) {
             const QJsonObject record = co_await deviceRecordOf(device);
@@ -537,92 +446,97 @@ QCoro::Task<> PointController::_undoBind(QString base, QString adminToken, QStri
         }
         if (!self)
             co_return;
-        const auto cloud = _api(base, std::nullopt, QStringLiteral("CLOUD"));
+        const auto cloud = m_point->_api(base, std::nullopt, QStringLiteral("CLOUD"));
         const QString post = QStringLiteral("POST");
         const QString deactivate = QStringLiteral("/devices/") + deviceId + QStringLiteral("/deactivate");
         const PointApi::Options reason =
-            withBearer(adminToken, QJsonObject{{QStringLiteral("reason"), s().disconnectedOnDevice()}});
+            withBearer(adminToken, QJsonObject{{QStringLiteral("reason"), m_point->s().disconnectedOnDevice()}});
         co_await cloud->send(post, deactivate, reason);
     } catch (...) {
+        recordPassedOver("undoing a binding, the new device was not deactivated:");
     }
 }
 
-void PointController::bindAgain()
-{
-    m_revoked = false;
-    emit changed();
-}
-
-QCoro::Task<> PointController::otherAdmin()
+QCoro::Task<> PointAdmin::otherAdmin()
 {
     const std::optional<BindingAdmin> was = m_admin;
     m_admin.reset();
-    emit changed();
+    emit adminChanged();
     if (was)
         co_await _logout(was->server, was->accessToken);
 }
 
-QCoro::Task<> PointController::leaveNetwork()
+// --- Where the point binds ------------------------------------------------------------
+
+void PointAdmin::bindAgain()
 {
-    const QPointer<PointController> self(this);
+    m_point->m_revoked = false;
+    m_point->_publish();
+}
+
+QCoro::Task<> PointAdmin::leaveNetwork()
+{
+    const QPointer<PointAdmin> self(this);
     // 1.
-    co_await _forget(std::nullopt);
+    co_await m_point->_forget(std::nullopt);
     if (!self)
         co_return;
     // 2.
-    co_await keep(m_prefs, QStringLiteral("coreUrl"), std::nullopt);
-    co_await keep(m_prefs, NetworkJoin::storageKey, std::nullopt);
+    co_await keep(m_point->m_prefs, QStringLiteral("coreUrl"), std::nullopt);
+    co_await keep(m_point->m_prefs, NetworkJoin::storageKey, std::nullopt);
     if (!self)
         co_return;
     // 3-4.
-    m_serverUrl.clear();
-    m_manualAddress = false;
-    m_join->clear();
-    emit changed();
+    m_point->m_serverUrl.clear();
+    m_point->m_manualAddress = false;
+    m_point->join()->clear();
+    m_point->_publish();
 }
 
-QCoro::Task<> PointController::connectByAddress(QString text)
+QCoro::Task<> PointAdmin::connectByAddress(QString text)
 {
     // 1. A refused address changes nothing.
     const QString url = normalizeServerUrl(text);
-    const QPointer<PointController> self(this);
+    const QPointer<PointAdmin> self(this);
     // 2.
-    m_serverUrl = url;
-    m_manualAddress = true;
-    co_await keep(m_prefs, QStringLiteral("coreUrl"), url);
+    m_point->m_serverUrl = url;
+    m_point->m_manualAddress = true;
+    co_await keep(m_point->m_prefs, QStringLiteral("coreUrl"), url);
     if (!self)
         co_return;
-    // 3.
+    // 3. Without a network found for the address the point goes on with the address.
     try {
-        co_await m_join->manual();
-    } catch (const std::exception &) {
+        co_await m_point->join()->manual();
+    } catch (const std::exception &error) {
+        qCWarning(tarvoState) << "no network found at the typed address:" << error.what();
     }
     if (!self)
         co_return;
     // 4.
-    emit changed();
+    m_point->_publish();
 }
 
 // --- Disconnect ---------------------------------------------------------------------------
 
-QCoro::Task<bool> PointController::disconnect(QString login, QString password)
+QCoro::Task<bool> PointAdmin::disconnect(QString login, QString password)
 {
     // 1.
     if (login.trimmed().isEmpty() || password.isEmpty())
-        throw ApiException(422, QStringLiteral("VALIDATION_FAILED"), s().enterLoginPassword(), QJsonObject());
+        throw ApiException(422, QStringLiteral("VALIDATION_FAILED"), m_point->s().enterLoginPassword(), QJsonObject());
 
-    const Binding binding = _binding();
+    const PointController::Binding binding = m_point->_binding();
     // Each attempt starts from nothing of the one before.
     m_disconnectCode.reset();
     // 2.
-    const QString server = m_serverUrl;
-    const auto cloud = _api(server, m_api ? m_api->deviceToken : std::nullopt, QStringLiteral("CLOUD"));
+    const QString server = m_point->serverUrl();
+    const auto cloud =
+        m_point->_api(server, m_point->api() ? m_point->api()->deviceToken : std::nullopt, QStringLiteral("CLOUD"));
     const QString post = QStringLiteral("POST");
 
     // 3. The joined network goes with the login, so an administrator of several
     // networks of one server is not asked to choose one.
     QJsonObject credentials{{QStringLiteral("login"), corvatLoginOf(login)}, {QStringLiteral("password"), password}};
-    if (const auto &link = m_join->link(); link && link->networkId && !link->networkId->isEmpty())
+    if (const auto &link = m_point->join()->link(); link && link->networkId && !link->networkId->isEmpty())
         credentials.insert(QStringLiteral("networkId"), *link->networkId);
     PointApi::Options signIn;
     signIn.auth = false;
@@ -652,29 +566,28 @@ QCoro::Task<bool> PointController::disconnect(QString login, QString password)
     co_return true;
 }
 
-QCoro::Task<> PointController::disconnectWithCode(QString code)
+QCoro::Task<> PointAdmin::disconnectWithCode(QString code)
 {
     if (!m_disconnectCode)
         throw std::logic_error("no disconnect waits for a code");
     const DisconnectCode due = *m_disconnectCode;
-    const Binding binding = _binding();
+    const PointController::Binding binding = m_point->_binding();
     std::optional<QJsonObject> signedIn;
     std::exception_ptr failure;
+    bool expired = false;
     try {
         signedIn = co_await _secondFactor(due.serverUrl, due.challenge, code);
+    } catch (const ApiException &refused) {
+        // A challenge the server no longer knows asks for the password again; after a
+        // wrong code the same challenge takes the next one.
+        expired = refused.rule() == QLatin1String("SECOND_FACTOR_CHALLENGE_EXPIRED");
+        failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        // A challenge the server no longer knows asks for the password again; after a
-        // wrong code the same challenge takes the next one.
-        try {
-            std::rethrow_exception(failure);
-        } catch (const ApiException &refused) {
-            if (refused.rule() == QLatin1String("SECOND_FACTOR_CHALLENGE_EXPIRED") && binding.holds())
-                m_disconnectCode.reset();
-        } catch (...) {
-        }
+        if (expired && binding.holds())
+            m_disconnectCode.reset();
         std::rethrow_exception(failure);
     }
     if (binding.holds())
@@ -683,9 +596,10 @@ QCoro::Task<> PointController::disconnectWithCode(QString code)
     co_await _deactivate(binding, token);
 }
 
-QCoro::Task<> PointController::_deactivate(Binding binding, QString token)
+QCoro::Task<> PointAdmin::_deactivate(PointController::Binding binding, QString token)
 {
-    const auto cloud = _api(m_serverUrl, m_api ? m_api->deviceToken : std::nullopt, QStringLiteral("CLOUD"));
+    const auto cloud = m_point->_api(m_point->serverUrl(), m_point->api() ? m_point->api()->deviceToken : std::nullopt,
+                                     QStringLiteral("CLOUD"));
     const QString post = QStringLiteral("POST");
     const QString logoutPath = QStringLiteral("/auth/logout");
     const PointApi::Options logout = withBearer(token, QJsonObject());
@@ -695,15 +609,15 @@ QCoro::Task<> PointController::_deactivate(Binding binding, QString token)
     std::exception_ptr failure;
     try {
         QString deviceId;
-        if (binding.holds() && m_device) {
-            deviceId = m_device->id;
+        if (binding.holds() && m_point->device()) {
+            deviceId = m_point->device()->id;
         } else {
             const QJsonObject record = co_await deviceRecordOf(cloud);
             deviceId = textIn(record, "id");
         }
         const QString deactivate = QStringLiteral("/devices/") + deviceId + QStringLiteral("/deactivate");
         const PointApi::Options reason =
-            withBearer(token, QJsonObject{{QStringLiteral("reason"), s().disconnectedOnDevice()}});
+            withBearer(token, QJsonObject{{QStringLiteral("reason"), m_point->s().disconnectedOnDevice()}});
         co_await cloud->send(post, deactivate, reason);
     } catch (...) {
         failure = std::current_exception();
@@ -712,6 +626,7 @@ QCoro::Task<> PointController::_deactivate(Binding binding, QString token)
     try {
         co_await cloud->send(post, logoutPath, logout);
     } catch (...) {
+        recordPassedOver("the administrator's logout after a disconnect failed:");
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -719,5 +634,5 @@ QCoro::Task<> PointController::_deactivate(Binding binding, QString token)
     // 6. Only the binding that was deactivated is forgotten.
     if (!binding.holds())
         co_return;
-    co_await _forget(std::nullopt);
+    co_await m_point->_forget(std::nullopt);
 }

@@ -1,6 +1,8 @@
 #include "PointController.h"
 
 #include "api/PinnedClient.h"
+#include "api/PointLog.h"
+#include "state/PointAdmin.h"
 #include "connect/NetworkJoin.h"
 #include "connect/UrlText.h"
 #include "i18n/CorvatLanguage.h"
@@ -33,7 +35,9 @@ PointController::PointController(CorvatLanguage *language, NetworkJoin *join, Pr
     , m_retry(options.retry)
     , m_apiTimeout(options.apiTimeout)
     , m_storeRetry(options.storeRetry)
+    , m_administration(std::make_unique<PointAdmin>(this))
 {
+    connect(m_administration.get(), &PointAdmin::adminChanged, this, &PointController::_publish);
     m_storeTimer.setSingleShot(true);
     connect(&m_storeTimer, &QTimer::timeout, this, [this] { runDetached(_readStoreAgain()); });
     m_timer.setSingleShot(true);
@@ -52,6 +56,8 @@ PointController::PointController(CorvatLanguage *language, NetworkJoin *join, Pr
             runDetached(_tick());
     });
     connect(m_language, &CorvatLanguage::valueChanged, this, &PointController::_languageChanged);
+    // What the screens see before the first change.
+    m_shown = _shownNow();
 }
 
 PointController::~PointController() = default;
@@ -75,7 +81,7 @@ int PointController::secondsLeft() const
 
 bool PointController::awaitingRenewal() const
 {
-    if (!m_code || m_code->isStatic || m_link == PointLink::offline)
+    if (!m_code || m_code->isStatic || m_link == PointLink::Offline)
         return false;
     return refreshing() || (timerPending() && m_due - monotonic() <= 1s);
 }
@@ -113,7 +119,8 @@ QCoro::Task<> PointController::start()
     std::optional<QString> coreUrl;
     try {
         coreUrl = co_await m_prefs->read(QStringLiteral("coreUrl"));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(tarvoState) << "the stored server address cannot be read:" << error.what();
     }
     if (!self)
         co_return;
@@ -146,7 +153,7 @@ QCoro::Task<> PointController::start()
 
     // 6.
     m_loading = false;
-    emit changed();
+    _publish();
 }
 
 QCoro::Task<> PointController::_readStoreAgain()
@@ -171,7 +178,7 @@ QCoro::Task<> PointController::_readStoreAgain()
         if (!self)
             co_return;
     }
-    emit changed();
+    _publish();
 }
 
 QCoro::Task<PointController::StoredToken> PointController::_readToken()
@@ -180,7 +187,8 @@ QCoro::Task<PointController::StoredToken> PointController::_readToken()
     try {
         stored.token = co_await m_secure->readToken();
         stored.readable = true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(tarvoState) << "the device token cannot be read:" << error.what();
         stored.readable = false;
     }
     co_return stored;
@@ -226,9 +234,10 @@ QCoro::Task<> PointController::_loadDevice()
         failed = error.status == 401 ? Failed::unauthorized : Failed::server;
     } catch (const OfflineException &) {
         failed = Failed::offline;
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // A body that is not a device record, or an error body that breaks the
         // protocol: the point stays bound and tries again like after a server error.
+        qCWarning(tarvoState) << "the device record does not read:" << error.what();
         failed = Failed::unexpected;
     }
     // 5. Only for the binding the failure belongs to.
@@ -238,7 +247,7 @@ QCoro::Task<> PointController::_loadDevice()
     case Failed::none: break;
     case Failed::unauthorized: co_await _forget(&Strings::deviceRevoked, true); break;
     case Failed::offline:
-        m_link = PointLink::offline;
+        m_link = PointLink::Offline;
         _schedule(m_retry);
         break;
     case Failed::server:
@@ -275,7 +284,8 @@ QCoro::Task<> PointController::_forget(std::optional<Strings::Text> notice, bool
     // 3. A token that cannot be deleted is forgotten all the same.
     try {
         co_await m_secure->deleteToken();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(tarvoState) << "the device token cannot be deleted, forgotten all the same:" << error.what();
     }
     // A binding made meanwhile stays.
     if (!binding.holds())
@@ -284,14 +294,14 @@ QCoro::Task<> PointController::_forget(std::optional<Strings::Text> notice, bool
     m_api.reset();
     m_device.reset();
     m_code.reset();
-    m_link = PointLink::online;
+    m_link = PointLink::Online;
     m_notice = notice;
-    emit changed();
+    _publish();
 }
 
 void PointController::_languageChanged()
 {
-    emit changed();
+    _publish();
     if (bound() && m_device)
         runDetached(refresh());
 }
@@ -317,8 +327,9 @@ QCoro::Task<> PointController::_recheckDevice()
             }
         } catch (const ApiException &error) {
             wasRevoked = error.status == 401;
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // Other server errors, no connection, or a malformed answer: go on.
+            qCWarning(tarvoState) << "the device record was not read again:" << error.what();
         }
         if (!binding.holds())
             co_return;
@@ -363,9 +374,9 @@ QCoro::Task<> PointController::refresh()
             if (const auto serverArrived = m_serverClock.serverTime(arrived))
                 fetched->offset = std::chrono::milliseconds(localArrived.msecsTo(*serverArrived));
             m_code = fetched;
-            m_link = body.value(QStringLiteral("byEdge")) == QJsonValue(true) ? PointLink::byEdge : PointLink::online;
+            m_link = body.value(QStringLiteral("byEdge")) == QJsonValue(true) ? PointLink::ByEdge : PointLink::Online;
             inFlight.end();
-            emit changed();
+            _publish();
             // 3.3-3.4
             const std::chrono::milliseconds lag = m_serverClock.lagAfter(m_code->refreshAt, renewalLag, monotonic());
             _schedule(nextRefreshDelay(*m_code, serverNow(), lag));
@@ -374,8 +385,9 @@ QCoro::Task<> PointController::refresh()
             // 3.5-3.7
             if (error.status == 401 || error.status == 403)
                 refusedWith = error.status;
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             // Offline, or an answer that does not read: the next route.
+            qCWarning(tarvoState) << "route" << route->route << "gave no code:" << error.what();
         }
         if (!binding.holds())
             co_return;
@@ -390,11 +402,11 @@ QCoro::Task<> PointController::refresh()
     }
 
     // 4. No route answered.
-    m_link = PointLink::offline;
+    m_link = PointLink::Offline;
     inFlight.end();
     if (m_code && !m_code->isStatic && m_code->expiredBy(serverNow(), offlineGrace))
         m_code.reset();
-    emit changed();
+    _publish();
     _schedule(m_retry);
 }
 
@@ -426,6 +438,157 @@ QCoro::Task<> PointController::_tick()
     } else {
         co_await _loadDevice();
         if (self)
-            emit changed();
+            _publish();
     }
+}
+
+// --- What the screens read ------------------------------------------------------------
+
+PointController::Shown PointController::_shownNow() const
+{
+    Shown shown;
+    shown.loading = m_loading;
+    shown.bound = bound();
+    shown.device = m_device;
+    shown.hasCode = m_code.has_value();
+    if (m_code) {
+        shown.qr = m_code->qr;
+        shown.refreshAt = m_code->refreshAt;
+        shown.staticCode = m_code->isStatic;
+    }
+    shown.link = m_link;
+    shown.revoked = m_revoked;
+    shown.notice = notice();
+    shown.serverUrl = m_serverUrl;
+    shown.manualAddress = m_manualAddress;
+    shown.networkLinked = networkLinked();
+    shown.networkName = networkName();
+    shown.networkLogo = networkLogo();
+    shown.adminSignedIn = adminSignedIn();
+    shown.adminName = adminName();
+    if (const auto &admin = m_administration->admin())
+        shown.branches = admin->branches;
+    return shown;
+}
+
+void PointController::_publish()
+{
+    const Shown was = std::exchange(m_shown, _shownNow());
+    const Shown &is = m_shown;
+    if (was.loading != is.loading)
+        emit loadingChanged();
+    if (was.bound != is.bound || was.device != is.device)
+        emit deviceChanged();
+    // A code renewed with the same text still moves the countdown's turn.
+    if (was.hasCode != is.hasCode || was.qr != is.qr || was.refreshAt != is.refreshAt
+        || was.staticCode != is.staticCode)
+        emit codeChanged();
+    if (was.link != is.link)
+        emit linkChanged();
+    if (was.revoked != is.revoked || was.notice != is.notice)
+        emit noticeChanged();
+    if (was.serverUrl != is.serverUrl || was.manualAddress != is.manualAddress || was.networkLinked != is.networkLinked
+        || was.networkName != is.networkName || was.networkLogo != is.networkLogo)
+        emit serverChanged();
+    if (was.adminSignedIn != is.adminSignedIn || was.adminName != is.adminName || was.branches != is.branches)
+        emit adminChanged();
+    emit changed();
+}
+
+bool PointController::networkLinked() const
+{
+    return m_join->link().has_value();
+}
+
+QString PointController::networkName() const
+{
+    return m_join->link() ? m_join->link()->name : QString();
+}
+
+QByteArray PointController::networkLogo() const
+{
+    return m_join->link() ? m_join->link()->logo.value_or(QByteArray()) : QByteArray();
+}
+
+bool PointController::adminSignedIn() const
+{
+    return m_administration->admin().has_value();
+}
+
+QString PointController::adminName() const
+{
+    const auto &admin = m_administration->admin();
+    return admin ? admin->displayName : QString();
+}
+
+QVariantList PointController::branchList() const
+{
+    return m_administration->branchList();
+}
+
+// --- QML ---------------------------------------------------------------------------------
+
+namespace {
+
+QCoro::Task<> reported(QPointer<PointController> self, QString operation, QCoro::Task<> running,
+                       std::function<void(PointController *, QString, PointFailure)> emitFinished)
+{
+    std::exception_ptr error;
+    try {
+        co_await std::move(running);
+    } catch (...) {
+        // Any failure at all is told to the screen, which maps it to a text.
+        error = std::current_exception();
+    }
+    if (PointController *const controller = self.data())
+        emitFinished(controller, operation, PointFailure::of(error));
+}
+
+QCoro::Task<> ignoringStep(QCoro::Task<bool> running)
+{
+    co_await std::move(running);
+}
+
+} // namespace
+
+void PointController::_report(QString operation, QCoro::Task<> running)
+{
+    // The task already runs; its end is reported when it comes (never before the
+    // caller has returned, so a QML handler connected after the call still hears it).
+    reported(QPointer<PointController>(this), std::move(operation), std::move(running),
+             [](PointController *controller, QString name, PointFailure failure) {
+                 QMetaObject::invokeMethod(
+                     controller, [controller, name, failure] { emit controller->operationFinished(name, failure); },
+                     Qt::QueuedConnection);
+             });
+}
+
+void PointController::startBind(const QString &restaurantId, const QString &name)
+{
+    _report(QStringLiteral("bind"), m_administration->bind(restaurantId, name));
+}
+
+void PointController::startOtherAdmin()
+{
+    _report(QStringLiteral("otherAdmin"), m_administration->otherAdmin());
+}
+
+void PointController::startLeaveNetwork()
+{
+    _report(QStringLiteral("leaveNetwork"), m_administration->leaveNetwork());
+}
+
+void PointController::startConnectByAddress(const QString &text)
+{
+    _report(QStringLiteral("connectByAddress"), m_administration->connectByAddress(text));
+}
+
+void PointController::startDisconnect(const QString &login, const QString &password)
+{
+    _report(QStringLiteral("disconnect"), ignoringStep(m_administration->disconnect(login, password)));
+}
+
+void PointController::requestBindAgain()
+{
+    m_administration->bindAgain();
 }

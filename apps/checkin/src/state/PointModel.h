@@ -9,19 +9,15 @@
 #include <chrono>
 #include <optional>
 
-// How the point reached its server on the last attempt. QML reads an enumeration's keys
-// only when they begin with a capital, so each value has a second, capitalised name
-// there: PointLink.Online, PointLink.ByEdge, PointLink.Offline.
+// How the point reached its server on the last attempt (capitalised, as QML reads an
+// enumeration's keys: PointLink.Online, PointLink.ByEdge, PointLink.Offline).
 namespace PointLinkState {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(PointLink)
 enum class PointLink {
-    online,  // a route answered, and not from a branch cut off from the internet
-    byEdge,  // the branch edge server answered while the branch has no internet
-    offline, // no route answered
-    Online = online,
-    ByEdge = byEdge,
-    Offline = offline,
+    Online,  // a route answered, and not from a branch cut off from the internet
+    ByEdge,  // the branch edge server answered while the branch has no internet
+    Offline, // no route answered
 };
 Q_ENUM_NS(PointLink)
 } // namespace PointLinkState

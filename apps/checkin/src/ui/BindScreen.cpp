@@ -6,6 +6,7 @@
 #include "i18n/Strings.h"
 #include "platform/Detached.h"
 #include "platform/SecureStore.h"
+#include "state/PointAdmin.h"
 #include "state/PointController.h"
 #include "widgets/CorvatBindPlaceState.h"
 #include "widgets/CorvatConnectionSettingsState.h"
@@ -13,7 +14,7 @@
 
 #include "connect/NetworkJoin.h"
 
-CorvatSignInFailed _failure(std::exception_ptr error, const Strings &s)
+CorvatSignInFailed signInFailure(std::exception_ptr error, const Strings &s)
 {
     try {
         std::rethrow_exception(error);
@@ -62,13 +63,17 @@ QString addressProblem(const ServerAddressError &error, const Strings &s)
 
 // --- The wiring -------------------------------------------------------------------------
 
+const Strings &pointTexts(const PointController *controller)
+{
+    return controller ? controller->s() : stringsFor(QStringLiteral("ru"));
+}
+
 namespace {
 
 // The texts of the language in force, Russian once the controller is gone.
 const Strings &textsOf(const QPointer<PointController> &controller)
 {
-    const PointController *const held = controller.data();
-    return held ? held->s() : stringsFor(QStringLiteral("ru"));
+    return pointTexts(controller.data());
 }
 
 // The actions the screens are given. (Named coroutines rather than coroutine lambdas:
@@ -79,9 +84,9 @@ QCoro::Task<CorvatSignInNext> signInWith(QPointer<PointController> controller, Q
         co_return CorvatSignInNext();
     // The failure mapping reads the texts of the language in force when it runs.
     const CorvatDescribe describe = [controller](std::exception_ptr error) {
-        return _failure(error, textsOf(controller));
+        return signInFailure(error, textsOf(controller));
     };
-    CorvatSignInNext next = co_await controller->signInAdmin(login, password, describe);
+    CorvatSignInNext next = co_await controller->administration()->signInAdmin(login, password, describe);
     co_return next;
 }
 
@@ -91,7 +96,7 @@ QCoro::Task<std::optional<QString>> bindWith(QPointer<PointController> controlle
         co_return std::nullopt;
     std::exception_ptr error;
     try {
-        co_await controller->bind(branchId, name);
+        co_await controller->administration()->bind(branchId, name);
     } catch (...) {
         error = std::current_exception();
     }
@@ -106,7 +111,7 @@ QCoro::Task<std::optional<QString>> connectWith(QPointer<PointController> contro
         co_return std::nullopt;
     std::optional<ServerAddressProblem> problem;
     try {
-        co_await controller->connectByAddress(text);
+        co_await controller->administration()->connectByAddress(text);
     } catch (const ServerAddressError &refused) {
         problem = refused.problem;
     }
@@ -124,10 +129,14 @@ void BindScreenActions::setController(PointController *controller)
 {
     if (m_controller == controller)
         return;
-    disconnect(m_changes);
+    disconnect(m_deviceChanges);
+    disconnect(m_serverChanges);
     m_controller = controller;
-    if (controller)
-        m_changes = connect(controller, &PointController::changed, this, &BindScreenActions::deviceChanged);
+    if (controller) {
+        m_deviceChanges = connect(controller, &PointController::deviceChanged, this, &BindScreenActions::deviceChanged);
+        // The logo is the joined network's.
+        m_serverChanges = connect(controller, &PointController::serverChanged, this, &BindScreenActions::deviceChanged);
+    }
     emit controllerChanged();
     emit deviceChanged();
 }
@@ -200,105 +209,4 @@ QString BindScreenActions::settingsAddress() const
         return QString();
     const NetworkJoin *const join = controller->join();
     return join && join->link() ? QString() : controller->serverUrl();
-}
-
-// --- The disconnect dialog --------------------------------------------------------------
-
-DisconnectDialogState::DisconnectDialogState(QObject *parent) : QObject(parent) {}
-
-void DisconnectDialogState::setController(PointController *controller)
-{
-    if (m_controller == controller)
-        return;
-    m_controller = controller;
-    emit changed();
-}
-
-void DisconnectDialogState::setDialog(QObject *dialog)
-{
-    if (m_dialog == dialog)
-        return;
-    m_dialog = dialog;
-    emit changed();
-}
-
-void DisconnectDialogState::setLogin(const QString &text)
-{
-    if (m_login == text)
-        return;
-    m_login = text;
-    emit changed();
-}
-
-void DisconnectDialogState::setPassword(const QString &text)
-{
-    if (m_password == text)
-        return;
-    m_password = text;
-    emit changed();
-}
-
-QCoro::Task<> DisconnectDialogState::attempt(QString code)
-{
-    // 1. One attempt at a time (the Enter key of the password field as well).
-    if (m_busy || !m_controller)
-        co_return;
-    // 2.
-    m_busy = true;
-    m_error.reset();
-    emit changed();
-    const QPointer<DisconnectDialogState> self(this);
-    const QPointer<PointController> controller = m_controller;
-    bool done = false;
-    std::optional<QString> message;
-    const QString login = m_login;
-    const QString password = m_password;
-    const bool withCode = m_codeStep;
-    // 3. The phone and password, and on the code step the code for them.
-    try {
-        if (withCode) {
-            QCoro::Task<> sending = controller->disconnectWithCode(code);
-            co_await std::move(sending);
-            done = true;
-        } else {
-            QCoro::Task<bool> asking = controller->disconnect(login, password);
-            done = co_await std::move(asking);
-        }
-    } catch (const ApiException &api) {
-        // 5.
-        message = api.message;
-    } catch (const OfflineException &) {
-        // 6.
-        message = textsOf(controller).common().noConnection();
-    } catch (...) {
-        // 7. A failure of another kind (a broken answer, say) is shown too, as the
-        // server's fault, so that the dialog never just stops answering.
-        message = textsOf(controller).common().serverError();
-    }
-    // 8.
-    if (!self)
-        co_return;
-    m_busy = false;
-    m_error = message;
-    const PointController *const held = controller.data();
-    m_codeStep = !done && held && held->disconnectCodeDue();
-    emit changed();
-    // 4.
-    if (done) {
-        if (QObject *const dialog = m_dialog.data())
-            QMetaObject::invokeMethod(dialog, "close", Q_ARG(QVariant, QVariant(true)));
-        emit finished();
-    }
-}
-
-void DisconnectDialogState::startAttempt()
-{
-    if (!m_codeStep)
-        runDetached(attempt());
-}
-
-void DisconnectDialogState::startSendCode(const QString &code)
-{
-    if (m_codeStep)
-        runDetached(attempt(code));
 }

@@ -103,8 +103,9 @@ public:
 // The point screen's sizes for the width and height available to its page.
 PointLayout pointLayout(double width, double height);
 
-// The sizes as QML reads them: PointSizes.of(width, height).wide, .qrSide, ...
-class PointSizes : public QObject {
+// The rules that give the layout, for QML: PointLayoutRules.of(width, height) is the
+// PointLayout of that page (.wide, .qrSide, ...).
+class PointLayoutRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

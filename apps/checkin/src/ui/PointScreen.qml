@@ -4,7 +4,7 @@ import Checkin
 
 // What a bound point shows all day: the header with the logo, the link and the settings
 // button; the branch, the clock, the call to action and the three steps; the shift code
-// in a white square with its countdown. Every size comes from PointSizes.of(width,
+// in a white square with its countdown. Every size comes from PointLayoutRules.of(width,
 // height); the one-second tick (PointClock) changes only the clock and the countdown.
 //   PointScreen { controller: pointController; texts: pointTexts }
 Rectangle {
@@ -13,7 +13,7 @@ Rectangle {
     required property PointController controller
     required property PointTexts texts
 
-    readonly property var layout: PointSizes.of(width, height)
+    readonly property var layout: PointLayoutRules.of(width, height)
     readonly property bool hasCode: controller.hasCode
     readonly property bool showBar: hasCode && !controller.staticCode
     // The link as its name: "online", "byEdge" or "offline".
@@ -305,13 +305,13 @@ Rectangle {
                         id: box
                         width: code.side
                         height: code.side
-                        radius: PointSizes.quietMargin(code.side)
+                        radius: PointLayoutRules.quietMargin(code.side)
                         color: "#FFFFFF"
 
                         CorvatText {
                             visible: !screen.hasCode
                             anchors.centerIn: parent
-                            width: parent.width - 2 * PointSizes.quietMargin(code.side)
+                            width: parent.width - 2 * PointLayoutRules.quietMargin(code.side)
                             text: screen.texts.t.waitingCode
                             font: CorvatTheme.font(18)
                             color: "#5B5F68"
@@ -322,7 +322,7 @@ Rectangle {
                             objectName: "qr"
                             visible: screen.hasCode
                             anchors.fill: parent
-                            margin: PointSizes.quietMargin(code.side)
+                            margin: PointLayoutRules.quietMargin(code.side)
                             radius: margin
                             text: screen.hasCode ? screen.controller.qr : ""
                             Accessible.role: Accessible.Graphic

@@ -70,8 +70,8 @@ struct AppWithUpdate {
             error = QStringLiteral("the window was not shown");
             return false;
         }
-        PointControllerTest::setLoading(point.controller, false);
-        PointControllerTest::notify(point.controller);
+        PointControllerPrivate::setLoading(point.controller, false);
+        PointControllerPrivate::notify(point.controller);
         return true;
     }
 };
@@ -119,15 +119,15 @@ private slots:
         QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-loading-dark.png")));
 
         // Start ended without a binding.
-        PointControllerTest::setLoading(point.controller, false);
-        PointControllerTest::notify(point.controller);
+        PointControllerPrivate::setLoading(point.controller, false);
+        PointControllerPrivate::notify(point.controller);
         QTRY_COMPARE(pageOf(*window), QStringLiteral("bindScreen"));
         QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-unbound-dark.png")));
 
         // Bound: the point screen.
-        PointControllerTest::bind(point.controller, QStringLiteral("https://cloud.example.org/api/v1"),
-                                  QStringLiteral("tok"));
-        PointControllerTest::notify(point.controller);
+        PointControllerPrivate::bind(point.controller, QStringLiteral("https://cloud.example.org/api/v1"),
+                                     QStringLiteral("tok"));
+        PointControllerPrivate::notify(point.controller);
         QTRY_VERIFY(pageOf(*window).startsWith(QStringLiteral("PointScreen")));
 
         // Back at the root does nothing.
@@ -140,8 +140,8 @@ private slots:
         // Forgotten: the unbound page again, in the light look this time.
         await(point.themeChoice.choose(CorvatThemeMode::light));
         QTRY_VERIFY(!CorvatTheme::instance()->dark());
-        PointControllerTest::unbind(point.controller);
-        PointControllerTest::notify(point.controller);
+        PointControllerPrivate::unbind(point.controller);
+        PointControllerPrivate::notify(point.controller);
         QTRY_COMPARE(pageOf(*window), QStringLiteral("bindScreen"));
         QTest::qWait(50);
         QVERIFY(window->grabWindow().save(QmlScene::shotDir() + QStringLiteral("/app-unbound-light-kk.png")));

@@ -1,5 +1,6 @@
 #include "PointFixture.h"
 #include "app/CheckinFrame.h"
+#include "app/CheckinFrame_p.h"
 #include "theme/CorvatTheme.h"
 #include "theme/NetworkTheme.h"
 #include "widgets/CorvatTextScale.h"
@@ -30,23 +31,24 @@ private slots:
     // then reused; another palette clears both.
     void themeCache()
     {
-        const int built = _builtThemeCount();
-        const CorvatThemeData light = _themeOf(BrandPalette::corvat(), CorvatColors::Brightness::light);
-        const CorvatThemeData dark = _themeOf(BrandPalette::corvat(), CorvatColors::Brightness::dark);
+        const int built = CheckinThemes::builtCount();
+        const CorvatThemeData light = CheckinThemes::themeOf(BrandPalette::corvat(), CorvatColors::Brightness::light);
+        const CorvatThemeData dark = CheckinThemes::themeOf(BrandPalette::corvat(), CorvatColors::Brightness::dark);
         QVERIFY(!light.corvat.dark());
         QVERIFY(dark.corvat.dark());
-        _themeOf(BrandPalette::corvat(), CorvatColors::Brightness::light);
-        _themeOf(BrandPalette::compute(QColor(0x15, 0x80, 0x3D)), CorvatColors::Brightness::dark); // equal palette
-        QCOMPARE(_cachedThemeCount(), 2);
-        QCOMPARE(_builtThemeCount(), built + 2);
+        CheckinThemes::themeOf(BrandPalette::corvat(), CorvatColors::Brightness::light);
+        CheckinThemes::themeOf(BrandPalette::compute(QColor(0x15, 0x80, 0x3D)),
+                               CorvatColors::Brightness::dark); // equal palette
+        QCOMPARE(CheckinThemes::cachedCount(), 2);
+        QCOMPARE(CheckinThemes::builtCount(), built + 2);
 
-        const CorvatThemeData other = _themeOf(otherPalette(), CorvatColors::Brightness::light);
-        QCOMPARE(_cachedThemeCount(), 1);
+        const CorvatThemeData other = CheckinThemes::themeOf(otherPalette(), CorvatColors::Brightness::light);
+        QCOMPARE(CheckinThemes::cachedCount(), 1);
         QCOMPARE(other.corvat.palette(), otherPalette());
-        QCOMPARE(_builtThemeCount(), built + 3);
-        _themeOf(BrandPalette::corvat(), CorvatColors::Brightness::light);
-        QCOMPARE(_cachedThemeCount(), 1);
-        QCOMPARE(_builtThemeCount(), built + 4);
+        QCOMPARE(CheckinThemes::builtCount(), built + 3);
+        CheckinThemes::themeOf(BrandPalette::corvat(), CorvatColors::Brightness::light);
+        QCOMPARE(CheckinThemes::cachedCount(), 1);
+        QCOMPARE(CheckinThemes::builtCount(), built + 4);
     }
 
     // The title follows the language; the look follows the choice, and "system" the
@@ -107,11 +109,11 @@ private slots:
                                  {"version", "v7"}};
         cloud.on("GET", QStringLiteral("/api/v1/network-theme"), TestServer::Reply::json(200, served));
         PointFixture point;
-        PointControllerTest::bind(point.controller, cloud.url(QStringLiteral("/api/v1")), QStringLiteral("tok"));
+        PointControllerPrivate::bind(point.controller, cloud.url(QStringLiteral("/api/v1")), QStringLiteral("tok"));
         PointDevice device;
         device.id = QStringLiteral("dev-1");
         device.companyId = QStringLiteral("co-1");
-        PointControllerTest::setDevice(point.controller, device);
+        PointControllerPrivate::setDevice(point.controller, device);
 
         MemoryPrefsStore prefs;
         SharedPreferencesThemeStore store(&prefs);
@@ -123,8 +125,8 @@ private slots:
         QCOMPARE(frame.palette(), otherPalette());
 
         // The session ends: back to the built-in look.
-        PointControllerTest::setDevice(point.controller, std::nullopt);
-        PointControllerTest::notify(point.controller);
+        PointControllerPrivate::setDevice(point.controller, std::nullopt);
+        PointControllerPrivate::notify(point.controller);
         QTRY_COMPARE(frame.palette(), BrandPalette::corvat());
         QCOMPARE(CorvatTheme::instance()->palette().color(), BrandPalette::corvat().color());
     }

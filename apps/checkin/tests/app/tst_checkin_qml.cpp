@@ -55,7 +55,7 @@ private slots:
         QVERIFY2(screen, qPrintable(component.errorString()));
         QVERIFY(screen->property("online").toBool());
         QCOMPARE(screen->property("keys").toList(),
-                 (QVariantList{int(PointLink::online), int(PointLink::byEdge), int(PointLink::offline)}));
+                 (QVariantList{int(PointLink::Online), int(PointLink::ByEdge), int(PointLink::Offline)}));
         QVERIFY(screen->property("loading").toBool());
         await(controller.start());
         QVERIFY(!screen->property("loading").toBool());

@@ -17,6 +17,7 @@
 #include "i18n/CorvatStrings.h"
 #include "i18n/Strings.h"
 #include "platform/SecureStore.h"
+#include "state/PointAdmin.h"
 #include "state/PointController.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/SharedPreferencesThemeStore.h"
@@ -71,7 +72,7 @@ struct Point : PointStores {
 
     CorvatSignInNext signIn(const QString &phone, const QString &password)
     {
-        return await(controller->signInAdmin(phone, password, describe));
+        return await(controller->administration()->signInAdmin(phone, password, describe));
     }
 };
 
@@ -163,14 +164,14 @@ class TestBindingLive : public QObject {
                            const QString &adminPassword, const std::function<void(PointController &)> &code = {})
     {
         PointController &controller = *point.controller;
-        QVERIFY(controller.admin());
+        QVERIFY(controller.administration()->admin());
         bool listed = false;
-        for (const CorvatBindBranch &b : controller.admin()->branches)
+        for (const CorvatBindBranch &b : controller.administration()->admin()->branches)
             listed = listed || b.id == branch;
         QVERIFY2(listed, qPrintable(branch));
-        await(controller.bind(branch, QStringLiteral("Касса 1")));
+        await(controller.administration()->bind(branch, QStringLiteral("Касса 1")));
         QVERIFY(controller.bound());
-        QVERIFY(!controller.admin());
+        QVERIFY(!controller.administration()->admin());
         QCOMPARE(controller.serverUrl(), server);
         QCOMPARE(point.prefs.values.value(QStringLiteral("coreUrl")), server);
         QVERIFY(point.join.link());
@@ -184,23 +185,24 @@ class TestBindingLive : public QObject {
         await(controller.refresh());
         QVERIFY(controller.code());
         QVERIFY(!controller.code()->qr.isEmpty());
-        QVERIFY(controller.link() != PointLink::offline);
+        QVERIFY(controller.link() != PointLink::Offline);
 
         // A wrong password is refused and changes nothing.
-        QVERIFY_THROWS_EXCEPTION(ApiException,
-                                 await(controller.disconnect(adminPhone, QStringLiteral("wrong-password"))));
+        QVERIFY_THROWS_EXCEPTION(
+            ApiException, await(controller.administration()->disconnect(adminPhone, QStringLiteral("wrong-password"))));
         QVERIFY(controller.bound());
         if (code) {
             // The password opens the code step; a wrong code is refused and waits for another.
-            QVERIFY(!await(controller.disconnect(adminPhone, adminPassword)));
-            QVERIFY(controller.disconnectCodeDue());
+            QVERIFY(!await(controller.administration()->disconnect(adminPhone, adminPassword)));
+            QVERIFY(controller.administration()->disconnectCodeDue());
             QVERIFY(controller.bound());
-            QVERIFY_THROWS_EXCEPTION(ApiException, await(controller.disconnectWithCode(QStringLiteral("000000"))));
-            QVERIFY(controller.disconnectCodeDue());
+            QVERIFY_THROWS_EXCEPTION(ApiException,
+                                     await(controller.administration()->disconnectWithCode(QStringLiteral("000000"))));
+            QVERIFY(controller.administration()->disconnectCodeDue());
             QVERIFY(controller.bound());
             code(controller);
         } else {
-            QVERIFY(await(controller.disconnect(adminPhone, adminPassword)));
+            QVERIFY(await(controller.administration()->disconnect(adminPhone, adminPassword)));
         }
         QVERIFY(!controller.bound());
         QCOMPARE(await(point.secure->readToken()), std::nullopt);
@@ -255,8 +257,9 @@ private slots:
             // The administrator disconnects it with a code of the authenticator too.
             bindAndDisconnect(*point, QStringLiteral("br-satpaeva"), main, phone, password(phone),
                               [&](PointController &controller) {
-                                  withNextAuthenticatorCode(
-                                      phone, [&](const QString &next) { await(controller.disconnectWithCode(next)); });
+                                  withNextAuthenticatorCode(phone, [&](const QString &next) {
+                                      await(controller.administration()->disconnectWithCode(next));
+                                  });
                               });
             break;
         }
@@ -265,20 +268,21 @@ private slots:
             QVERIFY(!backup.isEmpty());
             const CorvatSignInNext reply = point->signIn(typed, password(phone));
             QVERIFY(!await(as<CorvatSignInCode>(reply, Kind::code).submit(backup.toLower())));
-            QVERIFY(point->controller->admin());
+            QVERIFY(point->controller->administration()->admin());
             // Disconnected with another of the backup codes; the used one is refused.
             const QString another = backupCodes(phone).value(1);
             bindAndDisconnect(*point, QStringLiteral("br-satpaeva"), main, phone, password(phone),
                               [&](PointController &controller) {
-                                  QVERIFY_THROWS_EXCEPTION(ApiException, await(controller.disconnectWithCode(backup)));
-                                  await(controller.disconnectWithCode(another));
+                                  QVERIFY_THROWS_EXCEPTION(
+                                      ApiException, await(controller.administration()->disconnectWithCode(backup)));
+                                  await(controller.administration()->disconnectWithCode(another));
                               });
             // The same backup code never again.
             const CorvatSignInNext again = point->signIn(typed, password(phone));
             const auto &failed =
                 as<CorvatSignInFailed>(await(as<CorvatSignInCode>(again, Kind::code).submit(backup)), Kind::failed);
             QVERIFY(failed.atFields);
-            QVERIFY(!point->controller->admin());
+            QVERIFY(!point->controller->administration()->admin());
             break;
         }
         case Shows::enrolment: {
@@ -290,7 +294,7 @@ private slots:
             const CorvatSignInNext codes = await(enrol.confirm(Totp::codeAt(*secret, QDateTime::currentDateTimeUtc())));
             const auto &backup = as<CorvatSignInBackupCodes>(codes, Kind::backupCodes);
             QCOMPARE(backup.codes.size(), 10);
-            QVERIFY(!point->controller->admin());
+            QVERIFY(!point->controller->administration()->admin());
             QVERIFY(!await(backup.done()));
             bindAndDisconnect(*point, QStringLiteral("br-dostyk"), main, admin1, password(admin1));
             break;
@@ -310,7 +314,7 @@ private slots:
             const CorvatSignInNext reply = point->signIn(typed, password(phone));
             QCOMPARE(as<CorvatSignInFailed>(reply, Kind::failed).message,
                      corvatStringsFor(QStringLiteral("ru")).bindNoRight());
-            QVERIFY(!point->controller->admin());
+            QVERIFY(!point->controller->administration()->admin());
             break;
         }
         case Shows::twoNetworks: {
@@ -321,7 +325,7 @@ private slots:
                 names.append(network.name);
             QCOMPARE(names, (QStringList{QStringLiteral("Dastarkhan"), QStringLiteral("Samal Sushi")}));
             QVERIFY(!await(choose.pick(1)));
-            QCOMPARE(point->controller->admin()->network->name, QStringLiteral("Samal Sushi"));
+            QCOMPARE(point->controller->administration()->admin()->network->name, QStringLiteral("Samal Sushi"));
             // The disconnect's login names the joined network, so it is not asked to choose.
             bindAndDisconnect(*point, QStringLiteral("br-kabanbay"), main, phone, password(phone));
             break;
@@ -334,7 +338,7 @@ private slots:
                 names.append(network.name);
             QCOMPARE(names, (QStringList{QStringLiteral("Dastarkhan"), QStringLiteral("Tau Coffee")}));
             QVERIFY(!await(choose.pick(1)));
-            QCOMPARE(point->controller->admin()->server, second);
+            QCOMPARE(point->controller->administration()->admin()->server, second);
             bindAndDisconnect(*point, QStringLiteral("br-timiryazeva"), second, phone, password(phone));
             break;
         }

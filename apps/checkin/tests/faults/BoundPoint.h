@@ -9,7 +9,7 @@
 #include "connect/NetworkDirectory.h"
 #include "connect/NetworkJoin.h"
 #include "i18n/CorvatLanguage.h"
-#include "state/PointController.h"
+#include "state/PointController_p.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/SharedPreferencesThemeStore.h"
 
@@ -30,9 +30,9 @@ inline void signInAdministrator(PointController &controller)
     const auto describe = [](std::exception_ptr) {
         return CorvatSignInFailed(QStringLiteral("failed"), false, false, false);
     };
-    const CorvatSignInNext reply =
-        await(controller.signInAdmin(QStringLiteral("+77001000001"), QStringLiteral("demo-pass-1"), describe));
-    if (reply || !controller.admin())
+    const CorvatSignInNext reply = await(controller.administration()->signInAdmin(
+        QStringLiteral("+77001000001"), QStringLiteral("demo-pass-1"), describe));
+    if (reply || !controller.administration()->admin())
         throw std::runtime_error("the administrator was not signed in");
 }
 
@@ -67,7 +67,7 @@ struct Point : PointStores {
         controller = std::make_unique<PointController>(&language, &join, &prefs, &themeChoice, std::move(options));
         await(controller->start());
         signInAdministrator(*controller);
-        await(controller->bind(branch, QStringLiteral("Касса 1")));
+        await(controller->administration()->bind(branch, QStringLiteral("Касса 1")));
         if (!controller->bound() || !controller->code())
             throw std::runtime_error("the point was not bound");
     }

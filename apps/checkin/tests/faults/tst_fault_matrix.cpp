@@ -25,6 +25,7 @@
 #include "i18n/CorvatLanguage.h"
 #include "i18n/Strings.h"
 #include "state/PointController.h"
+#include "state/PointController_p.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/SharedPreferencesThemeStore.h"
 
@@ -186,9 +187,9 @@ private slots:
             QVERIFY(!controller.notice());
             QVERIFY(controller.code());
             QCOMPARE(controller.link(),
-                     screen == Screen::code             ? PointLink::online
-                         : screen == Screen::codeByEdge ? PointLink::byEdge
-                                                        : PointLink::offline);
+                     screen == Screen::code             ? PointLink::Online
+                         : screen == Screen::codeByEdge ? PointLink::ByEdge
+                                                        : PointLink::Offline);
             // Exactly one refresh is pending: the retry when offline, else 300 ms after
             // the server's renewal on its own clock, whatever the local clock says. The
             // point's server time is the lower bound of what the answers' "date" headers
@@ -197,22 +198,23 @@ private slots:
             // now: 300 ms after the renewal on that estimate, and while the bounds are
             // wide the ask is aimed up to a second later at the turn of the server's
             // second, so that its answer narrows them.
-            QVERIFY(controller.timerPending());
+            QVERIFY(PointControllerPrivate::timerPending(controller));
             if (screen == Screen::offlineWithCode) {
-                QCOMPARE(controller.timerDelay(), controller.retry());
+                QCOMPARE(PointControllerPrivate::timerDelay(controller), controller.retry());
             } else {
                 const QDateTime serverNow = QDateTime::currentDateTimeUtc();
                 const qint64 behind = controller.serverNow().msecsTo(serverNow);
-                const qint64 width = controller.serverClock().width().value_or(0ms).count();
+                const qint64 width = PointControllerPrivate::serverClock(controller).width().value_or(0ms).count();
                 QVERIFY2(behind >= -1 && behind <= width + 1,
                          qPrintable(QStringLiteral("%1 ms behind, bounds %2 ms wide").arg(behind).arg(width)));
                 const qint64 untilRenewal = serverNow.msecsTo(controller.code()->refreshAt);
                 const qint64 refreshTook = refreshed.msecsTo(serverNow);
                 // Clock readings and the wait are in whole milliseconds: one each way.
-                QVERIFY2(controller.timerDelay().count() >= untilRenewal + 300 - 1
-                             && controller.timerDelay().count() <= untilRenewal + behind + 300 + 1000 + refreshTook + 1,
+                QVERIFY2(PointControllerPrivate::timerDelay(controller).count() >= untilRenewal + 300 - 1
+                             && PointControllerPrivate::timerDelay(controller).count()
+                                 <= untilRenewal + behind + 300 + 1000 + refreshTook + 1,
                          qPrintable(QStringLiteral("waits %1 ms, renewal in %2 ms, the refresh took %3 ms")
-                                        .arg(controller.timerDelay().count())
+                                        .arg(PointControllerPrivate::timerDelay(controller).count())
                                         .arg(untilRenewal)
                                         .arg(refreshTook)));
                 QVERIFY(controller.secondsLeft() >= 0 && controller.secondsLeft() <= 30);
@@ -229,7 +231,7 @@ private slots:
             QCOMPARE(controller.notice(),
                      std::optional<QString>(screen == Screen::unboundRevoked ? controller.s().deviceRevoked()
                                                                              : controller.s().notAPoint()));
-            QVERIFY(!controller.timerPending());
+            QVERIFY(!PointControllerPrivate::timerPending(controller));
             return;
         }
 
@@ -240,7 +242,7 @@ private slots:
         await(controller.refresh());
         QVERIFY(controller.bound());
         QVERIFY(controller.code());
-        QCOMPARE(controller.link(), PointLink::online);
+        QCOMPARE(controller.link(), PointLink::Online);
     }
 
     // A secure store that cannot be read at start-up (unavailable or locked): the point

@@ -26,11 +26,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 using namespace std::chrono_literals;
 
-// The controller's one refresh timer, to run the pending refresh at once.
-struct PointControllerTest {
-    static QTimer &timer(PointController &controller) { return controller.m_timer; }
-};
-
 namespace {
 
 // Bytes in use on the heap.
@@ -85,13 +80,13 @@ private slots:
         Point point(
             *m_server, [this] { return m_now; }, retry);
         PointController &controller = *point.controller;
-        QTimer &timer = PointControllerTest::timer(controller);
+        QTimer &timer = PointControllerPrivate::timer(controller);
 
         // Moves the clock to the pending refresh and runs it; gives the time it ran.
         const auto runPending = [&] {
-            if (!controller.timerPending())
+            if (!PointControllerPrivate::timerPending(controller))
                 throw std::runtime_error("no refresh pending");
-            m_now = m_now.addMSecs(controller.timerDelay().count());
+            m_now = m_now.addMSecs(PointControllerPrivate::timerDelay(controller).count());
             QEventLoop loop;
             const auto connection = connect(&controller, &PointController::changed, &loop, &QEventLoop::quit);
             // A timer of this scope: a single-shot one would outlive it by its wait.
@@ -120,17 +115,17 @@ private slots:
                 everyServerRefuses(true);
                 runPending();
                 everyServerRefuses(false);
-                QCOMPARE(controller.link(), PointLink::offline);
+                QCOMPARE(controller.link(), PointLink::Offline);
                 QVERIFY(controller.code());
-                QVERIFY(controller.timerPending());
-                QCOMPARE(controller.timerDelay(), retry);
+                QVERIFY(PointControllerPrivate::timerPending(controller));
+                QCOMPARE(PointControllerPrivate::timerDelay(controller), retry);
                 ++losses;
             }
             // How far the point's estimate of the server's time may be behind it.
-            const qint64 width = controller.serverClock().width().value_or(1000ms).count();
+            const qint64 width = PointControllerPrivate::serverClock(controller).width().value_or(1000ms).count();
             const qint64 late = due.msecsTo(runPending());
-            QCOMPARE(controller.link(), PointLink::online);
-            QVERIFY(controller.timerPending());
+            QCOMPARE(controller.link(), PointLink::Online);
+            QVERIFY(PointControllerPrivate::timerPending(controller));
             if (renewal % 97 != 0) {
                 // Right after the server's renewal: 300 ms, plus how far the estimate of
                 // the server's time was behind it (at most the bounds' width), plus up to

@@ -25,6 +25,7 @@
 #include "platform/PrefsStore.h"
 #include "platform/SecureStore.h"
 #include "state/PointController.h"
+#include "state/PointController_p.h"
 #include "state/PointModel.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/NetworkTheme.h"
@@ -196,7 +197,7 @@ private slots:
 
         std::exception_ptr failure;
         try {
-            await(controller.bind(branch, QStringLiteral("Касса 1")));
+            await(controller.administration()->bind(branch, QStringLiteral("Касса 1")));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -204,9 +205,9 @@ private slots:
         QCOMPARE(PointFailure::of(failure).kind, PointFailure::SecureStoreUnavailable);
         QCOMPARE(problemText(failure, controller.s()), controller.s().secureStore());
         QVERIFY(!controller.bound());
-        QVERIFY(controller.admin());
+        QVERIFY(controller.administration()->admin());
         QVERIFY(!controller.code());
-        QVERIFY(!controller.timerPending());
+        QVERIFY(!PointControllerPrivate::timerPending(controller));
         const QHash<QString, QString> stored = storedIn(path);
         QVERIFY2(!stored.contains(QStringLiteral("coreUrl")) && !stored.contains(NetworkJoin::storageKey),
                  qPrintable(QStringList(stored.keys()).join(u',')));
@@ -237,7 +238,7 @@ private slots:
         };
         auto objects = started(std::make_unique<SettingsPrefsStore>(path), keychain());
         signInAdministrator(*objects->controller());
-        await(objects->controller()->bind(branch, QStringLiteral("Касса 1")));
+        await(objects->controller()->administration()->bind(branch, QStringLiteral("Касса 1")));
         QVERIFY(objects->controller()->bound());
         const QString server = objects->controller()->serverUrl();
         objects.reset();
@@ -254,7 +255,7 @@ private slots:
         signInAdministrator(controller);
         std::exception_ptr failure;
         try {
-            await(controller.bind(branch, QStringLiteral("Касса 2")));
+            await(controller.administration()->bind(branch, QStringLiteral("Касса 2")));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -271,9 +272,10 @@ private slots:
         auto objects = started(std::make_unique<MemoryPrefsStore>(), std::move(refusing));
         PointController &controller = *objects->controller();
         signInAdministrator(controller);
-        QVERIFY_THROWS_EXCEPTION(SecureStoreUnavailable, await(controller.bind(branch, QStringLiteral("Касса 1"))));
+        QVERIFY_THROWS_EXCEPTION(SecureStoreUnavailable,
+                                 await(controller.administration()->bind(branch, QStringLiteral("Касса 1"))));
         store->failWrites = false;
-        await(controller.bind(branch, QStringLiteral("Касса 1")));
+        await(controller.administration()->bind(branch, QStringLiteral("Касса 1")));
         QVERIFY(controller.bound());
         QVERIFY(controller.code());
         QCOMPARE(controller.api()->deviceToken, store->token);
@@ -298,7 +300,8 @@ private slots:
         point.secure->failDeletes = true;
 
         if (ending == Ending::disconnect) {
-            await(controller.disconnect(QStringLiteral("+77001000001"), QStringLiteral("demo-pass-1")));
+            await(
+                controller.administration()->disconnect(QStringLiteral("+77001000001"), QStringLiteral("demo-pass-1")));
         } else {
             control(QStringLiteral("revoke"), {{"device", controller.device()->id}});
             await(controller.refresh());
@@ -306,7 +309,7 @@ private slots:
         QVERIFY(!controller.bound());
         QVERIFY(!controller.code());
         QVERIFY(!controller.device());
-        QVERIFY(!controller.timerPending());
+        QVERIFY(!PointControllerPrivate::timerPending(controller));
         QCOMPARE(controller.revoked(), ending == Ending::revoked);
         QCOMPARE(controller.notice(),
                  ending == Ending::revoked ? std::optional<QString>(controller.s().deviceRevoked()) : std::nullopt);
@@ -405,12 +408,13 @@ private slots:
             auto objects = started(std::make_unique<SettingsPrefsStore>(path), std::move(secure));
             PointController &controller = *objects->controller();
             signInAdministrator(controller);
-            const QString server = controller.admin()->server;
+            const QString server = controller.administration()->admin()->server;
             const QString serverBefore = controller.serverUrl();
             const qsizetype devices = m_server->world().state.devices.size();
-            QVERIFY_THROWS_EXCEPTION(PreferencesUnavailable, await(controller.bind(branch, QStringLiteral("Касса 1"))));
+            QVERIFY_THROWS_EXCEPTION(PreferencesUnavailable,
+                                     await(controller.administration()->bind(branch, QStringLiteral("Касса 1"))));
             QVERIFY(!controller.bound());
-            QVERIFY(controller.admin());
+            QVERIFY(controller.administration()->admin());
             QCOMPARE(controller.serverUrl(), serverBefore);
             QCOMPARE(store->token, std::nullopt);
             QVERIFY(store->deletes > 0);
@@ -464,7 +468,7 @@ private slots:
         auto objects = started(std::make_unique<SettingsPrefsStore>(path), std::make_unique<MemorySecureStore>());
         PointController &controller = *objects->controller();
         signInAdministrator(controller);
-        await(controller.bind(branch, QStringLiteral("Касса 1")));
+        await(controller.administration()->bind(branch, QStringLiteral("Касса 1")));
         QVERIFY(controller.bound());
         const QByteArray before = bytesOf(path);
         QVERIFY(!before.isEmpty());

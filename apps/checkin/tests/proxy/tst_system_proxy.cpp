@@ -133,7 +133,7 @@ private slots:
         PointController &controller = *m_point->controller;
         QVERIFY(controller.code());
         QVERIFY(controller.code()->qr.startsWith(QStringLiteral("TARVO-SHIFT:1:br-abaya:")));
-        QCOMPARE(controller.link(), PointLink::online);
+        QCOMPARE(controller.link(), PointLink::Online);
         QCOMPARE(directAttempts(), 0);
         QVERIFY2(proxyAskedFor(services()), qPrintable(m_proxy.asked.join(", ")));
         QVERIFY2(proxyAskedFor(cloud()), qPrintable(m_proxy.asked.join(", ")));
@@ -183,7 +183,7 @@ private slots:
 
         await(controller.refresh());
         QVERIFY(controller.code());
-        QCOMPARE(controller.link(), PointLink::online);
+        QCOMPARE(controller.link(), PointLink::Online);
 
         outages.insert(QStringLiteral("edge:") + branch, Outage::refuse);
         await(controller.refresh());
@@ -192,13 +192,13 @@ private slots:
                      qPrintable(m_proxy.asked.join(", ")));
         QVERIFY(controller.bound());
         QVERIFY(controller.code());
-        QCOMPARE(controller.link(), PointLink::offline);
+        QCOMPARE(controller.link(), PointLink::Offline);
         QVERIFY(!controller.notice());
 
         // The proxy back, the edge still down: the cloud through the proxy again.
         m_proxy.setMode(TestProxy::Mode::forward);
         await(controller.refresh());
-        QCOMPARE(controller.link(), PointLink::online);
+        QCOMPARE(controller.link(), PointLink::Online);
         QCOMPARE(directAttempts(), 0);
     }
 };

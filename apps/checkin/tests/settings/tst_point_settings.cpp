@@ -73,16 +73,16 @@ struct Scene {
     explicit Scene(const QString &server, bool withDevice = true)
     {
         CorvatSharedTexts::instance()->setLanguage(&point.language);
-        PointControllerTest::bind(point.controller, server, QStringLiteral("dev-tok"));
+        PointControllerPrivate::bind(point.controller, server, QStringLiteral("dev-tok"));
         if (withDevice) {
             PointDevice device;
             device.id = QStringLiteral("dev-1");
             device.companyId = QStringLiteral("co-1");
             device.restaurantName = QStringLiteral("Абая, 150 — Дастархан");
             device.name = QStringLiteral("Касса у входа");
-            PointControllerTest::setDevice(point.controller, device);
+            PointControllerPrivate::setDevice(point.controller, device);
         }
-        PointControllerTest::notify(point.controller);
+        PointControllerPrivate::notify(point.controller);
         scene.engine().rootContext()->setContextProperty(QStringLiteral("pointController"), &point.controller);
         scene.engine().rootContext()->setContextProperty(QStringLiteral("pointTexts"), &texts);
     }

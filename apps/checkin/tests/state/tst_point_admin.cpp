@@ -1,9 +1,8 @@
 // The point controller's administrator part against a scripted server: sign-in,
 // binding, leaving a network, connecting by address and disconnecting.
 
+#include "../ui/PointFixture.h"
 #include "CoroTest.h"
-#include "MemoryStores.h"
-#include "TestServer.h"
 #include "api/ServerAddress.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/NetworkJoin.h"
@@ -12,6 +11,7 @@
 #include "platform/PrefsStore.h"
 #include "platform/SecureStore.h"
 #include "state/PointController.h"
+#include "state/PointController_p.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/SharedPreferencesThemeStore.h"
 #include "ui/BindScreen.h"
@@ -22,19 +22,6 @@
 
 using namespace std::chrono_literals;
 using Reply = TestServer::Reply;
-
-struct PointControllerTest {
-    static void setAdmin(PointController &controller, BindingAdmin admin) { controller.m_admin = std::move(admin); }
-    static void bind(PointController &controller, const QString &server, const QString &token)
-    {
-        controller.m_serverUrl = server;
-        controller.m_api = controller._api(server, token, QStringLiteral("CLOUD"));
-    }
-    static void setDevice(PointController &controller, const QJsonObject &record)
-    {
-        controller.m_device = PointDevice::fromJson(record);
-    }
-};
 
 namespace {
 
@@ -61,26 +48,8 @@ CorvatSignInFailed describe(std::exception_ptr error)
     }
 }
 
-struct Point {
-    TestServer server;
-    MemoryPrefsStore prefs;
-    SharedPreferencesThemeStore store{&prefs};
-    CorvatLanguage language{&store, QStringLiteral("ru")};
-    CorvatThemeChoice themeChoice{&store, std::nullopt};
-    NetworkDirectory directory{QString(), QStringLiteral("http://127.0.0.1:9/generate_204")};
-    NetworkJoin join{&directory, [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
-                     std::nullopt};
-    MemorySecureStore *secure = new MemorySecureStore;
-    PointController controller{&language, &join, &prefs, &themeChoice, options()};
-
-    PointControllerOptions options()
-    {
-        PointControllerOptions made;
-        made.apiTimeout = 2s;
-        made.secure.reset(secure);
-        return made;
-    }
-    QString base() const { return server.url("/api/v1"); }
+// The scripted point, with the server answers of an administrator's sign-in.
+struct Point : ServedPointFixture {
 
     // A server that signs in and shows two branches to an administrator with the right.
     void serves(const QJsonArray &permissions = {"device.manage"}, const QJsonArray &items = {})
@@ -96,8 +65,11 @@ struct Point {
         server.on("GET", restaurants, Reply::json(200, QJsonObject{{"items", items}}));
         server.on("POST", logout, Reply::json(200, QJsonObject()));
     }
-    void connectHere() { await(controller.connectByAddress(base())); }
-    CorvatSignInNext signIn() { return await(controller.signInAdmin("8 700 100 00 01", "pw", describe)); }
+    void connectHere() { await(controller.administration()->connectByAddress(base())); }
+    CorvatSignInNext signIn()
+    {
+        return await(controller.administration()->signInAdmin("8 700 100 00 01", "pw", describe));
+    }
 };
 
 CorvatSignInFailed failedOf(const CorvatSignInNext &reply)
@@ -122,7 +94,7 @@ private slots:
         QSignalSpy changed(&point.controller, &PointController::changed);
         QVERIFY(!point.signIn());
         QCOMPARE(changed.count(), 1);
-        const BindingAdmin &admin = *point.controller.admin();
+        const BindingAdmin &admin = *point.controller.administration()->admin();
         QCOMPARE(admin.server, point.base());
         QCOMPARE(admin.displayName, QStringLiteral("Айгерим"));
         QCOMPARE(admin.network->id, QStringLiteral("net-1"));
@@ -165,7 +137,7 @@ private slots:
         point.server.on("GET", restaurants, Reply::json(200, QJsonObject{{"items", items}}));
         point.connectHere();
         QCOMPARE(failedOf(point.signIn()).message, failure);
-        QVERIFY(!point.controller.admin());
+        QVERIFY(!point.controller.administration()->admin());
         // Logged out again.
         QCOMPARE(point.server.requestsTo("POST", logout).size(), 1);
         QCOMPARE(point.server.requestsTo("POST", logout).at(0).header("Authorization"), QByteArray("Bearer adm"));
@@ -177,8 +149,8 @@ private slots:
         point.serves();
         point.connectHere();
         QVERIFY(!point.signIn());
-        QVERIFY(point.controller.admin()->branches.isEmpty());
-        QCOMPARE(point.controller.admin()->displayName, QStringLiteral("Айгерим"));
+        QVERIFY(point.controller.administration()->admin()->branches.isEmpty());
+        QCOMPARE(point.controller.administration()->admin()->displayName, QStringLiteral("Айгерим"));
     }
 
     void passwordChangeKeepsTheSignIn()
@@ -198,7 +170,7 @@ private slots:
                  (QJsonObject{{"currentPassword", "pw"}, {"newPassword", "brand-new-pass"}}));
         QCOMPARE(point.server.requestsTo("POST", "/api/v1/auth/password").at(0).header("Authorization"),
                  QByteArray("Bearer adm"));
-        QVERIFY(point.controller.admin());
+        QVERIFY(point.controller.administration()->admin());
     }
 
     void bindStoresTheTokenAndTheNetwork()
@@ -210,9 +182,9 @@ private slots:
         point.server.on("GET", "/api/v1/shift-qr/current", Reply::error(500, "X", "later"));
         point.connectHere();
         QVERIFY(!point.signIn());
-        await(point.controller.bind("br-1", "Касса"));
+        await(point.controller.administration()->bind("br-1", "Касса"));
         QVERIFY(point.controller.bound());
-        QVERIFY(!point.controller.admin());
+        QVERIFY(!point.controller.administration()->admin());
         QCOMPARE(point.secure->token, std::optional<QString>("dev-tok"));
         QCOMPARE(point.prefs.values.value("coreUrl"), point.base());
         QCOMPARE(point.join.link()->networkId, std::optional<QString>("net-1"));
@@ -237,11 +209,12 @@ private slots:
         Point point;
         point.secure->failWrites = storeFails;
         point.server.on("POST", devicesBind, Reply::json(201, answer));
-        PointControllerTest::setAdmin(point.controller, BindingAdmin{point.base(), "adm", "", std::nullopt, {}});
-        QVERIFY_THROWS_EXCEPTION(SecureStoreUnavailable, await(point.controller.bind("br-1", "Касса")));
+        PointControllerPrivate::setAdmin(point.controller, BindingAdmin{point.base(), "adm", "", std::nullopt, {}});
+        QVERIFY_THROWS_EXCEPTION(SecureStoreUnavailable,
+                                 await(point.controller.administration()->bind("br-1", "Касса")));
         QVERIFY(!point.controller.bound());
         QVERIFY(!point.secure->token);
-        QVERIFY(point.controller.admin());
+        QVERIFY(point.controller.administration()->admin());
     }
 
     // Preferences that will not keep the network link or the server address: the bind
@@ -271,10 +244,11 @@ private slots:
         std::optional<CorvatLoginNetwork> network;
         if (withNetwork)
             network = CorvatLoginNetwork{"net-1", "D", {}, {}};
-        PointControllerTest::setAdmin(point.controller, BindingAdmin{point.base(), "adm", "", network, {}});
-        QVERIFY_THROWS_EXCEPTION(PreferencesUnavailable, await(point.controller.bind("br-1", "Касса")));
+        PointControllerPrivate::setAdmin(point.controller, BindingAdmin{point.base(), "adm", "", network, {}});
+        QVERIFY_THROWS_EXCEPTION(PreferencesUnavailable,
+                                 await(point.controller.administration()->bind("br-1", "Касса")));
         QVERIFY(!point.controller.bound());
-        QVERIFY(point.controller.admin());
+        QVERIFY(point.controller.administration()->admin());
         QCOMPARE(point.controller.serverUrl(), QString());
         QCOMPARE(point.secure->token, std::nullopt);
         QCOMPARE(point.secure->deletes, 1);
@@ -296,9 +270,9 @@ private slots:
     {
         Point point;
         point.server.on("POST", devicesBind, Reply::error(403, "FORBIDDEN", "Нет права"));
-        PointControllerTest::setAdmin(point.controller, BindingAdmin{point.base(), "adm", "", std::nullopt, {}});
-        QVERIFY_THROWS_EXCEPTION(ApiException, await(point.controller.bind("br-1", "Касса")));
-        QVERIFY(point.controller.admin());
+        PointControllerPrivate::setAdmin(point.controller, BindingAdmin{point.base(), "adm", "", std::nullopt, {}});
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(point.controller.administration()->bind("br-1", "Касса")));
+        QVERIFY(point.controller.administration()->admin());
         QVERIFY(!point.controller.bound());
     }
 
@@ -312,9 +286,9 @@ private slots:
         point.server.on("POST", devicesBind, Reply::json(201, QJsonObject{{"deviceToken", "dev-tok"}}));
         point.server.on("GET", devicesMe, Reply::json(200, deviceRecord));
         point.server.on("POST", logout, Reply::json(200, QJsonObject()));
-        PointControllerTest::setAdmin(point.controller,
-                                      BindingAdmin{typed, "adm", "", CorvatLoginNetwork{"net-1", "D", {}, {}}, {}});
-        await(point.controller.bind("br-1", "Касса"));
+        PointControllerPrivate::setAdmin(point.controller,
+                                         BindingAdmin{typed, "adm", "", CorvatLoginNetwork{"net-1", "D", {}, {}}, {}});
+        await(point.controller.administration()->bind("br-1", "Касса"));
         QVERIFY(point.controller.bound());
         QVERIFY(!point.join.link());
         QVERIFY(!point.prefs.values.contains(NetworkJoin::storageKey));
@@ -325,34 +299,36 @@ private slots:
     {
         Point point;
         QSignalSpy changed(&point.controller, &PointController::changed);
-        await(point.controller.otherAdmin());
+        await(point.controller.administration()->otherAdmin());
         QCOMPARE(changed.count(), 1);
         QVERIFY(point.server.requests().isEmpty());
 
-        PointControllerTest::setAdmin(point.controller, BindingAdmin{point.base(), "adm", "", std::nullopt, {}});
+        PointControllerPrivate::setAdmin(point.controller, BindingAdmin{point.base(), "adm", "", std::nullopt, {}});
         point.server.on("POST", logout, Reply::json(200, QJsonObject()));
-        await(point.controller.otherAdmin());
-        QVERIFY(!point.controller.admin());
+        await(point.controller.administration()->otherAdmin());
+        QVERIFY(!point.controller.administration()->admin());
         QCOMPARE(point.server.requestsTo("POST", logout).at(0).header("Authorization"), QByteArray("Bearer adm"));
     }
 
     void addressAndNetwork()
     {
         Point point;
-        QVERIFY(!point.controller.signInServer());
+        QVERIFY(!point.controller.administration()->signInServer());
         QVERIFY_THROWS_EXCEPTION(ServerAddressError,
-                                 await(point.controller.connectByAddress("http://core.example.org")));
+                                 await(point.controller.administration()->connectByAddress("http://core.example.org")));
         QVERIFY(!point.controller.manualAddress());
-        await(point.controller.connectByAddress("192.168.1.20"));
-        QCOMPARE(point.controller.signInServer(), std::optional<QString>("http://192.168.1.20:3000/api/v1"));
+        await(point.controller.administration()->connectByAddress("192.168.1.20"));
+        QCOMPARE(point.controller.administration()->signInServer(),
+                 std::optional<QString>("http://192.168.1.20:3000/api/v1"));
         QCOMPARE(point.prefs.values.value("coreUrl"), QStringLiteral("http://192.168.1.20:3000/api/v1"));
 
         await(point.join.joined(NetworkLink{std::nullopt, "net-1", "D", "https://core.example.org/api/v1", {}, {}}));
-        QCOMPARE(point.controller.signInServer(), std::optional<QString>("https://core.example.org/api/v1"));
+        QCOMPARE(point.controller.administration()->signInServer(),
+                 std::optional<QString>("https://core.example.org/api/v1"));
         QVERIFY(point.controller.property("networkLinked").toBool());
-        await(point.controller.leaveNetwork());
+        await(point.controller.administration()->leaveNetwork());
         QVERIFY(!point.join.link());
-        QVERIFY(!point.controller.signInServer());
+        QVERIFY(!point.controller.administration()->signInServer());
         QVERIFY(!point.prefs.values.contains("coreUrl"));
         QVERIFY(!point.prefs.values.contains(NetworkJoin::storageKey));
         QCOMPARE(point.controller.serverUrl(), QString());
@@ -364,7 +340,7 @@ private slots:
         Point point;
         point.secure->failWrites = true;
         point.server.on("POST", devicesBind, Reply::json(201, QJsonObject{{"deviceToken", "t"}}));
-        PointControllerTest::setAdmin(point.controller, BindingAdmin{point.base(), "adm", "", std::nullopt, {}});
+        PointControllerPrivate::setAdmin(point.controller, BindingAdmin{point.base(), "adm", "", std::nullopt, {}});
         QSignalSpy finished(&point.controller, &PointController::operationFinished);
         auto failureOf = [&](int i) { return finished.at(i).at(1).value<PointFailure>(); };
 
@@ -405,9 +381,9 @@ private slots:
         QFETCH(QString, login);
         QFETCH(QString, password);
         Point point;
-        PointControllerTest::bind(point.controller, point.base(), "dev-tok");
+        PointControllerPrivate::bind(point.controller, point.base(), "dev-tok");
         try {
-            await(point.controller.disconnect(login, password));
+            await(point.controller.administration()->disconnect(login, password));
             QFAIL("disconnected with blank fields");
         } catch (const ApiException &error) {
             QCOMPARE(error.status, 422);
@@ -438,13 +414,13 @@ private slots:
                                             : Reply::error(deactivation, "FORBIDDEN", "Нет права"));
         await(point.join.joined(NetworkLink{std::nullopt, "net-1", "D", point.base(), {}, {}}));
         point.secure->token = "dev-tok";
-        PointControllerTest::bind(point.controller, point.base(), "dev-tok");
+        PointControllerPrivate::bind(point.controller, point.base(), "dev-tok");
         if (deviceLoaded)
-            PointControllerTest::setDevice(point.controller, deviceRecord);
+            PointControllerPrivate::setDevice(point.controller, deviceRecord);
 
         bool refused = false;
         try {
-            await(point.controller.disconnect(" 8 700 100 00 01 ", "pw"));
+            await(point.controller.administration()->disconnect(" 8 700 100 00 01 ", "pw"));
         } catch (const ApiException &error) {
             refused = true;
             QCOMPARE(error.status, deactivation);
@@ -497,15 +473,16 @@ private slots:
         point.server.on("POST", deactivate, Reply::json(200, QJsonObject()));
         point.server.on("POST", logout, Reply::json(200, QJsonObject()));
         point.secure->token = "dev-tok";
-        PointControllerTest::bind(point.controller, point.base(), "dev-tok");
-        PointControllerTest::setDevice(point.controller, deviceRecord);
+        PointControllerPrivate::bind(point.controller, point.base(), "dev-tok");
+        PointControllerPrivate::setDevice(point.controller, deviceRecord);
 
         if (enrol) {
-            QVERIFY_THROWS_EXCEPTION(ApiException, await(point.controller.disconnect("8 700 100 00 02", "pw")));
-            QVERIFY(!point.controller.disconnectCodeDue());
+            QVERIFY_THROWS_EXCEPTION(ApiException,
+                                     await(point.controller.administration()->disconnect("8 700 100 00 02", "pw")));
+            QVERIFY(!point.controller.administration()->disconnectCodeDue());
         } else {
-            QVERIFY(!await(point.controller.disconnect("8 700 100 00 02", "pw")));
-            QVERIFY(point.controller.disconnectCodeDue());
+            QVERIFY(!await(point.controller.administration()->disconnect("8 700 100 00 02", "pw")));
+            QVERIFY(point.controller.administration()->disconnectCodeDue());
             QVERIFY(point.server.requestsTo("POST", deactivate).isEmpty());
         }
         QStringList sent;
@@ -513,10 +490,12 @@ private slots:
             const QString code = i + 1 < codeAnswers.size() ? QStringLiteral("000000") : QStringLiteral("ABCD-1234");
             sent.append(code);
             if (codeAnswers.at(i) == 200) {
-                await(point.controller.disconnectWithCode(code));
+                await(point.controller.administration()->disconnectWithCode(code));
             } else {
-                QVERIFY_THROWS_EXCEPTION(ApiException, await(point.controller.disconnectWithCode(code)));
-                QCOMPARE(point.controller.disconnectCodeDue(), refusalRule != "SECOND_FACTOR_CHALLENGE_EXPIRED");
+                QVERIFY_THROWS_EXCEPTION(ApiException,
+                                         await(point.controller.administration()->disconnectWithCode(code)));
+                QCOMPARE(point.controller.administration()->disconnectCodeDue(),
+                         refusalRule != "SECOND_FACTOR_CHALLENGE_EXPIRED");
             }
         }
         const auto codes = point.server.requestsTo("POST", secondFactor);
@@ -531,7 +510,7 @@ private slots:
                      QByteArray("Bearer adm-2fa"));
             QCOMPARE(point.server.requestsTo("POST", logout).at(0).header("Authorization"),
                      QByteArray("Bearer adm-2fa"));
-            QVERIFY(!point.controller.disconnectCodeDue());
+            QVERIFY(!point.controller.administration()->disconnectCodeDue());
         }
     }
 };

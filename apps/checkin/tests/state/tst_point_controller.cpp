@@ -8,6 +8,7 @@
 #include "platform/PrefsStore.h"
 #include "platform/SecureStore.h"
 #include "state/PointController.h"
+#include "state/PointController_p.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/SharedPreferencesThemeStore.h"
 
@@ -121,41 +122,93 @@ struct Point {
 
 } // namespace
 
-// The private state and operations of the controller, for the tests that need them.
-struct PointControllerTest {
-    static void bind(PointController &controller, const QString &server, const QString &token)
-    {
-        controller.m_serverUrl = server;
-        controller.m_api = controller._api(server, token, QStringLiteral("CLOUD"));
-    }
-    static void setDevice(PointController &controller, std::optional<PointDevice> device)
-    {
-        controller.m_device = std::move(device);
-    }
-    static void forgetDeviceCheck(PointController &controller) { controller.m_deviceCheckedAt.reset(); }
-    static auto routes(PointController &controller) { return controller._routes(); }
-    static QCoro::Task<> forget(PointController &controller) { return controller._forget(std::nullopt); }
-    // A new binding in force, as binding again makes one: its own API, nothing loaded.
-    static void replaceBinding(PointController &controller, const QString &token)
-    {
-        controller.m_api = controller._api(controller.m_serverUrl, token, QStringLiteral("CLOUD"));
-        controller.m_device.reset();
-        controller.m_code.reset();
-        controller.m_timer.stop();
-    }
-    static void destroyClient(PointController &controller)
-    {
-        QNetworkAccessManager *client = controller.m_client;
-        delete client;
-    }
-    static QTimer &timer(PointController &controller) { return controller.m_timer; }
-};
-
 class TestPointController : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase() { TestServer::trustTestAuthority(); }
+
+    // Each change tells only its own group, so a binding that reads something else is
+    // not evaluated again; changed() follows every change once.
+    void eachChangeTellsOnlyItsGroup()
+    {
+        const QDateTime refreshAt = QDateTime::currentDateTimeUtc().addSecs(20);
+        const auto codeOf = [&](const char *qr, const QDateTime &at) {
+            PointCode code;
+            code.qr = QString::fromLatin1(qr);
+            code.refreshAt = at;
+            return code;
+        };
+        using Change = std::function<void(PointController &)>;
+        const struct {
+            const char *row;
+            Change change;
+            QStringList told;
+        } rows[] = {
+            {"nothing", [](PointController &) {}, {}},
+            {"a new code",
+             [&](PointController &c) { PointControllerPrivate::setCode(c, codeOf("code-2", refreshAt.addSecs(30))); },
+             {"codeChanged"}},
+            {"the same text renewed later",
+             [&](PointController &c) { PointControllerPrivate::setCode(c, codeOf("code-1", refreshAt.addSecs(30))); },
+             {"codeChanged"}},
+            {"the link lost",
+             [](PointController &c) { PointControllerPrivate::setLink(c, PointLink::Offline); },
+             {"linkChanged"}},
+            {"the device record renamed",
+             [](PointController &c) {
+                 QJsonObject renamed = deviceRecord();
+                 renamed.insert("name", "Касса 2");
+                 PointControllerPrivate::setDevice(c, PointDevice::fromJson(renamed));
+                 QCOMPARE(c.device()->name, QStringLiteral("Касса 2"));
+             },
+             {"deviceChanged"}},
+            {"an administrator signs in",
+             [](PointController &c) {
+                 PointControllerPrivate::setAdmin(c,
+                                                  BindingAdmin{"https://core.example.org/api/v1",
+                                                               "adm",
+                                                               "Айгерим",
+                                                               std::nullopt,
+                                                               {CorvatBindBranch{"r-1", "Достык"}}});
+             },
+             {"adminChanged"}},
+            {"unbound",
+             [](PointController &c) {
+                 PointControllerPrivate::unbind(c);
+                 PointControllerPrivate::setDevice(c, std::optional<PointDevice>());
+                 PointControllerPrivate::setCode(c, std::nullopt);
+             },
+             {"deviceChanged", "codeChanged"}},
+        };
+        const QStringList groups{"loadingChanged", "deviceChanged", "codeChanged", "linkChanged",
+                                 "noticeChanged",  "serverChanged", "adminChanged"};
+        for (const auto &row : rows) {
+            Point point({}, std::nullopt);
+            PointController &controller = point.controller;
+            PointControllerPrivate::bind(controller, QStringLiteral("https://core.example.org/api/v1"), "tok");
+            PointControllerPrivate::setDevice(controller, PointDevice::fromJson(deviceRecord()));
+            PointControllerPrivate::setCode(controller, codeOf("code-1", refreshAt));
+            PointControllerPrivate::notify(controller);
+
+            std::vector<std::unique_ptr<QSignalSpy>> spies;
+            for (const QString &group : groups) {
+                const QByteArray signal = "2" + group.toLatin1() + "()";
+                spies.push_back(std::make_unique<QSignalSpy>(&controller, signal.constData()));
+            }
+            QSignalSpy changed(&controller, &PointController::changed);
+            row.change(controller);
+            PointControllerPrivate::notify(controller);
+            QStringList told;
+            for (std::size_t i = 0; i < spies.size(); ++i) {
+                if (spies[i]->count() > 0)
+                    told.append(groups[int(i)]);
+                QVERIFY2(spies[i]->count() <= 1, row.row);
+            }
+            QVERIFY2(told == row.told, qPrintable(QStringLiteral("%1: %2").arg(row.row, told.join(' '))));
+            QCOMPARE(changed.count(), 1);
+        }
+    }
 
     void firstRunEndsUnbound()
     {
@@ -165,7 +218,7 @@ private slots:
         await(point.controller.start());
         QVERIFY(!point.controller.loading());
         QVERIFY(!point.controller.api());
-        QVERIFY(!point.controller.timerPending());
+        QVERIFY(!PointControllerPrivate::timerPending(point.controller));
         QCOMPARE(changed.count(), 1);
     }
 
@@ -203,8 +256,8 @@ private slots:
         QVERIFY(point.controller.api());
         QCOMPARE(point.controller.device()->restaurantName, QStringLiteral("Достык"));
         QCOMPARE(point.controller.code()->qr, QStringLiteral("code-1"));
-        QCOMPARE(point.controller.link(), PointLink::online);
-        QVERIFY(point.controller.timerPending());
+        QCOMPARE(point.controller.link(), PointLink::Online);
+        QVERIFY(PointControllerPrivate::timerPending(point.controller));
         QCOMPARE(cloud.requests().constLast().header("X-Corvat-Route"), QByteArray("CLOUD"));
         QCOMPARE(cloud.requests().constLast().header("Authorization"), QByteArray("Device tok"));
     }
@@ -223,7 +276,7 @@ private slots:
         QVERIFY(point.controller.code());
         QVERIFY2(qAbs(point.controller.code()->offset.count() + 300'000) <= 1'500,
                  qPrintable(QString::number(point.controller.code()->offset.count())));
-        const auto delay = point.controller.timerDelay();
+        const auto delay = PointControllerPrivate::timerDelay(point.controller);
         QVERIFY2(delay >= 19'500ms && delay <= 21'500ms, qPrintable(QString::number(delay.count())));
     }
 
@@ -255,7 +308,7 @@ private slots:
         qint64 jump = 0;
         point.clock = [&] { return served.addMSecs(passed.count() - 1'000'000 + jump); };
         await(point.controller.start());
-        PointControllerTest::forgetDeviceCheck(point.controller);
+        PointControllerPrivate::forgetDeviceCheck(point.controller);
 
         // 30 s on, the wall clock set meanwhile.
         passed += 30s;
@@ -264,7 +317,7 @@ private slots:
         await(point.controller.refresh());
         QCOMPARE(point.controller.code()->qr, QStringLiteral("b"));
         // 20 s to the renewal, and the lag aimed to halve the second's bounds.
-        QCOMPARE(point.controller.timerDelay(), 20'500ms);
+        QCOMPARE(PointControllerPrivate::timerDelay(point.controller), 20'500ms);
         QCOMPARE(point.controller.code()->offset.count(), -jumpMs);
         // Set again while waiting for the renewal.
         jump = -jumpMs;
@@ -354,11 +407,11 @@ private slots:
         QFETCH(QString, fingerprint);
         QFETCH(QStringList, bases);
         Point point;
-        PointControllerTest::bind(point.controller, QStringLiteral("https://core.example.org/api/v1"),
-                                  QStringLiteral("tok"));
-        PointControllerTest::setDevice(point.controller, PointDevice::fromJson(deviceRecord(edgeUrl, fingerprint)));
+        PointControllerPrivate::bind(point.controller, QStringLiteral("https://core.example.org/api/v1"),
+                                     QStringLiteral("tok"));
+        PointControllerPrivate::setDevice(point.controller, PointDevice::fromJson(deviceRecord(edgeUrl, fingerprint)));
         QStringList got;
-        for (const auto &route : PointControllerTest::routes(point.controller)) {
+        for (const auto &route : PointControllerPrivate::routes(point.controller)) {
             QCOMPARE(route->deviceToken, std::optional<QString>(QStringLiteral("tok")));
             got << (route->route == u"EDGE" ? QStringLiteral("EDGE ") + route->baseUrl : route->route);
             if (route->route == u"CLOUD")
@@ -394,9 +447,9 @@ private slots:
         QTest::addColumn<int>("edgeStatus"); // 0: the edge is unreachable
         QTest::addColumn<bool>("cloudByEdge");
         QTest::addColumn<PointLink>("link");
-        QTest::newRow("edge 500") << 500 << false << PointLink::online;
-        QTest::newRow("edge unreachable") << 0 << false << PointLink::online;
-        QTest::newRow("edge 500, cloud says byEdge") << 500 << true << PointLink::byEdge;
+        QTest::newRow("edge 500") << 500 << false << PointLink::Online;
+        QTest::newRow("edge unreachable") << 0 << false << PointLink::Online;
+        QTest::newRow("edge 500, cloud says byEdge") << 500 << true << PointLink::ByEdge;
     }
     void edgeFailureFallsBackToCloud()
     {
@@ -436,9 +489,9 @@ private slots:
         Point point(cloud.url(QStringLiteral("/api/v1")));
         await(point.controller.start());
         QCOMPARE(point.controller.code()->qr, QStringLiteral("from-edge"));
-        QCOMPARE(point.controller.link(), PointLink::byEdge);
+        QCOMPARE(point.controller.link(), PointLink::ByEdge);
         QCOMPARE(count(cloud, shiftQr), 0);
-        QCOMPARE(point.controller.edgeFingerprint(), std::optional<QString>(edge.fingerprint()));
+        QCOMPARE(PointControllerPrivate::edgeFingerprint(point.controller), std::optional<QString>(edge.fingerprint()));
     }
 
     // 401 anywhere forgets the binding as revoked; 403 on the code forgets it as
@@ -478,9 +531,9 @@ private slots:
         QVERIFY(!point.controller.api());
         QVERIFY(!point.controller.device());
         QVERIFY(!point.controller.code());
-        QVERIFY(!point.controller.timerPending());
+        QVERIFY(!PointControllerPrivate::timerPending(point.controller));
         QCOMPARE(point.controller.revoked(), revoked);
-        QCOMPARE(point.controller.link(), PointLink::online);
+        QCOMPARE(point.controller.link(), PointLink::Online);
         QCOMPARE(point.secure->token, std::nullopt);
         const Strings &s = point.controller.s();
         QCOMPARE(point.controller.notice(), std::optional<QString>(revoked ? s.deviceRevoked() : s.notAPoint()));
@@ -597,7 +650,7 @@ private slots:
         QVERIFY(point.controller.code());
         QCOMPARE(point.controller.code()->offset, 0ms);
         // Static: every minute; rotating: 300 ms after its renewal 10 s ahead.
-        const auto delay = point.controller.timerDelay();
+        const auto delay = PointControllerPrivate::timerDelay(point.controller);
         if (isStatic)
             QCOMPARE(delay, 60'000ms);
         else
@@ -607,14 +660,14 @@ private slots:
         down.status = 502;
         down.body = "<html>Bad Gateway</html>";
         cloud.on("GET", shiftQr, down);
-        PointControllerTest::forgetDeviceCheck(point.controller); // no re-check in this test
+        PointControllerPrivate::forgetDeviceCheck(point.controller); // no re-check in this test
         point.clock = [&] { return refreshAt.addSecs(secondsPastRenewal); };
         QSignalSpy changed(&point.controller, &PointController::changed);
         await(point.controller.refresh());
-        QCOMPARE(point.controller.link(), PointLink::offline);
+        QCOMPARE(point.controller.link(), PointLink::Offline);
         QCOMPARE(point.controller.code().has_value(), kept);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(point.controller.timerDelay(), 5000ms);
+        QCOMPARE(PointControllerPrivate::timerDelay(point.controller), 5000ms);
         QVERIFY(point.controller.api());
     }
 
@@ -633,8 +686,8 @@ private slots:
         point.monotonic = [&passed] { return passed; };
         await(point.controller.start());
         QVERIFY(point.controller.code());
-        QVERIFY(point.controller.timerPending());
-        QTimer &timer = PointControllerTest::timer(point.controller);
+        QVERIFY(PointControllerPrivate::timerPending(point.controller));
+        QTimer &timer = PointControllerPrivate::timer(point.controller);
         QVERIFY2(timer.remainingTime() > 0 && timer.remainingTime() <= 60'000,
                  qPrintable(QString::number(timer.remainingTime())));
 
@@ -643,7 +696,7 @@ private slots:
         const int records = count(cloud, devicesMe);
         passed += 60s;
         QVERIFY(QMetaObject::invokeMethod(&timer, "timeout"));
-        QVERIFY(point.controller.timerPending());
+        QVERIFY(PointControllerPrivate::timerPending(point.controller));
         QTest::qWait(50);
         QCOMPARE(count(cloud, shiftQr), codes);
         QCOMPARE(count(cloud, devicesMe), records);
@@ -671,8 +724,8 @@ private slots:
         point.monotonic = [&passed] { return passed; };
         point.clock = [&] { return start.addMSecs(passed.count()); };
         await(point.controller.start());
-        PointControllerTest::forgetDeviceCheck(point.controller);
-        QTimer &timer = PointControllerTest::timer(point.controller);
+        PointControllerPrivate::forgetDeviceCheck(point.controller);
+        QTimer &timer = PointControllerPrivate::timer(point.controller);
         const int codes = count(cloud, shiftQr);
         // Steps of a minute, then the rest: 150.3 s in all.
         for (const auto step : {60s, 60s}) {
@@ -680,7 +733,7 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(&timer, "timeout"));
             QCOMPARE(count(cloud, shiftQr), codes);
         }
-        QCOMPARE(point.controller.timerDelay(), 30'300ms);
+        QCOMPARE(PointControllerPrivate::timerDelay(point.controller), 30'300ms);
         cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode("d", start.addSecs(180))));
         passed += 30'300ms;
         QVERIFY(QMetaObject::invokeMethod(&timer, "timeout"));
@@ -730,13 +783,13 @@ private slots:
         QTRY_COMPARE(count(cloud, path), before + 1);
 
         if (event == u"forgotten")
-            await(PointControllerTest::forget(point.controller));
+            await(PointControllerPrivate::forget(point.controller));
         else if (event.startsWith(u"replaced"))
-            PointControllerTest::replaceBinding(point.controller, QStringLiteral("tok2"));
+            PointControllerPrivate::replaceBinding(point.controller, QStringLiteral("tok2"));
         else if (event == u"controller destroyed")
             point.owned.reset();
         else
-            PointControllerTest::destroyClient(point.controller);
+            PointControllerPrivate::destroyClient(point.controller);
         QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
         QTest::qWait(50);
 
@@ -747,13 +800,13 @@ private slots:
             // The dropped request counts as not reaching the server; the point stays
             // bound with its one timer.
             QVERIFY(controller.bound());
-            QVERIFY(controller.timerPending());
+            QVERIFY(PointControllerPrivate::timerPending(controller));
             return;
         }
         QVERIFY(!controller.code());
         QVERIFY(!controller.device());
-        QCOMPARE(controller.link(), PointLink::online);
-        QVERIFY(!controller.timerPending());
+        QCOMPARE(controller.link(), PointLink::Online);
+        QVERIFY(!PointControllerPrivate::timerPending(controller));
         QVERIFY(!controller.revoked());
         if (event == u"forgotten") {
             QVERIFY(!controller.bound());
@@ -785,9 +838,9 @@ private slots:
         await(point.controller.start());
         QVERIFY(!point.controller.loading());
         QVERIFY(point.controller.api());
-        QCOMPARE(point.controller.link(), PointLink::offline);
-        QVERIFY(point.controller.timerPending());
-        QCOMPARE(point.controller.timerDelay(), 5000ms);
+        QCOMPARE(point.controller.link(), PointLink::Offline);
+        QVERIFY(PointControllerPrivate::timerPending(point.controller));
+        QCOMPARE(PointControllerPrivate::timerDelay(point.controller), 5000ms);
         QCOMPARE(point.secure->token, std::optional<QString>(QStringLiteral("tok")));
     }
 
@@ -807,11 +860,11 @@ private slots:
         await(point.controller.start());
         QVERIFY(!point.controller.loading());
         QVERIFY(!point.controller.device());
-        QVERIFY(point.controller.timerPending());
+        QVERIFY(PointControllerPrivate::timerPending(point.controller));
         QTRY_VERIFY_WITH_TIMEOUT(point.controller.code().has_value(), 5000);
         QCOMPARE(count(cloud, devicesMe), 3);
         QCOMPARE(count(cloud, shiftQr), 2);
-        QCOMPARE(point.controller.link(), PointLink::online);
+        QCOMPARE(point.controller.link(), PointLink::Online);
     }
 
     // A code no QR symbol can hold is a malformed answer: the route counts as failed
@@ -841,9 +894,9 @@ private slots:
         cloud.on("GET", shiftQr, TestServer::Reply::json(200, shiftCode(qr, refreshAt)));
         await(point.controller.refresh());
         QCOMPARE(point.controller.code()->qr, accepted ? qr : QStringLiteral("first"));
-        QCOMPARE(point.controller.link(), accepted ? PointLink::online : PointLink::offline);
+        QCOMPARE(point.controller.link(), accepted ? PointLink::Online : PointLink::Offline);
         if (!accepted)
-            QCOMPARE(point.controller.timerDelay(), 5000ms);
+            QCOMPARE(PointControllerPrivate::timerDelay(point.controller), 5000ms);
     }
 
     void languageChangeNotifiesAndRefreshesOnce()
@@ -862,7 +915,7 @@ private slots:
         QCOMPARE(cloud.requests().constLast().header("Accept-Language"), QByteArray("kk, ru;q=0.5"));
         QTest::qWait(100);
         QCOMPARE(count(cloud, shiftQr), before + 1);
-        QVERIFY(point.controller.timerPending());
+        QVERIFY(PointControllerPrivate::timerPending(point.controller));
     }
 };
 

@@ -1,8 +1,7 @@
 // The bind screen's failure texts and the disconnect dialog's attempt.
 
 #include "CoroTest.h"
-#include "MemoryStores.h"
-#include "TestServer.h"
+#include "PointFixture.h"
 #include "api/ServerAddress.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/NetworkJoin.h"
@@ -12,23 +11,17 @@
 #include "i18n/Strings.h"
 #include "platform/SecureStore.h"
 #include "state/PointController.h"
+#include "state/PointController_p.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/SharedPreferencesThemeStore.h"
 #include "ui/BindScreen.h"
+#include "ui/DisconnectDialogState.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono_literals;
 using Reply = TestServer::Reply;
-
-struct PointControllerTest {
-    static void bind(PointController &controller, const QString &server, const QString &token)
-    {
-        controller.m_serverUrl = server;
-        controller.m_api = controller._api(server, token, QStringLiteral("CLOUD"));
-    }
-};
 
 namespace {
 
@@ -43,25 +36,7 @@ ApiException api(int status, const char *code, const char *rule = nullptr)
     return ApiException(status, QString::fromLatin1(code), QStringLiteral("Сообщение сервера"), details);
 }
 
-struct Point {
-    TestServer server;
-    MemoryPrefsStore prefs;
-    SharedPreferencesThemeStore store{&prefs};
-    CorvatLanguage language{&store, QStringLiteral("ru")};
-    CorvatThemeChoice themeChoice{&store, std::nullopt};
-    NetworkDirectory directory{QString(), QStringLiteral("http://127.0.0.1:9/generate_204")};
-    NetworkJoin join{&directory, [this](QString key, std::optional<QString> value) { return prefs.write(key, value); },
-                     std::nullopt};
-    PointController controller{&language, &join, &prefs, &themeChoice, options()};
-
-    static PointControllerOptions options()
-    {
-        PointControllerOptions made;
-        made.apiTimeout = 2s;
-        made.secure.reset(new MemorySecureStore);
-        return made;
-    }
-};
+using Point = ServedPointFixture;
 
 } // namespace
 
@@ -102,7 +77,7 @@ private slots:
         QFETCH(bool, atFields);
         QFETCH(bool, connection);
         QFETCH(bool, restart);
-        const CorvatSignInFailed failed = _failure(error, s);
+        const CorvatSignInFailed failed = signInFailure(error, s);
         QCOMPARE(failed.message, message);
         QCOMPARE(failed.atFields, atFields);
         QCOMPARE(failed.connection, connection);
@@ -144,8 +119,8 @@ private slots:
         QFETCH(int, logins);
         Point point;
         point.server.on("POST", login, Reply::error(401, "UNAUTHORIZED", "Неверный номер или пароль"));
-        PointControllerTest::bind(point.controller,
-                                  reachable ? point.server.url("/api/v1") : "http://127.0.0.1:9/api/v1", "dev-tok");
+        PointControllerPrivate::bind(point.controller,
+                                     reachable ? point.server.url("/api/v1") : "http://127.0.0.1:9/api/v1", "dev-tok");
         DisconnectDialogState dialog;
         dialog.setController(&point.controller);
         dialog.setLogin(phone);
@@ -165,7 +140,7 @@ private slots:
     {
         Point point;
         point.server.on("POST", login, Reply::error(401, "UNAUTHORIZED", "Неверный").withDelay(100ms));
-        PointControllerTest::bind(point.controller, point.server.url("/api/v1"), "dev-tok");
+        PointControllerPrivate::bind(point.controller, point.server.url("/api/v1"), "dev-tok");
         DisconnectDialogState dialog;
         dialog.setController(&point.controller);
         dialog.setLogin(QStringLiteral("+7 700 100 00 01"));

@@ -91,7 +91,7 @@ private slots:
         PointCode code;
         code.qr = QStringLiteral("Q1");
         code.refreshAt = point.now.addMSecs(12'300);
-        PointControllerTest::setCode(point.controller, code);
+        PointControllerPrivate::setCode(point.controller, code);
         emit point.controller.changed(); // a new code shows at once
         QCOMPARE(clock.seconds(), 13);
         QCOMPARE(seconds.size(), 1);

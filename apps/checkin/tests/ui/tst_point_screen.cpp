@@ -67,43 +67,43 @@ void useTheme(bool dark)
 void putInState(PointFixture &point, State state)
 {
     point.now = QDateTime(QDate(2026, 12, 21), QTime(14, 7, 42, 300), Qt::LocalTime).toUTC();
-    PointControllerTest::bind(point.controller, QStringLiteral("https://cloud.example.org/api/v1"),
-                              QStringLiteral("tok"));
+    PointControllerPrivate::bind(point.controller, QStringLiteral("https://cloud.example.org/api/v1"),
+                                 QStringLiteral("tok"));
     PointDevice device;
     device.id = QStringLiteral("dev-1");
     device.companyId = QStringLiteral("co-1");
     device.restaurantName = QStringLiteral("Абая, 150 — Дастархан");
     device.name = QStringLiteral("Касса у входа");
-    PointControllerTest::setDevice(point.controller, device);
+    PointControllerPrivate::setDevice(point.controller, device);
 
     PointCode code;
     code.qr = kRotating;
     code.refreshAt = point.now.addMSecs(17'600); // 18 seconds left
     std::optional<PointCode> held;
-    PointLink link = PointLink::online;
+    PointLink link = PointLink::Online;
     switch (state) {
     case State::waiting: break;
     case State::online: held = code; break;
     case State::byEdge:
         held = code;
-        link = PointLink::byEdge;
+        link = PointLink::ByEdge;
         break;
     case State::offlineInGrace:
         // Renewal passed 10 s ago; the code stays for the grace period, at 0 seconds.
         code.refreshAt = point.now.addSecs(-10);
         held = code;
-        link = PointLink::offline;
+        link = PointLink::Offline;
         break;
-    case State::offlinePast: link = PointLink::offline; break;
+    case State::offlinePast: link = PointLink::Offline; break;
     case State::printed:
         code.qr = kStatic;
         code.isStatic = true;
         held = code;
         break;
     }
-    PointControllerTest::setCode(point.controller, held);
-    PointControllerTest::setLink(point.controller, link);
-    PointControllerTest::notify(point.controller);
+    PointControllerPrivate::setCode(point.controller, held);
+    PointControllerPrivate::setLink(point.controller, link);
+    PointControllerPrivate::notify(point.controller);
 }
 
 // The point screen of `point` in `scene`, in a window of `size`, settled for `settle` ms;
@@ -322,11 +322,11 @@ private slots:
         // The last second before the next code: 0.7 s to the renewal, then the renewal
         // passed with the refresh under way.
         point.now = renewal.addMSecs(-700);
-        PointControllerTest::notify(point.controller);
+        PointControllerPrivate::notify(point.controller);
         QCOMPARE(textOf(line), s.refreshIn(1));
         point.now = renewal.addMSecs(250);
-        PointControllerTest::setRefreshing(point.controller, true);
-        PointControllerTest::notify(point.controller);
+        PointControllerPrivate::setRefreshing(point.controller, true);
+        PointControllerPrivate::notify(point.controller);
         QCOMPARE(textOf(line), s.refreshIn(1));
         QCOMPARE(bar->property("value").toDouble(), 1 / 30.0);
 
@@ -335,9 +335,9 @@ private slots:
         next.qr = kNext;
         next.refreshAt = renewal.addSecs(30);
         point.now = renewal.addMSecs(310);
-        PointControllerTest::setCode(point.controller, next);
-        PointControllerTest::setRefreshing(point.controller, false);
-        PointControllerTest::notify(point.controller);
+        PointControllerPrivate::setCode(point.controller, next);
+        PointControllerPrivate::setRefreshing(point.controller, false);
+        PointControllerPrivate::notify(point.controller);
         const QImage frame = scene.grab();
         QCOMPARE(textOf(line), s.refreshIn(30));
         QCOMPARE(bar->property("value").toDouble(), 1.0);
@@ -347,8 +347,8 @@ private slots:
 
         // Offline after a renewal, with no next code on its way: 0.
         point.now = renewal.addSecs(30).addMSecs(250);
-        PointControllerTest::setLink(point.controller, PointLink::offline);
-        PointControllerTest::notify(point.controller);
+        PointControllerPrivate::setLink(point.controller, PointLink::Offline);
+        PointControllerPrivate::notify(point.controller);
         QCOMPARE(textOf(line), s.refreshIn(0));
     }
 

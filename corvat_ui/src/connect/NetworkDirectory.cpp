@@ -1,8 +1,8 @@
 #include "NetworkDirectory.h"
 
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 #include "connect/NetworkLink.h"
-#include "connect/UrlText.h"
+#include "net/UrlText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

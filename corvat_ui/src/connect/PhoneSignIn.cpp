@@ -1,7 +1,7 @@
 #include "PhoneSignIn.h"
 
-#include "connect/HttpExchange.h"
-#include "connect/JsonText.h"
+#include "net/HttpExchange.h"
+#include "net/JsonText.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/Phone.h"
 #include "i18n/CorvatStrings.h"

@@ -1,9 +1,9 @@
 #include "theme/NetworkTheme.h"
 
-#include "connect/HttpExchange.h"
-#include "connect/JsonText.h"
-#include "connect/JsonWriter.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "net/HttpExchange.h"
+#include "net/JsonText.h"
+#include "net/JsonWriter.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include <QJsonObject>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #include "CorvatUpdate.h"
 
-#include "connect/HttpExchange.h"
-#include "connect/JsonText.h"
+#include "net/HttpExchange.h"
+#include "net/JsonText.h"
 #include "platform/Detached.h"
 #include "update/InstallerFetch.h"
 

@@ -10,7 +10,7 @@
 #include "theme/CorvatMotion.h"
 #include "theme/CorvatThemeData.h"
 #include "theme/CorvatThemeInForce.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 #include "widgets/CorvatBindPlaceState.h"
 #include "widgets/CorvatSharedTexts.h"
 #include "widgets/CorvatSignInState.h"

@@ -4,7 +4,7 @@
 #include "i18n/CorvatLanguage.h"
 #include "theme/CorvatMotion.h"
 #include "theme/CorvatThemeInForce.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 #include "update/CorvatUpdate.h"
 #include "widgets/CorvatModals.h"
 #include "widgets/CorvatSharedTexts.h"

@@ -1,7 +1,7 @@
 #include "PointApi.h"
 
-#include "connect/HttpExchange.h"
-#include "connect/JsonText.h"
+#include "net/HttpExchange.h"
+#include "net/JsonText.h"
 #include "i18n/CorvatLanguage.h"
 #include "i18n/CorvatStrings.h"
 #include "CorvatVersion.h"

@@ -21,12 +21,12 @@
 #include "TestOptions.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/NetworkJoin.h"
-#include "connect/ServerErrors.h"
+#include "net/ServerErrors.h"
 #include "i18n/CorvatLanguage.h"
 #include "i18n/Strings.h"
 #include "state/PointController.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

@@ -13,7 +13,7 @@
 #include "platform/SecureStore.h"
 #include "state/PointController.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 #include "ui/BindScreen.h"
 
 #include <QJsonArray>

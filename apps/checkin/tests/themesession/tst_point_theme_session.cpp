@@ -10,7 +10,7 @@
 #include "state/PointController.h"
 #include "theme/CorvatThemeChoice.h"
 #include "theme/NetworkTheme.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include <QJsonObject>
 #include <QTest>

@@ -6,14 +6,14 @@
 #include "api/ServerAddress.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/NetworkJoin.h"
-#include "connect/ServerErrors.h"
+#include "net/ServerErrors.h"
 #include "i18n/CorvatLanguage.h"
 #include "i18n/CorvatStrings.h"
 #include "i18n/Strings.h"
 #include "platform/SecureStore.h"
 #include "state/PointController.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 #include "ui/BindScreen.h"
 
 #include <QSignalSpy>

@@ -9,7 +9,7 @@
 #include "connect/NetworkJoin.h"
 #include "i18n/CorvatLanguage.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 struct PointStores {
     MemoryPrefsStore prefs;

@@ -11,7 +11,7 @@
 #include "connect/NetworkDirectory.h"
 #include "i18n/CorvatLanguage.h"
 #include "platform/PrefsStore.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

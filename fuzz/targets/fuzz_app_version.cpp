@@ -9,7 +9,7 @@
 #include "FuzzSupport.h"
 #include "CannedNetwork.h"
 
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 #include "update/AppVersion.h"
 #include "update/CorvatUpdate.h"
 #include "update/CorvatUpdate_p.h"

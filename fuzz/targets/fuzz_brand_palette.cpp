@@ -2,7 +2,7 @@
 // read is written and read again as the same five colours.
 #include "FuzzSupport.h"
 
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 #include "theme/BrandPalette.h"
 
 #include <cstdlib>

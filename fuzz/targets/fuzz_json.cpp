@@ -2,7 +2,7 @@
 // value it accepts survives being written and read again unchanged.
 #include "FuzzSupport.h"
 
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

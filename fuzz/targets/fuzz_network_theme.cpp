@@ -2,7 +2,7 @@
 // never a crash; a theme that is read is written and read again as the same theme.
 #include "FuzzSupport.h"
 
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 #include "theme/NetworkTheme.h"
 
 #include <cstdlib>

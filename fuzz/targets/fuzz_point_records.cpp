@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "api/PointApi.h"
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 #include "state/PointModel.h"
 
 #include <QJsonObject>

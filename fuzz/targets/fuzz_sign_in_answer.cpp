@@ -5,9 +5,9 @@
 // field errors or one message.
 #include "FuzzSupport.h"
 
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 #include "connect/PhoneSignIn.h"
-#include "connect/ServerErrors.h"
+#include "net/ServerErrors.h"
 #include "connect/SignInFlow.h"
 
 #include <cstdlib>

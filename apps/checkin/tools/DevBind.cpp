@@ -1,7 +1,7 @@
 #include "DevBind.h"
 
 #include "app/Startup.h"
-#include "connect/ServerErrors.h"
+#include "net/ServerErrors.h"
 #include "connect/SignInFlow.h"
 #include "api/ServerAddress.h"
 #include "i18n/CorvatStrings.h"

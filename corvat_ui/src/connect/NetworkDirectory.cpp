@@ -1,7 +1,7 @@
 #include "NetworkDirectory.h"
 
 #include "connect/NetworkLink.h"
-#include "connect/UrlText.h"
+#include "net/UrlText.h"
 #include "net/JsonRequest.h"
 #include "platform/CorvatLog.h"
 

@@ -1,6 +1,6 @@
 #include "NetworkLink.h"
 
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "PhoneSignIn.h"
 
-#include "connect/HttpExchange.h"
+#include "net/HttpExchange.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/Phone.h"
 #include "i18n/CorvatStrings.h"

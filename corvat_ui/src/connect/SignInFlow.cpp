@@ -1,6 +1,6 @@
 #include "SignInFlow.h"
 
-#include "connect/ServerErrors.h"
+#include "net/ServerErrors.h"
 #include "platform/CorvatLog.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "CorvatLanguage.h"
 
 #include "platform/Detached.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 namespace {
 const QString langKey = QStringLiteral("corvat.lang");

@@ -1,6 +1,6 @@
 #include "net/JsonRequest.h"
 
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>

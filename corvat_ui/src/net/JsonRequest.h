@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connect/HttpExchange.h"
+#include "net/HttpExchange.h"
 
 #include <QByteArray>
 #include <QCoroTask>

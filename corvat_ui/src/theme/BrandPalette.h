@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 
 #include <QColor>
 #include <QJsonObject>

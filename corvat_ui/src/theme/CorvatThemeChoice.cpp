@@ -1,7 +1,7 @@
 #include "CorvatThemeChoice.h"
 
 #include "platform/Detached.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 namespace {
 const QString themeKey = QStringLiteral("corvat.theme");

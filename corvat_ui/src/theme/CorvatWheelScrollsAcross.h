@@ -7,6 +7,7 @@
 #include <optional>
 
 class QQuickItem;
+Q_MOC_INCLUDE(<QQuickItem>)
 
 // Where a mouse wheel moves a sideways list, or none when the wheel is not for it: the
 // wheel must turn only vertically (deltaY not 0, deltaX exactly 0), and the list must

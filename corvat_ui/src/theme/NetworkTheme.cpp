@@ -1,10 +1,10 @@
 #include "theme/NetworkTheme.h"
 
-#include "connect/HttpExchange.h"
-#include "connect/JsonText.h"
-#include "connect/JsonWriter.h"
+#include "net/HttpExchange.h"
+#include "net/JsonText.h"
+#include "net/JsonWriter.h"
 #include "platform/CorvatLog.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include <QJsonObject>
 #include <QNetworkAccessManager>

@@ -5,7 +5,7 @@
 #include "theme/CorvatThemeData.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 // The theme's value types as QML sees them: read from CorvatTheme's properties, never
 // made in QML.

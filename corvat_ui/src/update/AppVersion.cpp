@@ -1,6 +1,6 @@
 #include "AppVersion.h"
 
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 
 #include <CorvatVersion.h>
 

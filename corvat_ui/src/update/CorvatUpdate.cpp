@@ -1,7 +1,7 @@
 #include "CorvatUpdate.h"
 
 #include "CorvatUpdate_p.h"
-#include "connect/HttpExchange.h"
+#include "net/HttpExchange.h"
 #include "platform/CorvatLog.h"
 #include "platform/Detached.h"
 #include "update/InstallerFetch.h"

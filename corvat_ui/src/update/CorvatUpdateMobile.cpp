@@ -4,7 +4,7 @@
 // them only through its install source.
 
 #include "CorvatUpdate_p.h"
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 #include "platform/CorvatLog.h"
 
 #include <QDesktopServices>

@@ -3,7 +3,7 @@
 // The inside of CorvatUpdate: its state, its settings and the steps of its check. Not
 // part of the update area's interface; its own sources and the tests include it.
 
-#include "connect/HttpExchange.h"
+#include "net/HttpExchange.h"
 #include "platform/BuildAddresses.h"
 #include "update/AppVersion.h"
 #include "update/CorvatUpdate.h"

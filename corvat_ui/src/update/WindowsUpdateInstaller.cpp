@@ -1,6 +1,6 @@
 #include "WindowsUpdateInstaller.h"
 
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "CoroTest.h"
 #include "TestServer.h"
-#include "connect/HttpExchange.h"
+#include "net/HttpExchange.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #include "CoroTest.h"
 #include "TestServer.h"
 #include "connect/NetworkDirectory.h"
-#include "connect/ServerErrors.h"
+#include "net/ServerErrors.h"
 #include "connect/SignInFlow.h"
 #include "i18n/CorvatStrings.h"
 

@@ -10,7 +10,7 @@
 #include "theme/CorvatMotionState.h"
 #include "theme/CorvatThemeData.h"
 #include "theme/CorvatTheme.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 #include "widgets/CorvatBindPlaceState.h"
 #include "widgets/CorvatSharedTexts.h"
 #include "widgets/CorvatSignInState.h"

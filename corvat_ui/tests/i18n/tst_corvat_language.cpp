@@ -1,7 +1,7 @@
 #include "MemoryStores.h"
 #include "i18n/CorvatLanguage.h"
 #include "platform/PrefsStore.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include "CoroTest.h"
 

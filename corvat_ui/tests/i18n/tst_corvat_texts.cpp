@@ -2,7 +2,7 @@
 #include "i18n/CorvatLanguage.h"
 #include "i18n/CorvatTexts.h"
 #include "platform/PrefsStore.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include "CoroTest.h"
 

@@ -1,6 +1,6 @@
 #include "CoroTest.h"
 #include "TestServer.h"
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 #include "connect/PhoneSignIn.h"
 #include "net/JsonRequest.h"
 

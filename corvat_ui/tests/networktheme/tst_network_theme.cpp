@@ -2,12 +2,12 @@
 #include "FloodServer.h"
 #include "MemoryStores.h"
 #include "TestServer.h"
-#include "connect/HttpExchange.h"
-#include "connect/JsonText.h"
+#include "net/HttpExchange.h"
+#include "net/JsonText.h"
 #include "platform/PrefsStore.h"
 #include "theme/NetworkTheme.h"
 #include "theme/NetworkThemeBuilder.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "MemoryStores.h"
 #include "platform/PrefsStore.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include "CoroTest.h"
 

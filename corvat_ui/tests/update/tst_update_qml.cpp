@@ -4,7 +4,7 @@
 #include "i18n/CorvatLanguage.h"
 #include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 #include "update/CorvatUpdate.h"
 #include "update/CorvatUpdate_p.h"
 #include "update/CorvatUpdateViewModel.h"

@@ -9,7 +9,7 @@
 #include "MemoryStores.h"
 #include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 #include "widgets/CorvatSharedTexts.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "i18n/CorvatLanguage.h"
 #include "MemoryStores.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 #include "widgets/CorvatModals_p.h"
 #include "widgets/CorvatRules.h"
 #include "widgets/CorvatSharedTexts.h"

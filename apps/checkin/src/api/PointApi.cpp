@@ -1,6 +1,6 @@
 #include "PointApi.h"
 
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 #include "net/JsonRequest.h"
 #include "i18n/CorvatLanguage.h"
 #include "i18n/CorvatStrings.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connect/HttpExchange.h"
-#include "connect/ServerErrors.h"
+#include "net/HttpExchange.h"
+#include "net/ServerErrors.h"
 #include "net/JsonRequest.h"
 
 #include <QCoroTask>

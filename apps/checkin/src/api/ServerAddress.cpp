@@ -1,6 +1,6 @@
 #include "ServerAddress.h"
 
-#include "connect/UrlText.h"
+#include "net/UrlText.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

@@ -7,7 +7,7 @@
 #include "platform/SecureStore.h"
 #include "state/PointController.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 CheckinObjects::CheckinObjects() = default;
 CheckinObjects::~CheckinObjects() = default;

@@ -4,7 +4,7 @@
 #include "api/PointLog.h"
 #include "state/PointAdmin.h"
 #include "connect/NetworkJoin.h"
-#include "connect/UrlText.h"
+#include "net/UrlText.h"
 #include "i18n/CorvatLanguage.h"
 #include "i18n/Strings.h"
 #include "platform/Detached.h"

@@ -1,6 +1,6 @@
 #include "PointModel.h"
 
-#include "connect/JsonText.h"
+#include "net/JsonText.h"
 #include "widgets/CorvatQrCode.h"
 
 #include <algorithm>

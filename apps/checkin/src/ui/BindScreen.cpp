@@ -1,7 +1,7 @@
 #include "BindScreen.h"
 
 #include "api/ServerAddress.h"
-#include "connect/ServerErrors.h"
+#include "net/ServerErrors.h"
 #include "i18n/CorvatStrings.h"
 #include "i18n/Strings.h"
 #include "platform/Detached.h"

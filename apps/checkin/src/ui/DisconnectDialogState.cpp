@@ -1,6 +1,6 @@
 #include "DisconnectDialogState.h"
 
-#include "connect/ServerErrors.h"
+#include "net/ServerErrors.h"
 #include "i18n/CorvatStrings.h"
 #include "i18n/Strings.h"
 #include "platform/Detached.h"

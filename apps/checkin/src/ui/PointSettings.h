@@ -6,6 +6,7 @@
 
 class PointController;
 class PointTexts;
+Q_MOC_INCLUDE("i18n/PointTexts.h")
 
 // The point's settings sheet and its disconnect dialog, opened over the window of an
 // item of the point screen. Both are made in the context of the window's topmost QML

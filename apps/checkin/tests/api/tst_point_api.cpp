@@ -6,7 +6,7 @@
 #include "i18n/CorvatLanguage.h"
 #include "i18n/CorvatStrings.h"
 #include "platform/PrefsStore.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

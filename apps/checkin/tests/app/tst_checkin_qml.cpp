@@ -5,7 +5,7 @@
 #include "i18n/CorvatLanguage.h"
 #include "state/PointController.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

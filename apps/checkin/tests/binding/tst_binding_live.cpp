@@ -12,7 +12,7 @@
 #include "Totp.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/NetworkJoin.h"
-#include "connect/ServerErrors.h"
+#include "net/ServerErrors.h"
 #include "i18n/CorvatLanguage.h"
 #include "i18n/CorvatStrings.h"
 #include "i18n/Strings.h"
@@ -20,7 +20,7 @@
 #include "state/PointAdmin.h"
 #include "state/PointController.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -22,7 +22,7 @@
 #include "state/PointController.h"
 #include "theme/CorvatMotionState.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 #include "widgets/CorvatSharedTexts.h"
 #include "widgets/CorvatSignInState.h"
 

@@ -11,7 +11,7 @@
 #include "i18n/CorvatLanguage.h"
 #include "state/PointController_p.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include <QDateTime>
 

@@ -21,13 +21,13 @@
 #include "TestOptions.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/NetworkJoin.h"
-#include "connect/ServerErrors.h"
+#include "net/ServerErrors.h"
 #include "i18n/CorvatLanguage.h"
 #include "i18n/Strings.h"
 #include "state/PointController.h"
 #include "state/PointController_p.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

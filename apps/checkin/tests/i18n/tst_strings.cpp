@@ -4,7 +4,7 @@
 #include "i18n/PointTexts.h"
 #include "i18n/Strings.h"
 #include "platform/PrefsStore.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include "CoroTest.h"
 

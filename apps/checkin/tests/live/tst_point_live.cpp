@@ -13,7 +13,7 @@
 #include "i18n/CorvatLanguage.h"
 #include "platform/PrefsStore.h"
 #include "platform/SecureStore.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "state/PointController.h"
 #include "state/PointController_p.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include <QJsonObject>
 #include <QJsonArray>

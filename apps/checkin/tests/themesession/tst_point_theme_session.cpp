@@ -11,7 +11,7 @@
 #include "theme/CorvatThemeChoice.h"
 #include "theme/NetworkTheme.h"
 #include "theme/NetworkThemeBuilder_p.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 
 #include <QJsonObject>
 #include <QTest>

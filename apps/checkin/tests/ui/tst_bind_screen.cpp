@@ -5,7 +5,7 @@
 #include "api/ServerAddress.h"
 #include "connect/NetworkDirectory.h"
 #include "connect/NetworkJoin.h"
-#include "connect/ServerErrors.h"
+#include "net/ServerErrors.h"
 #include "i18n/CorvatLanguage.h"
 #include "i18n/CorvatStrings.h"
 #include "i18n/Strings.h"
@@ -13,7 +13,7 @@
 #include "state/PointController.h"
 #include "state/PointController_p.h"
 #include "theme/CorvatThemeChoice.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 #include "ui/BindScreen.h"
 #include "ui/DisconnectDialogState.h"
 

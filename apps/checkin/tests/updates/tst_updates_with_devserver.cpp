@@ -10,7 +10,7 @@
 #include "TestOptions.h"
 #include "api/PointApi.h"
 #include "i18n/CorvatLanguage.h"
-#include "theme/SharedPreferencesThemeStore.h"
+#include "platform/SharedPreferencesThemeStore.h"
 #include "update/CorvatUpdate.h"
 #include "update/CorvatUpdate_p.h"
 #include "update/CorvatUpdateLook.h"

@@ -1,4 +1,4 @@
-#include "connect/JsonWriter.h"
+#include "net/JsonWriter.h"
 
 JsonWriter &JsonWriter::text(const QString &key, const std::optional<QString> &value)
 {

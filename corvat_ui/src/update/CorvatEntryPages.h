@@ -6,6 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class QQuickItem;
+Q_MOC_INCLUDE(<QQuickItem>)
 
 // Full pages that the entry screens push over themselves. From QML, the singleton
 // `CorvatEntryPages`:

@@ -1,1 +1,0 @@
-target_sources(corvat_ui PRIVATE src/net/JsonRequest.h src/net/JsonRequest.cpp)

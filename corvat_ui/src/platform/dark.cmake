@@ -1,8 +1,0 @@
-target_sources(corvat_ui PRIVATE src/platform/PlatformDark.h)
-if(WIN32)
-  target_sources(corvat_ui PRIVATE src/platform/PlatformDark_win.cpp)
-else()
-  find_package(Qt6 REQUIRED COMPONENTS DBus)
-  target_sources(corvat_ui PRIVATE src/platform/PlatformDark_linux.cpp)
-  target_link_libraries(corvat_ui PRIVATE Qt6::DBus)
-endif()

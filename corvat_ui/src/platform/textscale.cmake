@@ -1,6 +1,0 @@
-target_sources(corvat_ui PRIVATE src/platform/PlatformTextScale.h)
-if(WIN32)
-  target_sources(corvat_ui PRIVATE src/platform/PlatformTextScale_win.cpp)
-else()
-  target_sources(corvat_ui PRIVATE src/platform/PlatformTextScale_linux.cpp)
-endif()

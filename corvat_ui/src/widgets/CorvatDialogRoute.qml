@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvat
 
@@ -8,6 +9,8 @@ import Corvat
 // with reduced motion) and leaves the same way.
 Item {
     id: root
+    // The shared texts, a map by name (tst_qml_texts checks every name used).
+    readonly property var t: CorvatSharedTexts.t
 
     // Ends the route: emitted once, after the card has gone, with the value it was
     // closed with.
@@ -20,7 +23,8 @@ Item {
     property real safeTop: 0
     property real safeRight: 0
     property real safeBottom: 0
-    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    // Qt.inputMethod is a QInputMethod, which qmllint 6.4 knows only as a QObject.
+    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
 
     readonly property bool opened: card.item !== null
     readonly property Item item: card.item
@@ -60,11 +64,12 @@ Item {
 
     function start() {
         _focusBefore = root.Window.activeFocusItem
-        const made = content.createObject(card, contentProperties)
+        const made = content.createObject(card, contentProperties) as Item
         if (!made)
             return
-        if (made.route !== undefined)
-            made.route = root
+        const frame = made as CorvatDialogFrame
+        if (frame)
+            frame.route = root
         card.item = made
         made.width = Qt.binding(() => card.width)
         made.height = Qt.binding(() => card.height)
@@ -147,7 +152,7 @@ Item {
         color: Qt.rgba(0x15 / 255, 0x17 / 255, 0x1C / 255, 0x73 / 255)
         opacity: root.progress
         Accessible.role: Accessible.Button
-        Accessible.name: CorvatSharedTexts.t.close
+        Accessible.name: root.t.close
 
         MouseArea {
             anchors.fill: parent

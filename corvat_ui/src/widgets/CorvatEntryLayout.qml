@@ -27,7 +27,7 @@ Rectangle {
     property int app: TarvoApp.Checkin
     property string caption: ""
     // The CorvatLanguage of the language switch.
-    property QtObject language: null
+    property CorvatLanguage language: null
     property bool settingsEnabled: false
     property Item bottomLink: null
     property real maxWidth: 400

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvat
 
@@ -10,6 +11,8 @@ import Corvat
 // With reduced motion both come and go at once.
 Item {
     id: root
+    // The shared texts, a map by name (tst_qml_texts checks every name used).
+    readonly property var t: CorvatSharedTexts.t
 
     signal closed(var value)
 
@@ -57,11 +60,12 @@ Item {
 
     function start() {
         _focusBefore = root.Window.activeFocusItem
-        const made = content.createObject(panel.holder, contentProperties)
+        const made = content.createObject(panel.holder, contentProperties) as Item
         if (!made)
             return
-        if (made.route !== undefined)
-            made.route = root
+        const sheet = made as CorvatSheet
+        if (sheet)
+            sheet.route = root
         panel.item = made
         made.width = Qt.binding(() => panel.holder.width)
         made.height = Qt.binding(() => panel.holder.height)
@@ -137,7 +141,7 @@ Item {
         color: root.side ? Qt.rgba(0, 0, 0, 0.32) : Qt.rgba(0, 0, 0, 0.54)
         opacity: root.progress
         Accessible.role: Accessible.Button
-        Accessible.name: CorvatSharedTexts.t.close
+        Accessible.name: root.t.close
 
         MouseArea {
             anchors.fill: parent

@@ -1,8 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvat
 
 // A page under a dialog and a sheet, for widget_gallery: openDialog() and openSheet()
-// show them. The context gives galleryLanguage and galleryWidth.
+// show them.
 Rectangle {
     id: page
 

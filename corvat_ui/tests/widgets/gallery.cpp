@@ -8,6 +8,7 @@
 #include "i18n/CorvatLanguage.h"
 #include "MemoryStores.h"
 #include "theme/CorvatMotion.h"
+#include "theme/CorvatThemeChoice.h"
 #include "theme/CorvatThemeInForce.h"
 #include "theme/SharedPreferencesThemeStore.h"
 #include "widgets/CorvatSharedTexts.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlContext>
 #include <QTextStream>
 
 namespace {
@@ -68,14 +68,17 @@ int main(int argc, char **argv)
             corvatTheme(BrandPalette::corvat(), dark ? CorvatTheme::Brightness::dark : CorvatTheme::Brightness::light));
         for (const QString &code : {QStringLiteral("ru"), QStringLiteral("kk")}) {
             language.pick(code);
+            // The theme switch shows the look in force.
+            CorvatThemeChoice choice(&store, dark ? CorvatThemeMode::dark : CorvatThemeMode::light);
             for (const int width : {1280, 390}) {
                 QmlScene scene;
-                scene.engine().rootContext()->setContextProperty(QStringLiteral("galleryLanguage"), &language);
-                scene.engine().rootContext()->setContextProperty(QStringLiteral("galleryWidth"), width);
                 if (!scene.loadText(qml, QSize(width, 100))) {
                     QTextStream(stderr) << scene.errors() << "\n";
                     return 1;
                 }
+                scene.root()->setProperty("galleryLanguage", QVariant::fromValue(&language));
+                scene.root()->setProperty("galleryWidth", width);
+                scene.root()->setProperty("galleryThemeChoice", QVariant::fromValue(&choice));
                 const QSize size(width, qCeil(scene.root()->implicitHeight()));
                 scene.window().resize(size);
                 scene.root()->setSize(size);
@@ -94,13 +97,13 @@ int main(int argc, char **argv)
                 for (const char *surface : {"Dialog", "Sheet", "Entry"}) {
                     const bool entry = surface == QByteArrayView("Entry");
                     QmlScene modals;
-                    modals.engine().rootContext()->setContextProperty(QStringLiteral("galleryLanguage"), &language);
-                    modals.engine().rootContext()->setContextProperty(QStringLiteral("galleryWidth"), width);
                     if (!modals.loadText(entry ? entryQml : modalsQml,
                                          width > 600 ? QSize(width, 800) : QSize(width, 844))) {
                         QTextStream(stderr) << modals.errors() << "\n";
                         return 1;
                     }
+                    if (entry)
+                        modals.root()->setProperty("language", QVariant::fromValue(&language));
                     if (!entry)
                         QMetaObject::invokeMethod(modals.root(),
                                                   surface == QByteArrayView("Dialog") ? "openDialog" : "openSheet");

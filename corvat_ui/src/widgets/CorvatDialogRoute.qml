@@ -62,7 +62,7 @@ Item {
             _focusBefore.forceActiveFocus()
     }
 
-    function start() {
+    function start(): void {
         _focusBefore = root.Window.activeFocusItem
         const made = content.createObject(card, contentProperties) as Item
         if (!made)
@@ -100,7 +100,7 @@ Item {
     // The card's top as first placed: kept while its height changes, placed again when
     // the page changes. It follows the card while the content lays itself out (until its
     // height has held for 100 ms), then stays.
-    function _keepTop() {
+    function _keepTop(): void {
         card.keptTop = -1
         settling.restart()
     }
@@ -110,7 +110,7 @@ Item {
         onTriggered: card.keptTop = card.y
     }
 
-    function _moveFocus(forward) {
+    function _moveFocus(forward: bool): void {
         const current = root.Window.activeFocusItem
         let next = current ? current.nextItemInFocusChain(forward) : null
         if (next && !root._contains(next))
@@ -120,7 +120,7 @@ Item {
         if (next && root._contains(next))
             next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
     }
-    function _contains(item) {
+    function _contains(item: Item): bool {
         for (let i = item; i; i = i.parent)
             if (i === root)
                 return true

@@ -37,7 +37,7 @@ Rectangle {
 
     // Centres the column again: it follows its content while a new step lays itself out
     // (until its height has held for 100 ms), then keeps the top it has.
-    function recentre() {
+    function recentre(): void {
         page.keptSpare = -1
         settling.restart()
     }

@@ -58,7 +58,7 @@ Item {
             _focusBefore.forceActiveFocus()
     }
 
-    function start() {
+    function start(): void {
         _focusBefore = root.Window.activeFocusItem
         const made = content.createObject(panel.holder, contentProperties) as Item
         if (!made)
@@ -92,7 +92,7 @@ Item {
     Keys.onTabPressed: (event) => { event.accepted = true; root._moveFocus(true) }
     Keys.onBacktabPressed: (event) => { event.accepted = true; root._moveFocus(false) }
 
-    function _moveFocus(forward) {
+    function _moveFocus(forward: bool): void {
         const current = root.Window.activeFocusItem
         let next = current ? current.nextItemInFocusChain(forward) : null
         if (next && !root._contains(next))
@@ -102,7 +102,7 @@ Item {
         if (next && root._contains(next))
             next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
     }
-    function _contains(item) {
+    function _contains(item: Item): bool {
         for (let i = item; i; i = i.parent)
             if (i === root)
                 return true

@@ -37,7 +37,7 @@ CorvatEntryLayout {
     bottomLink: linkItem
 
     // Puts the text on the clipboard and says so for 2 s.
-    function copy(text) {
+    function copy(text: string): void {
         CorvatClipboard.setText(text)
         snack.hide()
         snack.show(screen.t.copied, 2000)
@@ -198,7 +198,7 @@ CorvatEntryLayout {
         id: passwordStep
         Column {
             width: parent ? parent.width : 320
-            function focusFirst() { phone.forceActiveFocus() }
+            function focusFirst(): void { phone.forceActiveFocus() }
             CorvatFieldLabel { text: screen.t.phoneNumber }
             CorvatPhoneField {
                 id: phone
@@ -425,7 +425,7 @@ CorvatEntryLayout {
         Column {
             id: newPasswordColumn
             width: parent ? parent.width : 320
-            function focusCode() { codeInput.forceActiveFocus() }
+            function focusCode(): void { codeInput.forceActiveFocus() }
 
             TitleBlock {
                 title: screen.t.newPasswordTitle
@@ -473,7 +473,7 @@ CorvatEntryLayout {
                 onEdited: text => signIn.repeat = text
                 shown: signIn.passwordShown
                 errorText: screen._fieldErrors.repeat || ""
-                function go() { if (signIn.showCodeField) codeInput.forceActiveFocus(); else signIn.startSave() }
+                function go(): void { if (signIn.showCodeField) codeInput.forceActiveFocus(); else signIn.startSave() }
                 Keys.onReturnPressed: go()
                 Keys.onEnterPressed: go()
             }

@@ -9,8 +9,8 @@ Rectangle {
 
     readonly property var t: CorvatSharedTexts.t
 
-    function openDialog() { CorvatModals.showCorvatDialog(page, dialog, {}) }
-    function openSheet() { CorvatModals.showCorvatSheet(page, sheet, {}) }
+    function openDialog(): void { CorvatModals.showCorvatDialog(page, dialog, {}) }
+    function openSheet(): void { CorvatModals.showCorvatSheet(page, sheet, {}) }
 
     anchors.fill: parent
     color: CorvatTheme.neutrals.canvas

@@ -3,7 +3,7 @@ import Corvat
 
 // The entry layout as a sign-in screen would fill it, for widget_gallery: the network's
 // mark, a field with its label, the problem box and the bottom link. widget_gallery
-// sets its language.
+// gives it the language.
 CorvatEntryLayout {
     id: entry
 

@@ -2,14 +2,14 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Corvat
 
-// Every shared control on one page, for widget_gallery, which sets galleryLanguage,
-// galleryWidth and galleryThemeChoice.
+// Every shared control on one page, for widget_gallery, which gives it the language,
+// the page's width and a theme choice to show.
 Rectangle {
     id: page
 
-    property CorvatLanguage galleryLanguage: null
-    property int galleryWidth: 1280
-    property CorvatThemeChoice galleryThemeChoice: null
+    required property CorvatLanguage galleryLanguage
+    required property int galleryWidth
+    required property CorvatThemeChoice galleryThemeChoice
     readonly property bool narrow: galleryWidth < 600
     readonly property var t: CorvatSharedTexts.t
 

@@ -72,13 +72,13 @@ int main(int argc, char **argv)
             CorvatThemeChoice choice(&store, dark ? CorvatThemeMode::dark : CorvatThemeMode::light);
             for (const int width : {1280, 390}) {
                 QmlScene scene;
-                if (!scene.loadText(qml, QSize(width, 100))) {
+                const QVariantMap given{{QStringLiteral("galleryLanguage"), QVariant::fromValue(&language)},
+                                        {QStringLiteral("galleryWidth"), width},
+                                        {QStringLiteral("galleryThemeChoice"), QVariant::fromValue(&choice)}};
+                if (!scene.loadText(qml, QSize(width, 100), given)) {
                     QTextStream(stderr) << scene.errors() << "\n";
                     return 1;
                 }
-                scene.root()->setProperty("galleryLanguage", QVariant::fromValue(&language));
-                scene.root()->setProperty("galleryWidth", width);
-                scene.root()->setProperty("galleryThemeChoice", QVariant::fromValue(&choice));
                 const QSize size(width, qCeil(scene.root()->implicitHeight()));
                 scene.window().resize(size);
                 scene.root()->setSize(size);
@@ -97,13 +97,13 @@ int main(int argc, char **argv)
                 for (const char *surface : {"Dialog", "Sheet", "Entry"}) {
                     const bool entry = surface == QByteArrayView("Entry");
                     QmlScene modals;
+                    const QVariantMap entryGiven{{QStringLiteral("language"), QVariant::fromValue(&language)}};
                     if (!modals.loadText(entry ? entryQml : modalsQml,
-                                         width > 600 ? QSize(width, 800) : QSize(width, 844))) {
+                                         width > 600 ? QSize(width, 800) : QSize(width, 844),
+                                         entry ? entryGiven : QVariantMap())) {
                         QTextStream(stderr) << modals.errors() << "\n";
                         return 1;
                     }
-                    if (entry)
-                        modals.root()->setProperty("language", QVariant::fromValue(&language));
                     if (!entry)
                         QMetaObject::invokeMethod(modals.root(),
                                                   surface == QByteArrayView("Dialog") ? "openDialog" : "openSheet");

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs Qt's qmllint over every QML file of ours (the shared library's, the point's, the
-# tests') against the QML modules of a built tree, and fails on any warning in them.
+# tests', and any JavaScript beside them) against the QML modules of a built tree, and
+# fails on any warning in them.
 #   scripts/qmllint.sh [BUILD_DIR]      (build by default; it must be built)
 # The levels are qmllint's own defaults: no .qmllint.ini may change them (qmllint 6.4's
 # --ignore-settings would drop the import paths too, so a settings file is refused). A
-# file may switch one check off for one line with `// qmllint disable <check>` and says
+# file may switch one check off where qmllint is wrong, for one line with
+# `// qmllint disable <check>` at its end or up to `// qmllint enable <check>`, and says
 # why beside it.
 #
 # What counts: every warning qmllint gives at a place in our files, and an import that
@@ -21,7 +23,7 @@ if [ -n "$(git ls-files --cached --others --exclude-standard '*.qmllint.ini' .qm
   echo "qmllint.sh: a .qmllint.ini would change qmllint's levels; the check runs with its defaults" >&2
   exit 1
 fi
-mapfile -t files < <(git ls-files --cached --others --exclude-standard '*.qml')
+mapfile -t files < <(git ls-files --cached --others --exclude-standard '*.qml' 'corvat_ui/*.js' 'apps/*.js')
 if [ ${#files[@]} -eq 0 ]; then
   echo "qmllint.sh: no QML files" >&2
   exit 1

@@ -42,9 +42,9 @@ endfunction()
 # and the like, and their QML files, each served as qrc:/qt/qml/<uri>/<File>.qml whatever
 # its folder. The static plugin <target>plugin results: a program or test links it, calls
 # Q_IMPORT_QML_PLUGIN(<Uri>Plugin) and adds the import path "qrc:/qt/qml"; QML files say
-# `import <uri>`.
+# `import <uri>`. IMPORT_PATHS: where qmllint finds the modules of DEPENDENCIES built here.
 function(corvat_add_qml_module target)
-  cmake_parse_arguments(PARSE_ARGV 1 M "" "URI" "LAYERS;DEPENDENCIES")
+  cmake_parse_arguments(PARSE_ARGV 1 M "" "URI" "LAYERS;DEPENDENCIES;IMPORT_PATHS")
   if(M_UNPARSED_ARGUMENTS OR NOT M_URI OR NOT M_LAYERS)
     message(FATAL_ERROR "corvat_add_qml_module(${target}): URI and LAYERS are required; unexpected: ${M_UNPARSED_ARGUMENTS}")
   endif()
@@ -95,7 +95,8 @@ function(corvat_add_qml_module target)
     RESOURCE_PREFIX /qt/qml
     QML_FILES ${qml_files}
     OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/qml/${M_URI}
-    DEPENDENCIES QtQuick ${M_DEPENDENCIES})
+    DEPENDENCIES QtQuick ${M_DEPENDENCIES}
+    IMPORT_PATH ${M_IMPORT_PATHS})
   # QML is compiled to byte code only: the C++ that qmlcachegen would generate from it is
   # not ours and does not build free of our warnings.
   set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS "--only-bytecode")

@@ -9,6 +9,8 @@ packages=(
   cmake ninja-build g++ pkg-config git
   # the format check (scripts/format.sh)
   clang-format-14
+  # the QML check (scripts/qmllint.sh reads qmllint's report with python3)
+  python3
   # Qt 6.4 and the libraries on top of it
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-httpserver-dev qt6-websockets-dev qt6-qpa-plugins

@@ -30,6 +30,8 @@ run_tree() {
 # that each file includes what it uses (the ASan tree keeps them): about 350 CPU
 # seconds more than with them, the cheapest of the ways measured.
 run_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DCORVAT_PCH=OFF
+# Every QML file of ours without a qmllint warning, against the QML modules just built.
+./scripts/qmllint.sh build
 
 . scripts/sanitizers.env
 run_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVAT_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1"

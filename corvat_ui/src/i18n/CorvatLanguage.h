@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -18,6 +19,8 @@ class SharedPreferencesThemeStore;
 // written after every choice and never removed (nothing here reads it).
 class CorvatLanguage : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made at start-up")
     Q_PROPERTY(QString value READ value NOTIFY valueChanged)
     Q_PROPERTY(QLocale locale READ locale NOTIFY valueChanged)
     Q_PROPERTY(QString acceptLanguage READ acceptLanguage NOTIFY valueChanged)

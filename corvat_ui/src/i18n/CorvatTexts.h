@@ -23,7 +23,6 @@ class CorvatTextsBase : public QObject {
     Q_PROPERTY(CorvatLanguage *language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(QString code READ code NOTIFY textsChanged)
     Q_PROPERTY(QVariantMap t READ texts NOTIFY textsChanged)
-    Q_PROPERTY(CorvatTextsBase *p READ parametrised NOTIFY textsChanged)
 
 public:
     CorvatLanguage *language() const;
@@ -35,8 +34,6 @@ public:
     // One text without parameters by its member name; empty, with a warning, for an
     // unknown name.
     Q_INVOKABLE QString text(const QString &key) const;
-    // This object, under a property that notifies with every change of the texts.
-    CorvatTextsBase *parametrised() { return this; }
 
 signals:
     void languageChanged();
@@ -68,9 +65,14 @@ private:
 // The shared texts of the language in force.
 class CorvatTexts : public CorvatTextsBase {
     Q_OBJECT
+    // This object, under a property that notifies with every change of the texts, typed
+    // as itself so that QML tools know its methods.
+    Q_PROPERTY(CorvatTexts *p READ parametrised NOTIFY textsChanged)
 
 public:
     explicit CorvatTexts(CorvatLanguage *language = nullptr, QObject *parent = nullptr);
+
+    CorvatTexts *parametrised() { return this; }
 
     const CorvatStrings &strings() const;
 

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -20,6 +21,8 @@ std::optional<CorvatThemeMode> corvatThemeModeFromName(const QString &name);
 // then runs dark). One object for the whole run; notifies when the value changes.
 class CorvatThemeChoice : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made at start-up")
     // The mode in force by name: the value, or "dark" while nothing is chosen.
     Q_PROPERTY(QString mode READ modeName NOTIFY valueChanged)
     Q_PROPERTY(bool chosen READ chosen NOTIFY valueChanged)

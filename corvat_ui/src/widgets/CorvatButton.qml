@@ -83,7 +83,10 @@ Item {
             Keys.onReturnPressed: (event) => { event.accepted = true; root.pressed() }
             Keys.onEnterPressed: (event) => { event.accepted = true; root.pressed() }
 
-            contentItem: Item {
+            // The label's row is laid out by id, so the content item is made at once
+            // rather than deferred, as it always was.
+            contentItem: Item { // qmllint disable deferred-property-id
+                id: content
                 readonly property real iconPart: root.icon.length > 0 || root.busy ? button.iconSize + line.spacing : 0
                 implicitWidth: iconPart + labelText.implicitWidth
                 implicitHeight: Math.max(labelText.implicitHeight, iconPart > 0 ? button.iconSize : 0)
@@ -114,7 +117,7 @@ Item {
                         font: button.font
                         color: button.currentForeground
                         elide: Text.ElideRight
-                        width: Math.min(implicitWidth, Math.max(0, button.availableWidth - parent.parent.iconPart))
+                        width: Math.min(implicitWidth, Math.max(0, button.availableWidth - content.iconPart))
                     }
                 }
             }

@@ -44,7 +44,7 @@ Item {
     on_MeasuresChanged: _layout()
     Component.onCompleted: _layout()
 
-    function _layout() {
+    function _layout(): void {
         if (isRow) {
             let total = 0
             let tallest = 0

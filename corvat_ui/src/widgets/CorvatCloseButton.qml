@@ -5,6 +5,8 @@ import Corvat
 // icon at 22 in the text colour; its tooltip and name are the shared `close` text.
 Item {
     id: root
+    // The shared texts, a map by name (tst_qml_texts checks every name used).
+    readonly property var t: CorvatSharedTexts.t
 
     // Runs when the button is activated.
     signal pressed()
@@ -20,7 +22,7 @@ Item {
         anchors.fill: parent
         borderRadius: width / 2
         Accessible.role: Accessible.Button
-        Accessible.name: CorvatSharedTexts.t.close
+        Accessible.name: root.t.close
         onTap: root.pressed()
 
         Rectangle {
@@ -36,7 +38,7 @@ Item {
         }
 
         CorvatToolTip {
-            text: CorvatSharedTexts.t.close
+            text: root.t.close
             visible: pressable.hovered
         }
     }

@@ -25,7 +25,7 @@ Column {
     width: parent ? parent.width : 320
     spacing: 0
 
-    function _send() {
+    function _send(): void {
         const code = input.text.trim()
         if (code.length > 0 && !root.busy)
             root.send(code)

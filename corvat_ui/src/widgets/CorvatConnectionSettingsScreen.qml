@@ -32,7 +32,8 @@ CorvatEntryLayout {
     Component.onCompleted: {
         screen.ready(settingsState)
         if (screen.desktop)
-            Qt.callLater(() => address.forceActiveFocus())
+            // Qt.callLater is a method; qmllint 6.4 takes it for a QJSValue property.
+            Qt.callLater(() => address.forceActiveFocus()) // qmllint disable type
     }
 
     CorvatText {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvat
 
@@ -27,7 +28,7 @@ Item {
     property Item actions: null
     property bool closesOnClose: true
     // The route that shows this frame (set by CorvatModals); close(value) ends it.
-    property var route: null
+    property CorvatDialogRoute route: null
 
     function close(value) {
         if (route)

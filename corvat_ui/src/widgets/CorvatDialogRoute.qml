@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvat
 
@@ -8,6 +9,8 @@ import Corvat
 // with reduced motion) and leaves the same way.
 Item {
     id: root
+    // The shared texts, a map by name (tst_qml_texts checks every name used).
+    readonly property var t: CorvatSharedTexts.t
 
     // Ends the route: emitted once, after the card has gone, with the value it was
     // closed with.
@@ -20,7 +23,8 @@ Item {
     property real safeTop: 0
     property real safeRight: 0
     property real safeBottom: 0
-    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    // Qt.inputMethod is a QInputMethod, which qmllint 6.4 knows only as a QObject.
+    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
 
     readonly property bool opened: card.item !== null
     readonly property Item item: card.item
@@ -58,13 +62,14 @@ Item {
             _focusBefore.forceActiveFocus()
     }
 
-    function start() {
+    function start(): void {
         _focusBefore = root.Window.activeFocusItem
-        const made = content.createObject(card, contentProperties)
+        const made = content.createObject(card, contentProperties) as Item
         if (!made)
             return
-        if (made.route !== undefined)
-            made.route = root
+        const frame = made as CorvatDialogFrame
+        if (frame)
+            frame.route = root
         card.item = made
         made.width = Qt.binding(() => card.width)
         made.height = Qt.binding(() => card.height)
@@ -95,7 +100,7 @@ Item {
     // The card's top as first placed: kept while its height changes, placed again when
     // the page changes. It follows the card while the content lays itself out (until its
     // height has held for 100 ms), then stays.
-    function _keepTop() {
+    function _keepTop(): void {
         card.keptTop = -1
         settling.restart()
     }
@@ -105,7 +110,7 @@ Item {
         onTriggered: card.keptTop = card.y
     }
 
-    function _moveFocus(forward) {
+    function _moveFocus(forward: bool): void {
         const current = root.Window.activeFocusItem
         let next = current ? current.nextItemInFocusChain(forward) : null
         if (next && !root._contains(next))
@@ -115,7 +120,7 @@ Item {
         if (next && root._contains(next))
             next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
     }
-    function _contains(item) {
+    function _contains(item: Item): bool {
         for (let i = item; i; i = i.parent)
             if (i === root)
                 return true
@@ -147,7 +152,7 @@ Item {
         color: Qt.rgba(0x15 / 255, 0x17 / 255, 0x1C / 255, 0x73 / 255)
         opacity: root.progress
         Accessible.role: Accessible.Button
-        Accessible.name: CorvatSharedTexts.t.close
+        Accessible.name: root.t.close
 
         MouseArea {
             anchors.fill: parent

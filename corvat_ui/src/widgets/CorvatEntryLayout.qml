@@ -27,7 +27,7 @@ Rectangle {
     property int app: TarvoApp.Checkin
     property string caption: ""
     // The CorvatLanguage of the language switch.
-    property QtObject language: null
+    property CorvatLanguage language: null
     property bool settingsEnabled: false
     property Item bottomLink: null
     property real maxWidth: 400
@@ -37,7 +37,7 @@ Rectangle {
 
     // Centres the column again: it follows its content while a new step lays itself out
     // (until its height has held for 100 ms), then keeps the top it has.
-    function recentre() {
+    function recentre(): void {
         page.keptSpare = -1
         settling.restart()
     }

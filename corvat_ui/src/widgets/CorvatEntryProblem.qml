@@ -7,6 +7,8 @@ import Corvat
 //   CorvatEntryProblem { text: state.error; retryable: state.canRetry; onRetry: state.retry() }
 CorvatFadeSlideIn {
     id: root
+    // The shared texts, a map by name (tst_qml_texts checks every name used).
+    readonly property var t: CorvatSharedTexts.t
 
     signal retry()
 
@@ -47,7 +49,7 @@ CorvatFadeSlideIn {
                 visible: root.retryable
                 kind: "secondary"
                 icon: "refresh"
-                label: CorvatSharedTexts.t.retry
+                label: root.t.retry
                 wide: false
                 onPressed: root.retry()
             }

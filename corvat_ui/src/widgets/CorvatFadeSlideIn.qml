@@ -12,7 +12,7 @@ Item {
     // 0 at the start, 1 when fully shown; it never runs backwards.
     property real progress: 0
 
-    function _sync() {
+    function _sync(): void {
         if (CorvatMotion.reduced) {
             entrance.stop()
             progress = 1

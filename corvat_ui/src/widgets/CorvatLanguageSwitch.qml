@@ -12,7 +12,7 @@ Item {
     id: root
 
     // The CorvatLanguage to show and change.
-    property QtObject language: null
+    property CorvatLanguage language: null
     property bool large: false
     readonly property string code: language ? language.value : "ru"
     readonly property alias segmented: segmented

@@ -7,7 +7,7 @@ QtObject {
     readonly property bool reduced: CorvatMotionState.reduced
 
     // Zero when motion is reduced, otherwise the duration given (milliseconds).
-    function of(milliseconds) {
+    function of(milliseconds: real): real {
         return reduced ? 0 : milliseconds
     }
 }

@@ -9,6 +9,8 @@ import Corvat
 //                         onEdited: text => state.password = text }
 CorvatTextField {
     id: field
+    // The shared texts, a map by name (tst_qml_texts checks every name used).
+    readonly property var t: CorvatSharedTexts.t
 
     signal edited(string text)
     signal toggle()
@@ -45,7 +47,7 @@ CorvatTextField {
         // A tap flips the eye and leaves the focus (and the caret) in the field.
         focusPolicy: Qt.NoFocus
         Accessible.role: Accessible.Button
-        Accessible.name: field.shown ? CorvatSharedTexts.t.hidePassword : CorvatSharedTexts.t.showPassword
+        Accessible.name: field.shown ? field.t.hidePassword : field.t.showPassword
         onTap: field.toggle()
 
         Item {

@@ -6,12 +6,14 @@ import Corvat
 //   CorvatPhoneField { shown: state.phone; onEdited: text => state.phone = text }
 CorvatTextField {
     id: field
+    // The shared texts, a map by name (tst_qml_texts checks every name used).
+    readonly property var t: CorvatSharedTexts.t
 
     signal edited(string text)
     property string shown: ""
 
     text: shown
-    placeholderText: CorvatSharedTexts.t.phoneHint
+    placeholderText: field.t.phoneHint
     inputMethodHints: Qt.ImhDialableCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
     onShownChanged: if (text !== shown) text = shown
     property string _before: ""

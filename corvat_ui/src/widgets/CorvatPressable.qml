@@ -30,7 +30,9 @@ T.AbstractButton {
     Keys.onReturnPressed: (event) => { event.accepted = true; if (root.enabled) root.tap() }
     Keys.onEnterPressed: (event) => { event.accepted = true; if (root.enabled) root.tap() }
 
-    contentItem: CorvatPressScale {
+    // The content alias needs the scaler's id, so the content item is made at once
+    // rather than deferred, as it always was.
+    contentItem: CorvatPressScale { // qmllint disable deferred-property-id
         id: scaler
         pressed: root.pressed && root.enabled
     }

@@ -22,7 +22,9 @@ T.ProgressBar {
         color: control.trackColor
     }
 
-    contentItem: Item {
+    // The runner's animation reaches it by id, so the content item is made at once
+    // rather than deferred, as it always was.
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: 200
         implicitHeight: control.thickness
         clip: true
@@ -42,7 +44,6 @@ T.ProgressBar {
             height: parent.height
             radius: height / 2
             color: control.color
-            x: 0
 
             SequentialAnimation on x {
                 running: control.indeterminate && control.visible && !CorvatMotion.reduced

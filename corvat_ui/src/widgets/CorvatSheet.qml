@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvat
 
@@ -13,12 +14,15 @@ import Corvat
 //   CorvatModals.showCorvatSheet(page, settings, {})
 Item {
     id: root
+    // The shared texts, a map by name (tst_qml_texts checks every name used).
+    readonly property var t: CorvatSharedTexts.t
 
     property string title: ""
     default property alias parts: partsColumn.data
     property Item action: null
-    property var route: null
-    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    property CorvatSheetRoute route: null
+    // Qt.inputMethod is a QInputMethod, which qmllint 6.4 knows only as a QObject.
+    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
 
     function close(value) {
         if (route)
@@ -73,7 +77,7 @@ Item {
                     x: parent.width - width
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "close"
-                    label: CorvatSharedTexts.t.close
+                    label: root.t.close
                     onPressed: if (root.route && root.route.canClose) root.close(undefined)
                 }
             }

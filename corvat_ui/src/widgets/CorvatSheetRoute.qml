@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvat
 
@@ -10,6 +11,8 @@ import Corvat
 // With reduced motion both come and go at once.
 Item {
     id: root
+    // The shared texts, a map by name (tst_qml_texts checks every name used).
+    readonly property var t: CorvatSharedTexts.t
 
     signal closed(var value)
 
@@ -55,13 +58,14 @@ Item {
             _focusBefore.forceActiveFocus()
     }
 
-    function start() {
+    function start(): void {
         _focusBefore = root.Window.activeFocusItem
-        const made = content.createObject(panel.holder, contentProperties)
+        const made = content.createObject(panel.holder, contentProperties) as Item
         if (!made)
             return
-        if (made.route !== undefined)
-            made.route = root
+        const sheet = made as CorvatSheet
+        if (sheet)
+            sheet.route = root
         panel.item = made
         made.width = Qt.binding(() => panel.holder.width)
         made.height = Qt.binding(() => panel.holder.height)
@@ -88,7 +92,7 @@ Item {
     Keys.onTabPressed: (event) => { event.accepted = true; root._moveFocus(true) }
     Keys.onBacktabPressed: (event) => { event.accepted = true; root._moveFocus(false) }
 
-    function _moveFocus(forward) {
+    function _moveFocus(forward: bool): void {
         const current = root.Window.activeFocusItem
         let next = current ? current.nextItemInFocusChain(forward) : null
         if (next && !root._contains(next))
@@ -98,7 +102,7 @@ Item {
         if (next && root._contains(next))
             next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
     }
-    function _contains(item) {
+    function _contains(item: Item): bool {
         for (let i = item; i; i = i.parent)
             if (i === root)
                 return true
@@ -137,7 +141,7 @@ Item {
         color: root.side ? Qt.rgba(0, 0, 0, 0.32) : Qt.rgba(0, 0, 0, 0.54)
         opacity: root.progress
         Accessible.role: Accessible.Button
-        Accessible.name: CorvatSharedTexts.t.close
+        Accessible.name: root.t.close
 
         MouseArea {
             anchors.fill: parent

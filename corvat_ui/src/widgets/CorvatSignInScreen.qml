@@ -26,6 +26,8 @@ CorvatEntryLayout {
     property bool canLeaveNetwork: false
     property string notice: ""
     readonly property alias state: signIn
+    // The field errors, a map by field name.
+    readonly property var _fieldErrors: signIn.fieldErrors
     readonly property var t: CorvatSharedTexts.t
     readonly property bool desktop: Qt.platform.os !== "android" && Qt.platform.os !== "ios"
 
@@ -35,7 +37,7 @@ CorvatEntryLayout {
     bottomLink: linkItem
 
     // Puts the text on the clipboard and says so for 2 s.
-    function copy(text) {
+    function copy(text: string): void {
         CorvatClipboard.setText(text)
         snack.hide()
         snack.show(screen.t.copied, 2000)
@@ -44,7 +46,8 @@ CorvatEntryLayout {
     CorvatSignInState {
         id: signIn
         language: screen.language ? screen.language.value : "ru"
-        onCodeErrorShown: Qt.callLater(() => { if (stepLoader.item && stepLoader.item.focusCode) stepLoader.item.focusCode() })
+        // Qt.callLater is a method; qmllint 6.4 takes it for a QJSValue property.
+        onCodeErrorShown: Qt.callLater(() => { if (stepLoader.item && stepLoader.item.focusCode) stepLoader.item.focusCode() }) // qmllint disable type
     }
     Component.onCompleted: screen.ready(signIn)
     // A new step is placed in the middle again; an error line within a step moves nothing.
@@ -68,7 +71,8 @@ CorvatEntryLayout {
     onHasLinkChanged: {
         if (!hasLink && _focusFirstField && screen.desktop) {
             _focusFirstField = false
-            Qt.callLater(() => { if (stepLoader.item && stepLoader.item.focusFirst) stepLoader.item.focusFirst() })
+            // Qt.callLater is a method; qmllint 6.4 takes it for a QJSValue property.
+            Qt.callLater(() => { if (stepLoader.item && stepLoader.item.focusFirst) stepLoader.item.focusFirst() }) // qmllint disable type
         }
     }
 
@@ -137,6 +141,10 @@ CorvatEntryLayout {
         sourceComponent: [passwordStep, chooseStep, codeStep, enrolStep, codesStep, forgotStep, newPasswordStep][signIn.step]
     }
 
+    // Qt 6.4 cannot make a bound component from a Loader ("Cannot instantiate bound
+    // component outside its creation context"), so this file is not Bound, and qmllint
+    // cannot tell that the components below reach the document's ids.
+    // qmllint disable unqualified
     // Pieces of the steps
     component TitleBlock: Column {
         property string title: ""
@@ -190,7 +198,7 @@ CorvatEntryLayout {
         id: passwordStep
         Column {
             width: parent ? parent.width : 320
-            function focusFirst() { phone.forceActiveFocus() }
+            function focusFirst(): void { phone.forceActiveFocus() }
             CorvatFieldLabel { text: screen.t.phoneNumber }
             CorvatPhoneField {
                 id: phone
@@ -203,7 +211,8 @@ CorvatEntryLayout {
                 Keys.onReturnPressed: password.forceActiveFocus()
                 Keys.onEnterPressed: password.forceActiveFocus()
                 KeyNavigation.tab: password
-                Component.onCompleted: if (screen.desktop) Qt.callLater(() => phone.forceActiveFocus())
+                // Qt.callLater is a method; qmllint 6.4 takes it for a QJSValue property.
+                Component.onCompleted: if (screen.desktop) Qt.callLater(() => phone.forceActiveFocus()) // qmllint disable type
             }
             Gap {}
             CorvatFieldLabel { text: screen.t.password }
@@ -324,7 +333,8 @@ CorvatEntryLayout {
                 allowBackup: true
                 autofocus: true
                 onSend: code => signIn.startSendCode(code)
-                Component.onCompleted: Qt.callLater(() => field.forceActiveFocus())
+                // Qt.callLater is a method; qmllint 6.4 takes it for a QJSValue property.
+                Component.onCompleted: Qt.callLater(() => field.forceActiveFocus()) // qmllint disable type
             }
             Problem {}
             Gap { size: 16 }
@@ -415,7 +425,7 @@ CorvatEntryLayout {
         Column {
             id: newPasswordColumn
             width: parent ? parent.width : 320
-            function focusCode() { codeInput.forceActiveFocus() }
+            function focusCode(): void { codeInput.forceActiveFocus() }
 
             TitleBlock {
                 title: screen.t.newPasswordTitle
@@ -435,11 +445,12 @@ CorvatEntryLayout {
                 onEdited: text => signIn.newPassword = text
                 shown: signIn.passwordShown
                 onToggle: signIn.togglePassword()
-                errorText: signIn.fieldErrors.newPassword || ""
+                errorText: screen._fieldErrors.newPassword || ""
                 Keys.onReturnPressed: repeat.forceActiveFocus()
                 Keys.onEnterPressed: repeat.forceActiveFocus()
                 KeyNavigation.tab: repeat
-                Component.onCompleted: if (screen.desktop) Qt.callLater(() => newPassword.forceActiveFocus())
+                // Qt.callLater is a method; qmllint 6.4 takes it for a QJSValue property.
+                Component.onCompleted: if (screen.desktop) Qt.callLater(() => newPassword.forceActiveFocus()) // qmllint disable type
             }
             Gap { size: 6 }
             CorvatText {
@@ -461,8 +472,8 @@ CorvatEntryLayout {
                 value: signIn.repeat
                 onEdited: text => signIn.repeat = text
                 shown: signIn.passwordShown
-                errorText: signIn.fieldErrors.repeat || ""
-                function go() { if (signIn.showCodeField) codeInput.forceActiveFocus(); else signIn.startSave() }
+                errorText: screen._fieldErrors.repeat || ""
+                function go(): void { if (signIn.showCodeField) codeInput.forceActiveFocus(); else signIn.startSave() }
                 Keys.onReturnPressed: go()
                 Keys.onEnterPressed: go()
             }
@@ -479,7 +490,7 @@ CorvatEntryLayout {
                     text: signIn.code
                     onTextEdited: signIn.code = text
                     inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
-                    errorText: signIn.fieldErrors.code || ""
+                    errorText: screen._fieldErrors.code || ""
                     Keys.onReturnPressed: signIn.startSave()
                     Keys.onEnterPressed: signIn.startSave()
                 }

@@ -12,7 +12,7 @@ Item {
     property string text: ""
 
     // Shows the text for the given time (4 s by default), hiding the message shown now.
-    function show(message, milliseconds) {
+    function show(message: string, milliseconds): void {
         hideTimer.stop()
         root.text = message
         hideTimer.interval = milliseconds === undefined ? 4000 : milliseconds
@@ -21,7 +21,7 @@ Item {
         entrance.restart()
         hideTimer.start()
     }
-    function hide() {
+    function hide(): void {
         hideTimer.stop()
         entrance.stop()
         bar.visible = false

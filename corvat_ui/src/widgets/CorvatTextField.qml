@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Corvat
@@ -50,7 +51,8 @@ T.TextField {
         Timer {
             id: blink
             property bool shown: true
-            interval: Qt.styleHints.cursorFlashTime / 2
+            // Qt.styleHints is a QStyleHints, which qmllint 6.4 knows only as a QObject.
+            interval: Qt.styleHints.cursorFlashTime / 2 // qmllint disable type
             running: control.activeFocus && !control.readOnly && interval > 0
             repeat: true
             onRunningChanged: shown = true

@@ -10,7 +10,7 @@ Item {
     id: root
 
     // The CorvatThemeChoice to show and change.
-    property QtObject choice: null
+    property CorvatThemeChoice choice: null
     readonly property alias segmented: segmented
     readonly property var t: CorvatSharedTexts.t
 

@@ -37,19 +37,19 @@ bool QmlScene::load(const QUrl &url, QSize windowSize)
     return show(component, windowSize);
 }
 
-bool QmlScene::loadText(const QByteArray &qml, QSize windowSize)
+bool QmlScene::loadText(const QByteArray &qml, QSize windowSize, const QVariantMap &properties)
 {
     QQmlComponent component(&m_engine);
     component.setData(qml, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
-    return show(component, windowSize);
+    return show(component, windowSize, properties);
 }
 
-bool QmlScene::show(QQmlComponent &component, QSize windowSize)
+bool QmlScene::show(QQmlComponent &component, QSize windowSize, const QVariantMap &properties)
 {
     delete m_root;
     m_root = nullptr;
     m_errors.clear();
-    QObject *object = component.create();
+    QObject *object = component.createWithInitialProperties(properties);
     if (!object) {
         m_errors = component.errorString();
         return false;

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -28,9 +29,10 @@ public:
 
     // Loads a file (qrc:/qt/qml/Corvat/File.qml, say) or a QML text as the root item and
     // shows it in a window of the size given (the root item's own size when empty).
-    // False with errors() set when it does not load.
+    // False with errors() set when it does not load. A QML text's root gets `properties`
+    // as it is made (its required properties, say).
     bool load(const QUrl &url, QSize windowSize = {});
-    bool loadText(const QByteArray &qml, QSize windowSize = {});
+    bool loadText(const QByteArray &qml, QSize windowSize = {}, const QVariantMap &properties = {});
 
     QQmlEngine &engine() { return m_engine; }
     QQuickWindow &window() { return *m_window; }
@@ -60,7 +62,7 @@ public:
     static QString shotDir();
 
 private:
-    bool show(QQmlComponent &component, QSize windowSize);
+    bool show(QQmlComponent &component, QSize windowSize, const QVariantMap &properties = {});
 
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;

@@ -2,8 +2,8 @@ import QtQuick
 import Corvat
 
 // The entry layout as a sign-in screen would fill it, for widget_gallery: the network's
-// mark, a field with its label, the problem box and the bottom link. The context gives
-// galleryLanguage and galleryWidth.
+// mark, a field with its label, the problem box and the bottom link. widget_gallery
+// gives it the language.
 CorvatEntryLayout {
     id: entry
 
@@ -11,7 +11,6 @@ CorvatEntryLayout {
 
     anchors.fill: parent
     caption: t.tarvoCaption
-    language: galleryLanguage
     settingsEnabled: true
     maxWidth: 400
     bottomLink: CorvatQuietLink { text: entry.t.notMyNetwork }

@@ -1,15 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvat
 
 // A page under a dialog and a sheet, for widget_gallery: openDialog() and openSheet()
-// show them. The context gives galleryLanguage and galleryWidth.
+// show them.
 Rectangle {
     id: page
 
     readonly property var t: CorvatSharedTexts.t
 
-    function openDialog() { CorvatModals.showCorvatDialog(page, dialog, {}) }
-    function openSheet() { CorvatModals.showCorvatSheet(page, sheet, {}) }
+    function openDialog(): void { CorvatModals.showCorvatDialog(page, dialog, {}) }
+    function openSheet(): void { CorvatModals.showCorvatSheet(page, sheet, {}) }
 
     anchors.fill: parent
     color: CorvatTheme.neutrals.canvas

@@ -1,15 +1,19 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Corvat
 
-// Every shared control on one page, for widget_gallery. The context gives
-// galleryLanguage (a CorvatLanguage) and galleryWidth.
+// Every shared control on one page, for widget_gallery, which gives it the language,
+// the page's width and a theme choice to show.
 Rectangle {
     id: page
 
+    required property CorvatLanguage galleryLanguage
+    required property int galleryWidth
+    required property CorvatThemeChoice galleryThemeChoice
     readonly property bool narrow: galleryWidth < 600
     readonly property var t: CorvatSharedTexts.t
 
-    width: galleryWidth
+    width: page.galleryWidth
     implicitHeight: column.implicitHeight + 48
     color: CorvatTheme.neutrals.canvas
 
@@ -64,13 +68,14 @@ Rectangle {
             Repeater {
                 model: ["settings", "close", "chevron", "copy", "refresh", "eye", "eyeOff", "personMinus", "update", "flask"]
                 Column {
+                    id: iconColumn
                     required property string modelData
                     spacing: 6
                     Row {
                         spacing: 4
                         Repeater {
                             model: page.narrow ? [20, 24] : [18, 20, 22, 24]
-                            CorvatIcon { required property int modelData; size: modelData; name: parent.parent.modelData
+                            CorvatIcon { required property int modelData; size: modelData; name: iconColumn.modelData
                                          color: CorvatTheme.neutrals.text }
                         }
                     }
@@ -95,9 +100,9 @@ Rectangle {
         }
 
         Section { text: "CorvatLanguageSwitch (large, compact) · CorvatThemeSwitch · CorvatSegmented" }
-        CorvatLanguageSwitch { language: galleryLanguage; large: true }
-        CorvatLanguageSwitch { language: galleryLanguage }
-        CorvatThemeSwitch { choice: QtObject { property string mode: CorvatTheme.dark ? "dark" : "light" } }
+        CorvatLanguageSwitch { language: page.galleryLanguage; large: true }
+        CorvatLanguageSwitch { language: page.galleryLanguage }
+        CorvatThemeSwitch { choice: page.galleryThemeChoice }
         CorvatSegmented {
             availableWidth: page.narrow ? 200 : parent.width
             compact: true

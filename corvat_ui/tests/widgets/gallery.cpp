@@ -9,13 +9,13 @@
 #include "MemoryStores.h"
 #include "theme/CorvatMotionState.h"
 #include "theme/CorvatTheme.h"
+#include "theme/CorvatThemeChoice.h"
 #include "platform/SharedPreferencesThemeStore.h"
 #include "widgets/CorvatSharedTexts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlContext>
 #include <QTextStream>
 
 namespace {
@@ -68,11 +68,14 @@ int main(int argc, char **argv)
             BrandPalette::corvat(), dark ? CorvatColors::Brightness::dark : CorvatColors::Brightness::light));
         for (const QString &code : {QStringLiteral("ru"), QStringLiteral("kk")}) {
             language.pick(code);
+            // The theme switch shows the look in force.
+            CorvatThemeChoice choice(&store, dark ? CorvatThemeMode::dark : CorvatThemeMode::light);
             for (const int width : {1280, 390}) {
                 QmlScene scene;
-                scene.engine().rootContext()->setContextProperty(QStringLiteral("galleryLanguage"), &language);
-                scene.engine().rootContext()->setContextProperty(QStringLiteral("galleryWidth"), width);
-                if (!scene.loadText(qml, QSize(width, 100))) {
+                const QVariantMap given{{QStringLiteral("galleryLanguage"), QVariant::fromValue(&language)},
+                                        {QStringLiteral("galleryWidth"), width},
+                                        {QStringLiteral("galleryThemeChoice"), QVariant::fromValue(&choice)}};
+                if (!scene.loadText(qml, QSize(width, 100), given)) {
                     QTextStream(stderr) << scene.errors() << "\n";
                     return 1;
                 }
@@ -94,10 +97,10 @@ int main(int argc, char **argv)
                 for (const char *surface : {"Dialog", "Sheet", "Entry"}) {
                     const bool entry = surface == QByteArrayView("Entry");
                     QmlScene modals;
-                    modals.engine().rootContext()->setContextProperty(QStringLiteral("galleryLanguage"), &language);
-                    modals.engine().rootContext()->setContextProperty(QStringLiteral("galleryWidth"), width);
+                    const QVariantMap entryGiven{{QStringLiteral("language"), QVariant::fromValue(&language)}};
                     if (!modals.loadText(entry ? entryQml : modalsQml,
-                                         width > 600 ? QSize(width, 800) : QSize(width, 844))) {
+                                         width > 600 ? QSize(width, 800) : QSize(width, 844),
+                                         entry ? entryGiven : QVariantMap())) {
                         QTextStream(stderr) << modals.errors() << "\n";
                         return 1;
                     }

@@ -13,6 +13,8 @@ Window {
     required property PointController controller
     required property CheckinFrame frame
     required property PointTexts texts
+    // The texts, a map by name (tst_qml_texts checks every name used).
+    readonly property var t: texts.t
     // The update controller; without one (in tests of the pages) no bar and no cover.
     property CorvatUpdate update: null
 
@@ -104,6 +106,10 @@ Window {
         }
     }
 
+    // Qt 6.4 cannot make a bound component from a Loader ("Cannot instantiate bound
+    // component outside its creation context"), so this file is not Bound, and qmllint
+    // cannot tell that the components below reach the document's ids.
+    // qmllint disable unqualified
     Component {
         id: loadingPage
 
@@ -119,7 +125,7 @@ Window {
                 layout: TarvoLayout.Vertical
                 size: 48
                 link: CorvatLink.Syncing
-                label: root.texts.t.appTitle
+                label: root.t.appTitle
                 language: root.texts.code
             }
         }

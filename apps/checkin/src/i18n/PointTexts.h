@@ -13,9 +13,13 @@ class PointTexts : public CorvatTextsBase {
     QML_ELEMENT
     QML_UNCREATABLE("made by the start-up")
     Q_PROPERTY(CorvatTexts *common READ common CONSTANT)
+    // This object, under a property that notifies with every change of the texts.
+    Q_PROPERTY(PointTexts *p READ parametrised NOTIFY textsChanged)
 
 public:
     explicit PointTexts(CorvatLanguage *language = nullptr, QObject *parent = nullptr);
+
+    PointTexts *parametrised() { return this; }
 
     const Strings &strings() const;
     CorvatTexts *common() const;

@@ -36,6 +36,10 @@ Item {
                        : place
     }
 
+    // Qt 6.4 cannot make a bound component from a Loader ("Cannot instantiate bound
+    // component outside its creation context"), so this file is not Bound, and qmllint
+    // cannot tell that the components below reach the document's ids.
+    // qmllint disable unqualified
     Component {
         id: unbound
         CorvatUnboundScreen {

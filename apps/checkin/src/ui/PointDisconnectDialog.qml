@@ -15,6 +15,7 @@ CorvatDialogFrame {
     required property PointController controller
     required property PointTexts texts
     readonly property var t: texts.t
+    readonly property var common: texts.common.t
     readonly property alias attempt: attempt
     // While an attempt runs, Escape leaves the dialog open.
     readonly property bool busy: attempt.busy
@@ -38,7 +39,8 @@ CorvatDialogFrame {
             }
         }
     }
-    Component.onCompleted: Qt.callLater(() => loginField.forceActiveFocus())
+    // Qt.callLater is a method; qmllint 6.4 takes it for a QJSValue property.
+    Component.onCompleted: Qt.callLater(() => loginField.forceActiveFocus()) // qmllint disable type
 
     Column {
         width: parent.width
@@ -47,7 +49,7 @@ CorvatDialogFrame {
         CorvatText {
             objectName: "disconnectIntro"
             width: parent.width
-            text: attempt.codeStep ? frame.texts.common.t.codeText : frame.t.disconnectIntro
+            text: attempt.codeStep ? frame.common.codeText : frame.t.disconnectIntro
             font: CorvatTextScale.scaled.font(16)
             lineHeight: 1.4
             color: CorvatTheme.neutrals.textSecondary
@@ -59,7 +61,7 @@ CorvatDialogFrame {
             visible: !attempt.codeStep
             spacing: 0
 
-            CorvatFieldLabel { text: frame.texts.common.t.phoneNumber }
+            CorvatFieldLabel { text: frame.common.phoneNumber }
             CorvatPhoneField {
                 id: loginField
                 objectName: "disconnectLogin"
@@ -102,6 +104,10 @@ CorvatDialogFrame {
             width: parent.width
             active: attempt.codeStep
             visible: active
+            // Qt 6.4 cannot make a bound component from a Loader ("Cannot instantiate bound
+            // component outside its creation context"), so this file is not Bound, and qmllint
+            // cannot tell that the components below reach the document's ids.
+            // qmllint disable unqualified
             sourceComponent: CorvatCodeField {
                 objectName: "disconnectCode"
                 errorText: attempt.error
@@ -109,8 +115,10 @@ CorvatDialogFrame {
                 allowBackup: true
                 autofocus: true
                 onSend: code => attempt.startSendCode(code)
-                Component.onCompleted: Qt.callLater(() => field.forceActiveFocus())
+                // Qt.callLater is a method; qmllint 6.4 takes it for a QJSValue property.
+                Component.onCompleted: Qt.callLater(() => field.forceActiveFocus()) // qmllint disable type
             }
+            // qmllint enable unqualified
         }
     }
 
@@ -130,7 +138,7 @@ CorvatDialogFrame {
             wide: false
             busy: attempt.busy
             enabled: !attempt.busy
-            onPressed: attempt.codeStep ? codeStep.item._send() : attempt.startAttempt()
+            onPressed: attempt.codeStep ? (codeStep.item as CorvatCodeField)._send() : attempt.startAttempt()
         }
     }
 }

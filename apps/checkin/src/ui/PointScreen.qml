@@ -12,6 +12,8 @@ Rectangle {
 
     required property PointController controller
     required property PointTexts texts
+    // The texts, a map by name (tst_qml_texts checks every name used).
+    readonly property var t: texts.t
 
     readonly property var layout: PointLayoutRules.of(width, height)
     readonly property bool hasCode: controller.hasCode
@@ -44,6 +46,10 @@ Rectangle {
         sourceComponent: screen.layout.wide ? wideBody : tallBody
     }
 
+    // Qt 6.4 cannot make a bound component from a Loader ("Cannot instantiate bound
+    // component outside its creation context"), so this file is not Bound, and qmllint
+    // cannot tell that the components below reach the document's ids.
+    // qmllint disable unqualified
     Component {
         id: wideBody
 
@@ -116,7 +122,7 @@ Rectangle {
             layout: TarvoLayout.Horizontal
             size: screen.layout.logoSize
             link: screen.link === "online" ? CorvatLink.Online : CorvatLink.Offline
-            label: screen.texts.t.appTitle
+            label: screen.t.appTitle
             language: screen.texts.code
         }
         CorvatText {
@@ -125,9 +131,9 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             x: logo.width + 16
             width: Math.max(0, settingsButton.x - 12 - x)
-            text: screen.link === "online" ? screen.texts.t.linkOnline
-                : screen.link === "byEdge" ? screen.texts.t.linkByEdge
-                : screen.texts.t.linkOffline
+            text: screen.link === "online" ? screen.t.linkOnline
+                : screen.link === "byEdge" ? screen.t.linkByEdge
+                : screen.t.linkOffline
             font: CorvatTheme.font(16, 600)
             color: CorvatTheme.neutrals.textMuted
             horizontalAlignment: Text.AlignRight
@@ -140,7 +146,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             x: parent.width - width
             icon: "settings"
-            label: screen.texts.t.settings
+            label: screen.t.settings
             outlined: true
             onPressed: PointSettings.showPointSettings(settingsButton, screen.controller, screen.texts)
         }
@@ -201,7 +207,7 @@ Rectangle {
         CorvatText {
             objectName: "title"
             width: lead.width
-            text: screen.texts.t.title
+            text: screen.t.title
             font: CorvatTheme.font(screen.layout.titleSize, 800)
             lineHeight: 1.15
             horizontalAlignment: lead.align
@@ -223,7 +229,7 @@ Rectangle {
         id: steps
 
         Repeater {
-            model: [screen.texts.t.step1, screen.texts.t.step2, screen.texts.t.step3]
+            model: [screen.t.step1, screen.t.step2, screen.t.step3]
 
             Item {
                 id: step
@@ -271,8 +277,8 @@ Rectangle {
 
         property real fixedSide: 0
         readonly property bool tall: fixedSide <= 0
-        readonly property string note: screen.link === "offline" ? screen.texts.t.offlineNote
-                                     : screen.link === "byEdge" ? screen.texts.t.byEdgeNote : ""
+        readonly property string note: screen.link === "offline" ? screen.t.offlineNote
+                                     : screen.link === "byEdge" ? screen.t.byEdgeNote : ""
         readonly property real below: screen.layout.below(screen.showBar)
         // Tall: the least height of the whole area.
         readonly property real leastHeight: screen.layout.codeAreaMinHeight(screen.showBar) + after.height
@@ -312,7 +318,7 @@ Rectangle {
                             visible: !screen.hasCode
                             anchors.centerIn: parent
                             width: parent.width - 2 * PointLayoutRules.quietMargin(code.side)
-                            text: screen.texts.t.waitingCode
+                            text: screen.t.waitingCode
                             font: CorvatTheme.font(18)
                             color: "#5B5F68"
                             horizontalAlignment: Text.AlignHCenter
@@ -326,7 +332,7 @@ Rectangle {
                             radius: margin
                             text: screen.hasCode ? screen.controller.qr : ""
                             Accessible.role: Accessible.Graphic
-                            Accessible.name: screen.texts.t.qrLabel
+                            Accessible.name: screen.t.qrLabel
                         }
                     }
                     Item {
@@ -361,7 +367,7 @@ Rectangle {
                 Item {
                     id: countdown
                     objectName: "refreshIn"
-                    readonly property var parts: screen.controller.staticCode ? [screen.texts.t.printed]
+                    readonly property var parts: screen.controller.staticCode ? [screen.t.printed]
                         : (screen.texts.code, screen.texts.p.refreshInParts(tick.seconds))
                     readonly property string text: parts.join(" ")
                     readonly property font font: CorvatTheme.font(screen.layout.countdownSize)

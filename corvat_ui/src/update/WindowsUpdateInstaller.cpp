@@ -1,5 +1,7 @@
 #include "WindowsUpdateInstaller.h"
 
+#include "platform/CorvatLog.h"
+
 #include "net/JsonText.h"
 
 #include <QDir>
@@ -220,7 +222,9 @@ QCoro::Task<> WindowsUpdateInstaller::tried(QString key) const
         co_return;
     try {
         writeAtomically(path, descriptionText(description->toObject()));
-    } catch (const UpdateInstallerError &) {
+    } catch (const UpdateInstallerError &failed) {
+        // Unmarked, the installer is tried once more at the next start.
+        qCWarning(corvatUpdate) << "the kept installer could not be marked as tried:" << failed.what();
     }
 }
 

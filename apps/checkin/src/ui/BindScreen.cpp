@@ -30,6 +30,8 @@ CorvatSignInFailed signInFailure(std::exception_ptr error, const Strings &s)
             || api.code == QLatin1String("VALIDATION_FAILED"))
             return CorvatSignInFailed(api.message, true, false, false);
     } catch (...) {
+        // Any other failure is told in the plain text of its kind, below.
+        error = std::current_exception();
     }
     return CorvatSignInFailed(problemText(error, s), false, false, false);
 }

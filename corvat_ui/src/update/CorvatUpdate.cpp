@@ -534,7 +534,7 @@ QCoro::Task<> CorvatUpdatePrivate::download(bool loud)
     const State prior = state;
     const Life alive = life;
     fetching = true;
-    auto fetched = qScopeGuard([this, alive] {
+    auto fetchingEnds = qScopeGuard([this, alive] {
         if (!alive.expired())
             fetching = false;
     });
@@ -727,8 +727,8 @@ QCoro::Task<InstallerDownload> CorvatUpdatePrivate::fetchRelease(AppVersion rele
     request.limit = release.size;
     request.timeout = downloadTimeout;
     if (fetchInstaller) {
-        QCoro::Task<InstallerDownload> fetching = fetchInstaller(std::move(request));
-        co_return co_await std::move(fetching);
+        QCoro::Task<InstallerDownload> download = fetchInstaller(std::move(request));
+        co_return co_await std::move(download);
     }
     const Life alive = life;
     const auto running = std::make_unique<InstallerFetch>(request);

@@ -8,9 +8,9 @@
 #   scripts/bench.sh --only cost  the cost rows alone (CPU, PSS, first frames: some 7 min)
 #   scripts/bench.sh --only renewals  the renewal rows alone
 #   scripts/bench.sh --table      the table of the last measuring again
-#   scripts/bench.sh --soak HOURS the bound point alone for HOURS: its PSS and private memory
-#                                 each minute and their trends in MiB per hour from fits,
-#                                 every hour and at the end
+#   scripts/bench.sh --soak HOURS the bound point alone for HOURS: its PSS, private and
+#                                 anonymous memory each minute and their trends in MiB per
+#                                 hour from fits, every hour and at the end
 #
 # Per run: the reference, then the point bound to br-abaya of a development server of its
 # own (fresh data, on the run command's ports: not while scripts/run.sh runs). For each
@@ -219,6 +219,8 @@ smaps_kib() {
 pss_kib() { smaps_kib Pss "$@"; }
 # Private memory (USS): what no other process shares.
 uss_kib() { smaps_kib "Private_Clean|Private_Dirty" "$@"; }
+# Anonymous memory: heaps, stacks, the QML engine's; no file behind it.
+anon_kib() { smaps_kib Anonymous "$@"; }
 # Waits (up to 10 s) until the frame log shows a code.
 wait_first_code() {
   for _ in $(seq 1 100); do
@@ -310,10 +312,13 @@ renew() {
     END { printf "repeated %d\n", repeated }' "$log"
 }
 
-# soak HOURS: the bound point alone for HOURS; each minute its PSS and its private memory
-# (USS: what no other process shares, so it does not move when other programs load the
-# same libraries), and from least-squares fits over the samples after the first 5
-# minutes their trends in MiB per hour, printed every hour and at the end.
+# soak HOURS: the bound point alone for HOURS; each minute its PSS, its private memory
+# (USS: what no other process maps at that moment) and its anonymous memory (the heaps,
+# stacks and the QML engine's memory: what a leak grows), and from least-squares fits
+# over the samples after the first 5 minutes their trends in MiB per hour, printed every
+# hour and at the end. PSS and USS move whenever other programs map or drop the same
+# libraries (on a busy machine by ±10 MiB from minute to minute); the anonymous memory
+# does not, so its trend is the one that tells a leak.
 soak_point() {
   local hours="$1" log="$work/soak.memory"
   local total
@@ -337,11 +342,11 @@ soak_point() {
         for (i = 1; i <= n; ++i) { r = y[c, i] - a - b * x[i]; ss += r * r }
         return sprintf("%+.3f MiB per hour (standard error %.3f)", b, sqrt(ss / (n - 2) / sxx))
       }
-      $1 >= 300 { ++n; x[n] = $1 / 3600; for (c = 2; c <= 3; ++c) { y[c, n] = $c / 1024; last[c] = $c / 1024 } }
+      $1 >= 300 { ++n; x[n] = $1 / 3600; for (c = 2; c <= 4; ++c) { y[c, n] = $c / 1024; last[c] = $c / 1024 } }
       END {
         if (n < 3) { printf "%s: too few samples for a fit\n", label; exit }
-        printf "%s: %d samples; PSS now %.1f MiB, trend %s; private now %.1f MiB, trend %s\n",
-               label, n, last[2], trend(2), last[3], trend(3)
+        printf "%s: %d samples; PSS now %.1f MiB, trend %s; private now %.1f MiB, trend %s; anonymous now %.1f MiB, trend %s\n",
+               label, n, last[2], trend(2), last[3], trend(3), last[4], trend(4)
       }' "$log"
   }
   local elapsed=0 next_report=3600
@@ -351,7 +356,7 @@ soak_point() {
     kill -0 "$pid" 2>/dev/null || { echo "the point ended after $elapsed s (log: $work/soak.log)" >&2; return 1; }
     local running
     running=$(tree "$pid")
-    echo "$elapsed $(pss_kib $running) $(uss_kib $running)" >>"$log"
+    echo "$elapsed $(pss_kib $running) $(uss_kib $running) $(anon_kib $running)" >>"$log"
     if [ "$elapsed" -ge "$next_report" ]; then
       fit "after $((elapsed / 3600)) h"
       next_report=$((next_report + 3600))
@@ -360,7 +365,7 @@ soak_point() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   fit "at the end, $((elapsed / 60)) min"
-  echo "answers repeating the previous code: $(($(repeated_codes) - before)); samples (seconds, PSS KiB, private KiB) in $log"
+  echo "answers repeating the previous code: $(($(repeated_codes) - before)); samples (seconds, PSS KiB, private KiB, anonymous KiB) in $log"
 }
 
 if [ -n "$soak" ]; then

@@ -28,8 +28,9 @@ run_tree() {
 # the trees build faster than with full debug information.
 # The normal tree is built without the precompiled headers, so that every run checks
 # that each file includes what it uses (the ASan tree keeps them): about 350 CPU
-# seconds more than with them, the cheapest of the ways measured.
-run_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DCORVAT_PCH=OFF
+# seconds more than with them, the cheapest of the ways measured. Warnings in our own
+# code are errors here, as in the Windows build, so that one is seen before that step.
+run_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DCORVAT_PCH=OFF -DCORVAT_WERROR=ON
 # Every QML file of ours without a qmllint warning, against the QML modules just built.
 ./scripts/qmllint.sh build
 

@@ -46,8 +46,10 @@ void DisconnectDialogState::setPassword(const QString &text)
 QCoro::Task<> DisconnectDialogState::attempt(QString code)
 {
     // 1. One attempt at a time (the Enter key of the password field as well).
-    if (m_busy || !m_controller)
+    PointController *const owner = m_controller.data();
+    if (m_busy || !owner)
         co_return;
+    PointAdmin *const admin = owner->administration();
     // 2.
     m_busy = true;
     m_error.reset();
@@ -62,11 +64,11 @@ QCoro::Task<> DisconnectDialogState::attempt(QString code)
     // 3. The phone and password, and on the code step the code for them.
     try {
         if (withCode) {
-            QCoro::Task<> sending = controller->administration()->disconnectWithCode(code);
+            QCoro::Task<> sending = admin->disconnectWithCode(code);
             co_await std::move(sending);
             done = true;
         } else {
-            QCoro::Task<bool> asking = controller->administration()->disconnect(login, password);
+            QCoro::Task<bool> asking = admin->disconnect(login, password);
             done = co_await std::move(asking);
         }
     } catch (const ApiException &api) {

@@ -140,9 +140,9 @@ Limits parseLimits(std::string_view text, Limits limits)
         Milliseconds Limits::*duration;
     };
     static constexpr Field fields[] = {
-        {"hang", &Limits::hang},         {"beat", &Limits::beat},      {"restart", &Limits::restart},
-        {"window", &Limits::window},     {"pause", &Limits::firstPause}, {"longest", &Limits::longestPause},
-        {"stable", &Limits::stable},     {"grace", &Limits::closeGrace},
+        {"hang", &Limits::hang},     {"beat", &Limits::beat},        {"restart", &Limits::restart},
+        {"window", &Limits::window}, {"pause", &Limits::firstPause}, {"longest", &Limits::longestPause},
+        {"stable", &Limits::stable}, {"grace", &Limits::closeGrace},
     };
     while (!text.empty()) {
         const size_t comma = std::min(text.find(','), text.size());

@@ -36,7 +36,7 @@ struct Running {
 };
 
 inline Running start(const std::wstring &folder, const std::wstring &arguments, const wchar_t *engineMode = nullptr,
-              const std::wstring &reportName = L"report.txt")
+                     const std::wstring &reportName = L"report.txt")
 {
     Running running;
     running.report = folder + L"\\" + reportName;

@@ -219,8 +219,8 @@ void crashes()
     const long long pauses[] = {100, 100, 600, 1200};
     for (size_t i = 0; i < crashed.size() && i + 1 < started.size() && i < 4; ++i) {
         const long long gap = static_cast<long long>(started[i + 1].tick - crashed[i].tick);
-        ::check::that(gap >= pauses[i] && gap < pauses[i] + 5000, "started again after the pause, within 5 s",
-                      __FILE__, __LINE__, "crash " + std::to_string(i + 1) + ": " + std::to_string(gap) + " ms");
+        ::check::that(gap >= pauses[i] && gap < pauses[i] + 5000, "started again after the pause, within 5 s", __FILE__,
+                      __LINE__, "crash " + std::to_string(i + 1) + ": " + std::to_string(gap) + " ms");
     }
     const std::string log = point.log();
     CHECK(contains(log, "crashed with exit code 0xc0000005"));

@@ -25,6 +25,14 @@ void attachConsole(Engine &engine)
     engine.resyncOutputStreams();
 }
 
+// Under a supervisor a crash ends the point at once with the exception's code as its exit
+// code: no error box, no debugger waiting for a person, and the supervisor starts it again.
+LONG WINAPI endAtCrash(EXCEPTION_POINTERS *exception)
+{
+    TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 // Under a supervisor the point shows that it still draws: every beat it asks the engine
 // for a frame and sets the supervisor's event when the frame is there. Minimised, the
 // engine draws nothing; that the message loop still turns is then enough.
@@ -41,6 +49,9 @@ void frameShown(void *event)
 
 void CALLBACK beatTimer(HWND, UINT, UINT_PTR, DWORD)
 {
+    // Again each time: a library loaded later (a plug-in at its first use) may have put
+    // its run-time library's filter in place of ours.
+    SetUnhandledExceptionFilter(&endAtCrash);
     const HWND topLevel = beat.window ? beat.window->handle() : nullptr;
     if (!topLevel)
         return;
@@ -48,14 +59,6 @@ void CALLBACK beatTimer(HWND, UINT, UINT_PTR, DWORD)
         SetEvent(beat.event);
     else
         beat.window->requestFrame();
-}
-
-// Under a supervisor a crash ends the point at once with the exception's code as its exit
-// code: no error box, no debugger waiting for a person, and the supervisor starts it again.
-LONG WINAPI endAtCrash(EXCEPTION_POINTERS *exception)
-{
-    TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
-    return EXCEPTION_EXECUTE_HANDLER;
 }
 
 } // namespace

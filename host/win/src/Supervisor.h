@@ -19,15 +19,18 @@ namespace supervision {
 using Milliseconds = std::chrono::milliseconds;
 
 struct Limits {
-    Milliseconds hang{60'000};          // no frame for this long: the point is hung
-    Milliseconds beat{10'000};          // how often the point asks its engine for a frame
-    Milliseconds restart{1'000};        // the pause before a start again while under the rate
-    int burst = 3;                      // starts again within `window` after `restart`;
-    Milliseconds window{60'000};        // beyond them, every start again waits longer:
-    Milliseconds firstPause{15'000};    // 15 s, 30 s, 1 min, 2 min, 4 min, then 5 min each
-    Milliseconds longestPause{300'000}; //
-    Milliseconds stable{600'000};       // until a run this long forgets the earlier ones
-    Milliseconds closeGrace{10'000};    // asked to stop: how long the point may take to close
+    Milliseconds hang{60'000};   // no frame for this long: the point is hung
+    Milliseconds beat{10'000};   // how often the point asks its engine for a frame
+    Milliseconds restart{1'000}; // the pause before a start again while under the rate
+    // The first `burst` starts again within `window` come after `restart`; after them each
+    // one waits longer, 15 s, 30 s, 1 min, 2 min, 4 min, then 5 min, until a run of
+    // `stable` forgets them all.
+    int burst = 3;
+    Milliseconds window{60'000};
+    Milliseconds firstPause{15'000};
+    Milliseconds longestPause{300'000};
+    Milliseconds stable{600'000};
+    Milliseconds closeGrace{10'000}; // asked to stop: how long the point may take to close
 };
 
 // The limits with what `text` sets ("hang=1500,beat=200"; names as in Limits, see the

@@ -256,6 +256,7 @@ wait_download() {
 
 # A wrong digest: downloaded, never kept, never run.
 installed_stop
+grep -q '^"TarvoCheckin"=".*tarvo_checkin.exe' "$WINEPREFIX/user.reg" || fail "the setup wrote no start at logon"
 ctl publish 0.2.0 18 "$e2e/setup-next.exe" --wrong-digest >/dev/null
 point_start "$installed"
 wait_download 0
@@ -297,5 +298,9 @@ installed_stop
 [ ! -e "$installed" ] || fail "the uninstaller left the program"
 grep -q 'Software\\\\Tarvo\\\\checkin' "$WINEPREFIX/user.reg" || fail "the uninstaller removed the preferences"
 grep -q 'Generic: tarvo-checkin/deviceToken' "$WINEPREFIX/user.reg" || fail "the uninstaller removed the token"
+! grep -q '^"TarvoCheckin"=' "$WINEPREFIX/user.reg" || fail "the uninstaller left the start at logon"
+# The supervisor ended no point of this run as hung: the Qt engine answers its frame requests.
+! grep -h "showed no frame\|crashed with" "$e2e/point.log" "$local_data/Tarvo/logs/checkin-supervisor.log" 2>/dev/null ||
+  fail "the supervisor started a point again"
 echo "windows.sh: uninstalled; the binding stays"
 echo "windows.sh: passed; screenshots in $shots"

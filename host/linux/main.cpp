@@ -6,6 +6,7 @@
 //     --gpu    Qt's default scene-graph backend instead of the software one
 //              (so do QT_QUICK_BACKEND and QSG_RHI_BACKEND in the environment)
 
+#include "AppEntry.h"
 #include "FrameLog.h"
 #include "ScreenSaverInhibit.h"
 
@@ -24,8 +25,8 @@
 
 namespace {
 
-using StartFunction = QQuickWindow *(*)(int, char **);
-using FinishFunction = void (*)();
+using StartFunction = decltype(&tarvo_app_start);
+using FinishFunction = decltype(&tarvo_app_finish);
 
 bool hasSwitch(int argc, char **argv, const char *name)
 {

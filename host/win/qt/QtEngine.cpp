@@ -7,6 +7,7 @@
 // scripts/windows.sh cross-builds it), and tested under wine in the laid-out program with
 // a stand-in application (tests/).
 
+#include "AppEntry.h"
 #include "Engine.h"
 
 #include <QGuiApplication>
@@ -23,8 +24,8 @@
 
 namespace {
 
-using StartFunction = QQuickWindow *(*)(int, char **);
-using FinishFunction = void (*)();
+using StartFunction = decltype(&tarvo_app_start);
+using FinishFunction = decltype(&tarvo_app_finish);
 
 constexpr const wchar_t *viewClass = L"TarvoQtView";
 

@@ -54,3 +54,7 @@ public:
     // After a console was allocated: the engine's own output streams follow it.
     virtual void resyncOutputStreams() {}
 };
+
+// The engine library's one export, found by its name (LibraryEngine) in
+// data\tarvo_engine.dll: the engine, made at the first call and living until the process ends.
+extern "C" Engine *tarvo_engine();

@@ -27,21 +27,48 @@ bool EngineWindow::onCreate()
     // Shown at once, so that the engine's windows are exposed and render (a window in a
     // hidden parent never does), and cloaked until their first frame is there.
     setCloaked(true);
+    m_cloaked = true;
     show();
-    m_view->onNextFrame(&EngineWindow::uncloakAtFirstFrame, this);
-    m_view->forceRedraw();
+    requestFrame();
     return true;
+}
+
+void EngineWindow::requestFrame()
+{
+    if (!m_view)
+        return;
+    if (!m_framePending) {
+        m_framePending = true;
+        m_view->onNextFrame(&EngineWindow::frameShown, this);
+    }
+    // Again when the frame asked for has not come: an engine may drop a redraw it was
+    // asked for while it had nothing to draw on (minimised).
+    m_view->forceRedraw();
+}
+
+void EngineWindow::setFrameObserver(void (*observer)(void *context), void *context)
+{
+    m_frameObserver = observer;
+    m_frameObserverContext = context;
 }
 
 void EngineWindow::onDestroy()
 {
     m_view.reset();
+    m_framePending = false;
     Win32Window::onDestroy();
 }
 
-void EngineWindow::uncloakAtFirstFrame(void *window)
+void EngineWindow::frameShown(void *context)
 {
-    static_cast<EngineWindow *>(window)->setCloaked(false);
+    auto *window = static_cast<EngineWindow *>(context);
+    window->m_framePending = false;
+    if (window->m_cloaked) {
+        window->setCloaked(false);
+        window->m_cloaked = false;
+    }
+    if (window->m_frameObserver)
+        window->m_frameObserver(window->m_frameObserverContext);
 }
 
 void EngineWindow::dispatchSetAsideMessages()

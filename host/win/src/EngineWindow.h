@@ -14,6 +14,10 @@ public:
     ~EngineWindow() override;
 
     EngineView *view() const { return m_view.get(); }
+    // Asks the engine for a frame; the observer hears of it when it is there.
+    void requestFrame();
+    // Called at every frame the window asked for (the first one included).
+    void setFrameObserver(void (*observer)(void *context), void *context);
     // The messages the view set aside, dispatched; after each message of the loop.
     void dispatchSetAsideMessages();
 
@@ -23,9 +27,13 @@ protected:
     void onDestroy() override;
 
 private:
-    static void uncloakAtFirstFrame(void *window);
+    static void frameShown(void *window);
 
     Engine &m_engine;
     EngineProject m_project;
     std::unique_ptr<EngineView> m_view;
+    bool m_framePending = false;
+    bool m_cloaked = false;
+    void (*m_frameObserver)(void *context) = nullptr;
+    void *m_frameObserverContext = nullptr;
 };

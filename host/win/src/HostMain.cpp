@@ -25,6 +25,42 @@ void attachConsole(Engine &engine)
     engine.resyncOutputStreams();
 }
 
+// Under a supervisor a crash ends the point at once with the exception's code as its exit
+// code: no error box, no debugger waiting for a person, and the supervisor starts it again.
+LONG WINAPI endAtCrash(EXCEPTION_POINTERS *exception)
+{
+    TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// Under a supervisor the point shows that it still draws: every beat it asks the engine
+// for a frame and sets the supervisor's event when the frame is there. Minimised, the
+// engine draws nothing; that the message loop still turns is then enough.
+struct FrameBeat {
+    HANDLE event = nullptr;
+    EngineWindow *window = nullptr;
+};
+FrameBeat beat;
+
+void frameShown(void *event)
+{
+    SetEvent(static_cast<HANDLE>(event));
+}
+
+void CALLBACK beatTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    // Again each time: a library loaded later (a plug-in at its first use) may have put
+    // its run-time library's filter in place of ours.
+    SetUnhandledExceptionFilter(&endAtCrash);
+    const HWND topLevel = beat.window ? beat.window->handle() : nullptr;
+    if (!topLevel)
+        return;
+    if (IsIconic(topLevel))
+        SetEvent(beat.event);
+    else
+        beat.window->requestFrame();
+}
+
 } // namespace
 
 std::string utf8Of(const wchar_t *text)
@@ -70,14 +106,14 @@ std::wstring programFolder()
     return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
 }
 
-int runHost(Engine &engine)
+int runHost(Engine &engine, const HostStart &start)
 {
     attachConsole(engine);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     // Setup programs see by it that the point runs. A second copy opens the same mutex
     // and runs too; the handle lives until the process ends.
     CreateMutexW(nullptr, FALSE, L"TarvoApp-checkin");
-    EngineProject project{programFolder() + L"\\data", commandLineArguments()};
+    EngineProject project{programFolder() + L"\\data", start.arguments};
     // The point shows its code all day: neither the computer nor the display sleeps
     // while this thread runs.
     SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED);
@@ -85,9 +121,21 @@ int runHost(Engine &engine)
     EngineWindow window(engine, std::move(project));
     window.setMinimumSize({800, 600});
     window.setStartMaximised(true);
+    if (!start.frameEvent.empty())
+        beat.event = OpenEventW(EVENT_MODIFY_STATE, FALSE, start.frameEvent.c_str());
+    if (beat.event) {
+        beat.window = &window;
+        window.setFrameObserver(&frameShown, beat.event);
+    }
     if (!window.create(L"Tarvo · Отметка", {10, 10}, {1280, 800}))
         return 1;
     window.setQuitOnClose(true);
+    if (beat.event) {
+        // Once the engine and what it loads are in: their run-time libraries set filters
+        // of their own as they load.
+        SetUnhandledExceptionFilter(&endAtCrash);
+        SetTimer(nullptr, 0, static_cast<UINT>(start.beat.count()), &beatTimer);
+    }
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -95,6 +143,7 @@ int runHost(Engine &engine)
         DispatchMessageW(&message);
         window.dispatchSetAsideMessages();
     }
+    beat.window = nullptr;
     CoUninitialize();
     return 0;
 }

@@ -14,8 +14,8 @@ Engine *LibraryEngine::adapter()
     const HMODULE library = LoadLibraryW((m_dataFolder + L"\\" + libraryName).c_str());
     if (!library)
         return nullptr;
-    using Entry = Engine *(*)();
-    const auto entry = reinterpret_cast<Entry>(reinterpret_cast<void *>(GetProcAddress(library, entryName)));
+    const auto entry =
+        reinterpret_cast<decltype(&tarvo_engine)>(reinterpret_cast<void *>(GetProcAddress(library, entryName)));
     m_adapter = entry ? entry() : nullptr;
     return m_adapter;
 }

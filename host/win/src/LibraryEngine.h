@@ -5,7 +5,7 @@
 #include <string>
 
 // The engine adapter, a library of its own in the data folder ("tarvo_engine.dll",
-// exporting `Engine *tarvo_engine()`), so that it and everything it needs (Qt, the
+// exporting tarvo_engine() of Engine.h), so that it and everything it needs (Qt, the
 // application library) come from that folder. Loaded when first needed; when it cannot
 // be loaded no view can be made.
 class LibraryEngine : public Engine {

@@ -34,7 +34,15 @@ public:
         m_context = context;
     }
 
-    void forceRedraw() override { SetTimer(m_window, frameTimer, m_engine.options.firstFrameMs, &TestView::rendered); }
+    void forceRedraw() override
+    {
+        if (m_engine.options.hangAfterFirstFrame && m_engine.framesRendered > 0)
+            return;
+        // As an engine does, nothing is drawn while the window is minimised.
+        if (IsIconic(GetAncestor(m_window, GA_ROOT)))
+            return;
+        SetTimer(m_window, frameTimer, m_engine.options.firstFrameMs, &TestView::rendered);
+    }
 
     void reloadSystemFonts() override { ++m_engine.fontReloads; }
 
@@ -48,7 +56,7 @@ private:
         view->m_callback = nullptr;
         if (callback)
             callback(view->m_context);
-        if (view->m_engine.afterFirstFrame)
+        if (view->m_engine.framesRendered == 1 && view->m_engine.afterFirstFrame)
             view->m_engine.afterFirstFrame(view->m_engine, GetAncestor(window, GA_ROOT));
     }
 

@@ -6,9 +6,10 @@
 #include "Engine.h"
 
 struct TestEngineOptions {
-    bool failView = false;  // createView gives nothing
-    UINT dpi = 0;           // what monitorDpi answers; 0 asks the system
-    UINT firstFrameMs = 20; // from forceRedraw to the first frame
+    bool failView = false;            // createView gives nothing
+    UINT dpi = 0;                     // what monitorDpi answers; 0 asks the system
+    UINT firstFrameMs = 20;           // from forceRedraw to the first frame
+    bool hangAfterFirstFrame = false; // asked for more frames, renders none
 };
 
 class TestEngine : public Engine {
@@ -26,6 +27,6 @@ public:
     int fontReloads = 0;
     int topLevelMessages = 0;
     EngineProject project;
-    // Called after the first frame's callback, with the host's top-level window.
+    // Called once, after the first frame's callback, with the host's top-level window.
     void (*afterFirstFrame)(TestEngine &engine, HWND topLevel) = nullptr;
 };

@@ -1,7 +1,11 @@
 // data\tarvo_engine.dll for the program's tests: the test engine, told by the
 // environment what to do, writing what the program gave it to a report file.
-//   TARVO_TEST_REPORT   the report file, written at the first frame
-//   TARVO_TEST_ENGINE   "fail": no view can be made
+//   TARVO_TEST_REPORT      the report file, written at the first frame
+//   TARVO_TEST_ENGINE      "fail": no view can be made; "crash": the process crashes
+//                          after the first frame; "hang": no frame after the first one
+//   TARVO_TEST_STARTS      a file to which each start adds "start <tick> <pid>", its
+//                          first frame "frame <tick> <pid>", a crash "crash <tick> <pid>"
+//   TARVO_TEST_BAD_STARTS  only the first this many starts in that file fail, crash or hang
 
 #include "HostMain.h"
 #include "TestEngine.h"
@@ -9,6 +13,7 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -50,15 +55,67 @@ void report(TestEngine &engine, HWND topLevel)
     MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
+void addStartsLine(const char *what)
+{
+    const std::wstring path = environment(L"TARVO_TEST_STARTS");
+    if (path.empty())
+        return;
+    if (FILE *file = _wfopen(path.c_str(), L"ab")) {
+        std::fprintf(file, "%s %llu %lu\n", what, static_cast<unsigned long long>(GetTickCount64()),
+                     static_cast<unsigned long>(GetCurrentProcessId()));
+        std::fclose(file);
+    }
+}
+
+// Starts counted before this one.
+int earlierStarts()
+{
+    int starts = 0;
+    if (FILE *file = _wfopen(environment(L"TARVO_TEST_STARTS").c_str(), L"rb")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, file))
+            starts += std::strncmp(line, "start ", 6) == 0 ? 1 : 0;
+        std::fclose(file);
+    }
+    return starts;
+}
+
+bool crashes = false;
+
+void afterFirstFrame(TestEngine &engine, HWND topLevel)
+{
+    report(engine, topLevel);
+    addStartsLine("frame");
+    if (!crashes)
+        return;
+    addStartsLine("crash");
+    // An access violation nobody handles, on a thread of its own, where no system
+    // callback frame can swallow it.
+    const HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void *) -> DWORD {
+            RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+}
+
 } // namespace
 
 extern "C" __declspec(dllexport) Engine *tarvo_engine()
 {
     static TestEngine engine([] {
+        const std::wstring badStarts = environment(L"TARVO_TEST_BAD_STARTS");
+        const bool bad = badStarts.empty() || earlierStarts() < _wtoi(badStarts.c_str());
+        addStartsLine("start");
+        const std::wstring mode = bad ? environment(L"TARVO_TEST_ENGINE") : std::wstring();
         TestEngineOptions options;
-        options.failView = environment(L"TARVO_TEST_ENGINE") == L"fail";
+        options.failView = mode == L"fail";
+        options.hangAfterFirstFrame = mode == L"hang";
+        crashes = mode == L"crash";
         return options;
     }());
-    engine.afterFirstFrame = report;
+    engine.afterFirstFrame = afterFirstFrame;
     return &engine;
 }

@@ -111,16 +111,28 @@ point_start() {
   point=$!
   pids+=($point)
 }
-# close_points: every running point asked to close as the desktop does (taskkill without
-# /F posts WM_CLOSE to its window), until none is left. Once in some ten runs a point
-# stayed after the first message (cause not found), so the message is sent again every
-# half second, for up to a minute.
-close_points() {
-  for _ in $(seq 1 120); do
-    "$wine" taskkill /IM tarvo_checkin.exe >/dev/null 2>&1 || return 0
-    sleep 0.5
+# points_running: whether a point runs in this prefix (a wine process of tarvo_checkin.exe
+# with this WINEPREFIX; others on the machine may run points in prefixes of their own).
+points_running() {
+  local pid
+  for pid in $(pgrep -f 'tarvo_checkin\.exe'); do
+    grep -qxzF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null && return 0
   done
-  fail "the point did not close"
+  return 1
+}
+# close_points: every running point asked once to close as the desktop does (taskkill
+# without /F posts WM_CLOSE to the top-level windows of its process), and waited for. A
+# close takes some 2.3 s here; a point still running 30 s after it fails the run. Only
+# points that show their screen are closed: wine's taskkill says it sent the close to a
+# process that has no window yet, and it is lost.
+close_points() {
+  points_running || return 0
+  "$wine" taskkill /IM tarvo_checkin.exe >/dev/null 2>&1 || true
+  for _ in $(seq 1 300); do
+    points_running || return 0
+    sleep 0.1
+  done
+  fail "a point was still running 30 s after it was asked to close"
 }
 # point_close: the point started last closed, and its exit code checked.
 point_close() {

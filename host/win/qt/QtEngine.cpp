@@ -10,6 +10,7 @@
 #include "AppEntry.h"
 #include "Engine.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QQuickWindow>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -44,6 +46,36 @@ void chooseSceneGraphBackend(const std::vector<std::string> &arguments)
 // host runs the message loop, so one called from outside both (a Win32 callback, start-up
 // code) would wait for ever; this timer's event carries them out four times a second.
 constexpr std::chrono::milliseconds deferredDeleteInterval{250};
+
+// A close asked of the program's window (the desktop's, a setup's) while the application
+// waits in an event loop of its own, in its start (QCoro::waitFor) or later, would be
+// dispatched there: the window and the engine with it would go from inside that loop, and
+// in the start the window is not even the host's yet, so the program would never end. Such
+// a close is kept and handed to the host's loop, which takes it once the loop has returned.
+class CloseKeeper : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        // Qt's loop offers each message here before it dispatches it; Qt's window
+        // procedure offers the messages of Qt's own windows, which stay Qt's.
+        auto *msg = static_cast<MSG *>(message);
+        if (eventType != "windows_generic_MSG" || msg->message != WM_CLOSE || isQtWindow(msg->hwnd))
+            return false;
+        kept.push_back(*msg);
+        return true;
+    }
+
+    std::vector<MSG> kept;
+
+private:
+    static bool isQtWindow(HWND window)
+    {
+        const QWindowList windows = QGuiApplication::allWindows();
+        return std::any_of(windows.begin(), windows.end(), [window](QWindow *qt) {
+            return qt->handle() && reinterpret_cast<HWND>(qt->winId()) == window;
+        });
+    }
+};
 
 // The view: a plain child window that the host sizes; the application's Qt window sits in
 // it and follows its size.
@@ -74,6 +106,7 @@ public:
         m_argc = static_cast<int>(m_arguments.size());
         chooseSceneGraphBackend(m_arguments);
         m_application = std::make_unique<QGuiApplication>(m_argc, m_argv.data());
+        m_application->installNativeEventFilter(&m_closeKeeper);
         m_deferredDeletes.setInterval(deferredDeleteInterval);
         QObject::connect(&m_deferredDeletes, &QTimer::timeout,
                          [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
@@ -96,6 +129,9 @@ public:
         m_quick->setParent(m_container);
         fit(width, height);
         m_quick->show();
+        // Started: a close kept meanwhile waits in the queue for the host's loop.
+        for (const MSG &close : std::exchange(m_closeKeeper.kept, {}))
+            PostMessageW(close.hwnd, close.message, close.wParam, close.lParam);
     }
 
     ~QtView() override
@@ -130,7 +166,8 @@ public:
 
     // Qt's processEvents with ExcludeUserInputEvents (or ExcludeSocketNotifiers) takes
     // input, WM_CLOSE (or socket notices) off the queue and keeps them for its own loop's
-    // next round; the host's loop is the only one here, so they are handed to it.
+    // next round; the host's loop is the only one here, so they are handed to it, with the
+    // closes kept from Qt's loops.
     std::vector<MSG> takeSetAsideMessages() override
     {
         auto *dispatcher = qobject_cast<QEventDispatcherWin32 *>(QAbstractEventDispatcher::instance());
@@ -141,6 +178,8 @@ public:
         messages.insert(messages.end(), state->queuedSocketEvents.begin(), state->queuedSocketEvents.end());
         state->queuedUserInputEvents.clear();
         state->queuedSocketEvents.clear();
+        messages.insert(messages.end(), m_closeKeeper.kept.begin(), m_closeKeeper.kept.end());
+        m_closeKeeper.kept.clear();
         return messages;
     }
 
@@ -167,6 +206,7 @@ private:
     std::vector<std::string> m_arguments;
     std::vector<char *> m_argv;
     int m_argc = 0;
+    CloseKeeper m_closeKeeper;
     std::unique_ptr<QGuiApplication> m_application;
     QLibrary m_library;
     FinishFunction m_finish = nullptr;

@@ -12,7 +12,9 @@
 // then closes the program's window. With --gpu it reports the api and closes at once.
 // With --close-in-qt-wait it posts the close at the first frame and then lets Qt take
 // messages without input (QEventLoop::ExcludeUserInputEvents, as Qt's own waits do), which
-// takes the close off the queue too; the program must still close.
+// takes the close off the queue too; the program must still close. With --close-in-start
+// the close comes while the start waits in an event loop of its own, before the program's
+// window is shown; the program must close once started.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +29,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <memory>
 
 namespace {
@@ -141,6 +144,26 @@ void afterFirstFrame()
     typeOnceInFront();
 }
 
+BOOL CALLBACK closeHostWindow(HWND window, LPARAM)
+{
+    wchar_t name[64] = L"";
+    GetClassNameW(window, name, 64);
+    if (wcscmp(name, L"TarvoCheckinWindow") == 0)
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+// A close that comes while the application starts, as it waits in an event loop of its
+// own (QCoro::waitFor does so); the program's window exists but is not shown yet.
+void closeInStart()
+{
+    EnumThreadWindows(GetCurrentThreadId(), &closeHostWindow, 0);
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    report(QStringLiteral("closed in the start"));
+}
+
 } // namespace
 
 extern "C" __declspec(dllexport) QQuickWindow *tarvo_app_start(int argc, char **argv)
@@ -154,6 +177,10 @@ extern "C" __declspec(dllexport) QQuickWindow *tarvo_app_start(int argc, char **
     for (int i = 1; i < argc; ++i) {
         gpu = gpu || qstrcmp(argv[i], "--gpu") == 0;
         closeInWait = closeInWait || qstrcmp(argv[i], "--close-in-qt-wait") == 0;
+        if (qstrcmp(argv[i], "--close-in-start") == 0) {
+            closeInStart();
+            return run->window.get();
+        }
     }
     if (gpu) {
         SetTimer(nullptr, 0, 500, &closeFromWin32);

@@ -19,10 +19,6 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(__GLIBC__)
-#  include <malloc.h>
-#endif
-
 namespace {
 
 using StartFunction = decltype(&tarvo_app_start);
@@ -51,17 +47,6 @@ void chooseSceneGraphBackend(int argc, char **argv)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
-// glibc gives each thread that allocates a heap of its own; the point's threads (Qt's
-// network, D-Bus and X event threads, QML's) allocate little, and each of their heaps
-// keeps its free pages. One heap for all: some 3.5 MB less resident on the bound point
-// screen, measured under Xvfb, for no CPU that the measuring shows.
-void oneHeap()
-{
-#if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 1);
-#endif
-}
-
 int fail(const QString &message)
 {
     std::fprintf(stderr, "tarvo_checkin: %s\n", qPrintable(message));
@@ -72,7 +57,6 @@ int fail(const QString &message)
 
 int main(int argc, char **argv)
 {
-    oneHeap();
     chooseSceneGraphBackend(argc, argv);
     const bool kiosk = hasSwitch(argc, argv, "--kiosk");
     QGuiApplication application(argc, argv);

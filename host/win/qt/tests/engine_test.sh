@@ -2,14 +2,19 @@
 # engine_test.sh DIST APP WINE_RUN OUT [ARGUMENTS...]
 # The laid-out point (DIST) with the stand-in application APP in place of data\app.dll,
 # copied to OUT and started under wine (WINE_RUN) with ARGUMENTS; prints the stand-in's
-# report. The test's pass and fail expressions read that output.
+# report, what the supervisor said (a point it started again or ended), and the exit code
+# last. The test's pass and fail expressions read that output.
 set -eu
 dist=$1 app=$2 wine_run=$3 out=$4
 shift 4
 rm -rf "$out"
 cp -r "$dist" "$out"
 cp "$app" "$out/data/app.dll"
+# The supervisor's log in the prefix; what it writes in this run is printed.
+log="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/Tarvo/logs/checkin-supervisor.log"
+logged=$(stat -c %s "$log" 2>/dev/null || echo 0)
 status=0
 timeout 60 "$wine_run" "$out/tarvo_checkin.exe" "$@" >"$out/output.txt" 2>&1 || status=$?
 cat "$out/report.txt" 2>/dev/null || echo "no report"
+if [ -f "$log" ]; then tail -c +"$((logged + 1))" "$log" | sed 's/^/supervisor: /'; fi
 echo "exit $status"

@@ -127,8 +127,8 @@ public:
             return;
         // A scene graph that cannot start (no Direct3D device with --gpu): unheard, Qt ends
         // the program with a fatal error, a crash to the supervisor, which starts it again
-        // to fail the same way; heard and left to go on, the program hangs, even at its close. It
-        // ends here as a window that could not be made, which is not started again.
+        // to fail the same way; heard and left to go on, the program hangs, even at its
+        // close. It ends here as a window that could not be made, not started again.
         QObject::connect(
             m_quick, &QQuickWindow::sceneGraphError, m_quick,
             [](QQuickWindow::SceneGraphError, const QString &message) {

@@ -125,6 +125,18 @@ public:
         m_quick = start(m_argc, m_argv.data());
         if (!m_quick)
             return;
+        // A scene graph that cannot start (no Direct3D device with --gpu): unheard, Qt ends
+        // the program with a fatal error, a crash to the supervisor, which starts it again
+        // to fail the same way; heard and left to go on, the program hangs, even at its
+        // close. It ends here as a window that could not be made, not started again.
+        QObject::connect(
+            m_quick, &QQuickWindow::sceneGraphError, m_quick,
+            [](QQuickWindow::SceneGraphError, const QString &message) {
+                std::fprintf(stderr, "tarvo_checkin: %s\n", qPrintable(message));
+                std::fflush(stderr);
+                TerminateProcess(GetCurrentProcess(), 1);
+            },
+            Qt::DirectConnection);
         m_container = QWindow::fromWinId(reinterpret_cast<WId>(m_window));
         m_quick->setParent(m_container);
         fit(width, height);

@@ -20,9 +20,17 @@ bool EngineWindow::onCreate()
     if (!Win32Window::onCreate())
         return false;
     const RECT frame = clientArea();
+    // The engine's start may take messages (it waits in loops of its own), and a close
+    // sent to this window then comes straight here, past the host's loop: handled now it
+    // would destroy the window before the view is in it, and nothing would ever quit.
+    m_makingView = true;
     m_view = m_engine.createView(frame.right - frame.left, frame.bottom - frame.top, m_project);
+    m_makingView = false;
     if (!m_view || !m_view->window())
         return false;
+    // Handled by the host's loop, once the window is whole and quits when it closes.
+    if (std::exchange(m_closeHeld, false))
+        PostMessageW(handle(), WM_CLOSE, 0, 0);
     setChildContent(m_view->window());
     // Shown at once, so that the engine's windows are exposed and render (a window in a
     // hidden parent never does), and cloaked until their first frame is there.
@@ -85,6 +93,10 @@ void EngineWindow::dispatchSetAsideMessages()
 
 LRESULT EngineWindow::messageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
+    if (message == WM_CLOSE && m_makingView) {
+        m_closeHeld = true;
+        return 0;
+    }
     if (m_view) {
         if (const std::optional<LRESULT> result = m_view->handleTopLevelMessage(window, message, wparam, lparam))
             return *result;

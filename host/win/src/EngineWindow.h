@@ -34,6 +34,9 @@ private:
     std::unique_ptr<EngineView> m_view;
     bool m_framePending = false;
     bool m_cloaked = false;
+    // A close sent while the engine makes its view, held until the view is in the window.
+    bool m_makingView = false;
+    bool m_closeHeld = false;
     void (*m_frameObserver)(void *context) = nullptr;
     void *m_frameObserverContext = nullptr;
 };

@@ -9,12 +9,16 @@
 //   typed TEXT             the field's text after two keys typed as the keyboard does,
 //                          once the program's window is in front
 //
-// then closes the program's window. With --gpu it reports the api and closes at once.
+// then closes the program's window. With --gpu it closes the window after 500 ms; under
+// wine, which has no Direct3D device, the scene graph cannot start, and the program ends
+// with exit code 1 instead.
 // With --close-in-qt-wait it posts the close at the first frame and then lets Qt take
 // messages without input (QEventLoop::ExcludeUserInputEvents, as Qt's own waits do), which
 // takes the close off the queue too; the program must still close. With --close-in-start
 // the close comes while the start waits in an event loop of its own, before the program's
-// window is shown; the program must close once started.
+// window is shown; the program must close once started. With --send-close-in-start the
+// close is sent (SendMessage from another thread, as a setup does from its process) in that
+// loop, and so reaches the host's window procedure directly; the program must still close.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -144,24 +148,52 @@ void afterFirstFrame()
     typeOnceInFront();
 }
 
-BOOL CALLBACK closeHostWindow(HWND window, LPARAM)
+BOOL CALLBACK findHostWindow(HWND window, LPARAM found)
 {
     wchar_t name[64] = L"";
     GetClassNameW(window, name, 64);
-    if (wcscmp(name, L"TarvoCheckinWindow") == 0)
-        PostMessageW(window, WM_CLOSE, 0, 0);
-    return TRUE;
+    if (wcscmp(name, L"TarvoCheckinWindow") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND *>(found) = window;
+    return FALSE;
+}
+
+DWORD WINAPI sendClose(void *window)
+{
+    SendMessageW(static_cast<HWND>(window), WM_CLOSE, 0, 0);
+    return 0;
 }
 
 // A close that comes while the application starts, as it waits in an event loop of its
-// own (QCoro::waitFor does so); the program's window exists but is not shown yet.
-void closeInStart()
+// own (QCoro::waitFor does so); the program's window exists but is not shown yet. Posted,
+// it waits in the queue; sent from another thread, the loop's wait for messages hands it
+// to the host window's procedure.
+void closeInStart(bool send)
 {
-    EnumThreadWindows(GetCurrentThreadId(), &closeHostWindow, 0);
+    HWND host = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &findHostWindow, reinterpret_cast<LPARAM>(&host));
     QEventLoop loop;
-    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    if (!send) {
+        PostMessageW(host, WM_CLOSE, 0, 0);
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        report(QStringLiteral("closed in the start"));
+        return;
+    }
+    // The loop runs until the close has been answered (the sender has ended), 5 s at most.
+    const HANDLE sender = CreateThread(nullptr, 0, &sendClose, host, 0, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (WaitForSingleObject(sender, 0) == WAIT_OBJECT_0 || clock.elapsed() > 5000)
+            loop.quit();
+    });
+    poll.start(10);
     loop.exec();
-    report(QStringLiteral("closed in the start"));
+    const bool answered = WaitForSingleObject(sender, 0) == WAIT_OBJECT_0;
+    CloseHandle(sender);
+    report(answered ? QStringLiteral("close sent in the start") : QStringLiteral("close sent, not answered"));
 }
 
 } // namespace
@@ -177,8 +209,9 @@ extern "C" __declspec(dllexport) QQuickWindow *tarvo_app_start(int argc, char **
     for (int i = 1; i < argc; ++i) {
         gpu = gpu || qstrcmp(argv[i], "--gpu") == 0;
         closeInWait = closeInWait || qstrcmp(argv[i], "--close-in-qt-wait") == 0;
-        if (qstrcmp(argv[i], "--close-in-start") == 0) {
-            closeInStart();
+        const bool sent = qstrcmp(argv[i], "--send-close-in-start") == 0;
+        if (sent || qstrcmp(argv[i], "--close-in-start") == 0) {
+            closeInStart(sent);
             return run->window.get();
         }
     }

@@ -93,9 +93,11 @@ struct Point {
     std::unique_ptr<PointController> owned;
     PointController &controller;
 
+    // `probes`: the point probes the server's time between renewals (off: the requests
+    // counted are those of the matter tested).
     explicit Point(const QString &cloudBase = {}, std::optional<QString> token = QStringLiteral("tok"),
-                   std::chrono::milliseconds retry = 5s)
-        : owned(std::make_unique<PointController>(&language, &join, &prefs, &themeChoice, options(retry)))
+                   std::chrono::milliseconds retry = 5s, bool probes = false)
+        : owned(std::make_unique<PointController>(&language, &join, &prefs, &themeChoice, options(retry, probes)))
         , controller(*owned)
     {
         if (!cloudBase.isEmpty())
@@ -103,9 +105,10 @@ struct Point {
         secure->token = std::move(token);
     }
 
-    PointControllerOptions options(std::chrono::milliseconds retry)
+    PointControllerOptions options(std::chrono::milliseconds retry, bool probes)
     {
         PointControllerOptions made;
+        made.probes = probes;
         made.clock = [this] { return clock ? clock() : QDateTime::currentDateTimeUtc(); };
         made.monotonic = [this] {
             return monotonic ? monotonic()
@@ -316,8 +319,8 @@ private slots:
         codeAt("b", served.addSecs(30), served.addSecs(50));
         await(point.controller.refresh());
         QCOMPARE(point.controller.code()->qr, QStringLiteral("b"));
-        // 20 s to the renewal, and the lag aimed to halve the second's bounds.
-        QCOMPARE(PointControllerPrivate::timerDelay(point.controller), 20'500ms);
+        // 20 s to the renewal, and the lag.
+        QCOMPARE(PointControllerPrivate::timerDelay(point.controller), 20'300ms);
         QCOMPARE(point.controller.code()->offset.count(), -jumpMs);
         // Set again while waiting for the renewal.
         jump = -jumpMs;

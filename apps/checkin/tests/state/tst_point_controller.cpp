@@ -283,6 +283,75 @@ private slots:
         QVERIFY2(delay >= 19'500ms && delay <= 21'500ms, qPrintable(QString::number(delay.count())));
     }
 
+    // The server's clock a fraction of a second off the monotonic one, the wall clock
+    // 5 minutes off both. Between renewals the point probes the device record (never the
+    // code) just before turns of the server's second; from the second renewal on, every
+    // code request reaches the server 300 ms after its renewal plus at most the bounds'
+    // width, a few milliseconds, and never before it. Offline, no probe is planned.
+    void probesBetweenRenewals()
+    {
+        TestServer cloud;
+        std::chrono::milliseconds passed{1'000'000};
+        const qint64 serverStart = QDateTime(QDate(2026, 12, 21), QTime(10, 0, 3), Qt::UTC).toMSecsSinceEpoch() + 437;
+        const auto serverNow = [&] { return serverStart + passed.count() - 1'000'000; };
+        qint64 refreshAt = serverStart - serverStart % 30'000 + 30'000;
+        // The server as it is at `passed`: its "date" on every answer, its current code.
+        const auto answerNow = [&] {
+            const qint64 read = serverNow();
+            const QByteArray date = TestServer::httpDate(QDateTime::fromMSecsSinceEpoch(read - read % 1000, Qt::UTC));
+            const qint64 renewal = read - read % 30'000 + 30'000;
+            const QString qr = QStringLiteral("code-%1").arg(renewal / 30'000);
+            cloud.on("GET", shiftQr,
+                     TestServer::Reply::json(200, shiftCode(qr, QDateTime::fromMSecsSinceEpoch(renewal, Qt::UTC)))
+                         .withHeader("Date", date));
+            cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()).withHeader("Date", date));
+        };
+        answerNow();
+        Point point(cloud.url(QStringLiteral("/api/v1")), QStringLiteral("tok"), 5s, true);
+        point.monotonic = [&passed] { return passed; };
+        point.clock = [&] { return QDateTime::fromMSecsSinceEpoch(serverNow() + 300'000, Qt::UTC); };
+        await(point.controller.start());
+        PointController &controller = point.controller;
+        QTimer &probes = PointControllerPrivate::probeTimer(controller);
+        QVERIFY(probes.isActive());
+
+        int probed = 0;
+        for (int renewal = 1; renewal <= 6; ++renewal) {
+            // The probes planned before the renewal, each at its moment.
+            while (probes.isActive()
+                   && PointControllerPrivate::probeDue(controller) < PointControllerPrivate::due(controller)) {
+                passed = PointControllerPrivate::probeDue(controller);
+                answerNow();
+                probes.stop();
+                await(PointControllerPrivate::probe(controller));
+                ++probed;
+            }
+            const qint64 width = PointControllerPrivate::serverClock(controller).width()->count();
+            passed = PointControllerPrivate::due(controller);
+            const qint64 late = serverNow() - refreshAt;
+            QVERIFY2(late >= 300, qPrintable(QStringLiteral("renewal %1 asked %2 ms after").arg(renewal).arg(late)));
+            QVERIFY2(late <= 300 + width && width <= ServerClock::probeSlack.count(),
+                     qPrintable(QStringLiteral("renewal %1: %2 ms late, %3 wide").arg(renewal).arg(late).arg(width)));
+            answerNow();
+            await(controller.refresh());
+            QCOMPARE(controller.code()->qr, QStringLiteral("code-%1").arg(refreshAt / 30'000 + 1));
+            refreshAt += 30'000;
+        }
+        // The probes asked the device record alone: one code request a renewal.
+        QVERIFY(probed >= 3 && probed <= 16);
+        QCOMPARE(count(cloud, shiftQr), 1 + 6);
+        QCOMPARE(count(cloud, devicesMe), 1 + probed);
+
+        // No route: offline, and no probe until a code is answered again.
+        TestServer::Reply down;
+        down.status = 502;
+        down.body = "<html>Bad Gateway</html>";
+        cloud.on("GET", shiftQr, down);
+        await(controller.refresh());
+        QCOMPARE(controller.link(), PointLink::Offline);
+        QVERIFY(!probes.isActive());
+    }
+
     // Every timing reads the server's time from the monotonic clock: the computer's wall
     // clock set 5 minutes either way between two answers changes neither the delay to
     // the next refresh, nor the countdown, nor whether an old code is past its grace.

@@ -352,6 +352,38 @@ private slots:
         QVERIFY(!probes.isActive());
     }
 
+    // A static code, or no binding: no probe planned, and one run anyway asks nothing.
+    void noProbeForAStaticCodeNorUnbound()
+    {
+        TestServer cloud;
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on(
+            "GET", shiftQr,
+            TestServer::Reply::json(
+                200, shiftCode("c", QDateTime::currentDateTimeUtc().addSecs(20), QJsonObject{{"mode", "STATIC"}})));
+        Point point(cloud.url(QStringLiteral("/api/v1")), QStringLiteral("tok"), 5s, true);
+        // A frozen monotonic clock and a "date" on a whole second: the first probe is
+        // planned half a second on, never during this test's steps.
+        point.monotonic = [] { return 1'000'000ms; };
+        await(point.controller.start());
+        QVERIFY(point.controller.code() && point.controller.code()->isStatic);
+        QVERIFY(!PointControllerPrivate::probeTimer(point.controller).isActive());
+        await(PointControllerPrivate::probe(point.controller));
+        QCOMPARE(count(cloud, devicesMe), 1);
+
+        const QDateTime date = QDateTime(QDate(2026, 12, 21), QTime(10, 0, 10), Qt::UTC);
+        cloud.on("GET", shiftQr,
+                 TestServer::Reply::json(200, shiftCode("c", date.addSecs(20)))
+                     .withHeader("Date", TestServer::httpDate(date)));
+        await(point.controller.refresh());
+        QVERIFY(PointControllerPrivate::probeTimer(point.controller).isActive());
+        QCOMPARE(PointControllerPrivate::probeDue(point.controller).count(), 1'000'500);
+        await(PointControllerPrivate::forget(point.controller));
+        QVERIFY(!PointControllerPrivate::probeTimer(point.controller).isActive());
+        await(PointControllerPrivate::probe(point.controller));
+        QCOMPARE(count(cloud, devicesMe), 1);
+    }
+
     // Every timing reads the server's time from the monotonic clock: the computer's wall
     // clock set 5 minutes either way between two answers changes neither the delay to
     // the next refresh, nor the countdown, nor whether an old code is past its grace.

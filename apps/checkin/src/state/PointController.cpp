@@ -486,6 +486,7 @@ QCoro::Task<> PointController::_probe()
         co_return;
     const QDateTime before = serverNow();
     m_serverClock.answered(date, sent, arrived, true);
+    qCDebug(tarvoState) << "the server's time probed: bounds" << m_serverClock.width()->count() << "ms wide";
     // The pending renewal is a moment on the server's clock: it moves with the estimate,
     // and keeps the shortest wait after the answer it was set by.
     const std::chrono::milliseconds moved(before.msecsTo(serverNow()));

@@ -48,8 +48,10 @@ public:
     // server's second. Whether its "date" shows that turn or not, the answer brings the
     // bounds to half their width plus half a round trip. None while the bounds that
     // will still be in the window probeLead from now are no wider than enoughWidth,
-    // before any answer, and after mostProbesAMinute probes in the last minute.
-    // Answers at the same place in the server's second (every plain renewal lands its
+    // before any answer, and after mostProbesAMinute probes in the last minute. With
+    // the bounds tight but their best answers about to leave, the probe goes where its
+    // answer surely holds the leaving bound (within a round trip), then where it narrows
+    // what stays. Answers at the same place in the server's second (every plain renewal lands its
     // lag after a turn) would teach nothing new.
     std::optional<ms> probeAt(ms at) const;
 

@@ -192,6 +192,10 @@ private slots:
             // Exactly the one answer: its date at its arrival, a second and a round trip wide.
             QCOMPARE(clock.width()->count(), 1004);
             QCOMPARE(clock.serverTime(ms(monotonic + 4))->toMSecsSinceEpoch(), read - read % 1000);
+            // Probes start again, aimed at the middle of the new bounds.
+            const auto probeAt = clock.probeAt(ms(monotonic + 4));
+            QVERIFY(probeAt);
+            QCOMPARE((clock.serverTime(*probeAt)->toMSecsSinceEpoch() + (1004 + 4 + 1) / 2) % 1000, 0);
         } else {
             QVERIFY(clock.width()->count() <= 20);
         }

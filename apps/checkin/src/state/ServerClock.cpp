@@ -123,17 +123,18 @@ std::optional<ServerClock::ms> ServerClock::probeAt(ms at) const
         // less the round trip, one before lowers the upper to x above it; with
         // x = (wide + round trip) / 2 both leave that much.
         before = (wide + roundTrip + 1) / 2;
-    } else if (!lower || *lower < m_lower - roundTrip - 1) {
+    } else if (!lower || *lower < m_lower - enough) {
         // Tight now, but the best lower bound is about to leave: sent at the turn on
         // the estimate, the answer comes after the server's turn and holds the lower
-        // bound to within a round trip.
+        // bound to within a round trip (a round trip as long as the bounds may be wide
+        // is close enough: what stays is narrowed below).
         before = 0;
-    } else if (!upper || *upper > m_upper + roundTrip + 1) {
+    } else if (!upper || *upper > m_upper + enough) {
         // The same for the upper bound: sent so early that the answer comes before the turn.
         before = wide + roundTrip + 1;
     } else {
-        // Both bounds that stay are within a round trip of the best: the probes narrow
-        // them as they narrow wide bounds, before the best answers leave.
+        // Both bounds that stay are near the best: the probes narrow them as they
+        // narrow wide bounds, before the best answers leave.
         base = *lower;
         before = (*upper - *lower + roundTrip + 1) / 2;
     }

@@ -230,18 +230,29 @@ private slots:
     {
         QTest::addColumn<qint64>("fraction");
         QTest::addColumn<qint64>("roundTrip");
+        QTest::addColumn<bool>("varies"); // by up to 3 ms from one ask to the next
         for (const qint64 fraction : {0, 180, 563, 999})
             for (const qint64 roundTrip : {1, 3, 8})
-                QTest::addRow("at .%03lld, round trip %lld ms", fraction, roundTrip) << fraction << roundTrip;
+                for (const bool varies : {false, true})
+                    QTest::addRow("at .%03lld, round trip %lld ms%s", fraction, roundTrip, varies ? ", varying" : "")
+                        << fraction << roundTrip << varies;
     }
     void probesResumeBeforeTheWindowLeaves()
     {
         QFETCH(qint64, fraction);
         QFETCH(qint64, roundTrip);
+        QFETCH(bool, varies);
         ServerClock clock;
-        const Server server{renewalBase + fraction, roundTrip};
+        Server server{renewalBase + fraction, roundTrip};
+        int asks = 0;
+        // Each ask with its round trip.
+        const auto next = [&]() -> const Server & {
+            const qint64 extra[] = {0, 2, 1, 3, 0, 1};
+            server.roundTrip = roundTrip + (varies ? extra[asks++ % 6] : 0);
+            return server;
+        };
         qint64 monotonic = 10'000;
-        server.ask(clock, monotonic);
+        next().ask(clock, monotonic);
         qint64 renewal = renewalBase + 30'000;
         const qint64 windowMs = std::chrono::milliseconds(ServerClock::window).count();
         std::vector<qint64> probed;
@@ -250,26 +261,27 @@ private slots:
             const qint64 renewalAsk = renewal + renewalLag.count() - clock.serverTime(0ms)->toMSecsSinceEpoch();
             const auto probeAt = clock.probeAt(ms(monotonic));
             if (probeAt && probeAt->count() < renewalAsk) {
-                server.ask(clock, probeAt->count(), true);
+                next().ask(clock, probeAt->count(), true);
                 probed.push_back(probeAt->count());
-                monotonic = probeAt->count() + roundTrip;
+                monotonic = probeAt->count() + server.roundTrip;
                 continue;
             }
-            const qint64 read = server.ask(clock, renewalAsk);
+            const qint64 read = next().ask(clock, renewalAsk);
             QVERIFY(read >= renewal + 300);
             if (renewalAsk > windowMs / 10)
                 widest = std::max(widest, read - renewal - 300);
-            monotonic = renewalAsk + roundTrip;
+            monotonic = renewalAsk + server.roundTrip;
             renewal += 30'000;
         }
         // Never late by more than the tight bounds and a round trip.
-        QVERIFY2(widest <= 2 * roundTrip + ServerClock::probeSlack.count() + 1, qPrintable(QString::number(widest)));
+        QVERIFY2(widest <= 2 * (roundTrip + (varies ? 3 : 0)) + ServerClock::probeSlack.count() + 1,
+                 qPrintable(QString::number(widest)));
         // The first probes, then a few a window.
         QVERIFY(probed.size() >= 2);
         for (qint64 from = windowMs; from + windowMs <= 4 * windowMs; from += windowMs) {
             const auto n =
                 std::count_if(probed.begin(), probed.end(), [&](qint64 t) { return t >= from && t < from + windowMs; });
-            QVERIFY2(n >= 1 && n <= 6, qPrintable(QStringLiteral("%1 probes from %2 min").arg(n).arg(from / 60'000)));
+            QVERIFY2(n >= 1 && n <= 5, qPrintable(QStringLiteral("%1 probes from %2 min").arg(n).arg(from / 60'000)));
         }
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -23,6 +24,8 @@ public:
     QString code;
     QString message;
     QJsonObject details;
+    // The server's clock as the answer's "date" header gave it; none when it gave none.
+    std::optional<QDateTime> date;
 
 private:
     QByteArray m_what;

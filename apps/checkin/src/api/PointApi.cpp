@@ -204,5 +204,8 @@ Answer pointAnswerOf(const HttpResponse &response, const QString &languageValue)
     }
     if (!message)
         message = corvatStringsFor(languageValue).serverError();
-    throw ApiException(response.status, code, *message, details);
+    ApiException refused(response.status, code, *message, details);
+    const auto date = response.header("date");
+    refused.date = PointApi::_date(date ? std::optional<QString>(QString::fromLatin1(*date)) : std::nullopt);
+    throw refused;
 }

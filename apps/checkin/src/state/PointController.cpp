@@ -35,6 +35,7 @@ PointController::PointController(CorvatLanguage *language, NetworkJoin *join, Pr
     , m_retry(options.retry)
     , m_apiTimeout(options.apiTimeout)
     , m_storeRetry(options.storeRetry)
+    , m_probes(options.probes)
     , m_administration(std::make_unique<PointAdmin>(this))
 {
     connect(m_administration.get(), &PointAdmin::adminChanged, this, &PointController::_publish);
@@ -55,6 +56,9 @@ PointController::PointController(CorvatLanguage *language, NetworkJoin *join, Pr
         if (bound())
             runDetached(_tick());
     });
+    m_probeTimer.setSingleShot(true);
+    m_probeTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_probeTimer, &QTimer::timeout, this, [this] { runDetached(_probe()); });
     connect(m_language, &CorvatLanguage::valueChanged, this, &PointController::_languageChanged);
     // What the screens see before the first change.
     m_shown = _shownNow();
@@ -280,6 +284,7 @@ QCoro::Task<> PointController::_forget(std::optional<Strings::Text> notice, bool
     const Binding binding = _binding();
     // 1-2.
     m_timer.stop();
+    m_probeTimer.stop();
     m_revoked = wasRevoked;
     // 3. A token that cannot be deleted is forgotten all the same.
     try {
@@ -374,12 +379,13 @@ QCoro::Task<> PointController::refresh()
             if (const auto serverArrived = m_serverClock.serverTime(arrived))
                 fetched->offset = std::chrono::milliseconds(localArrived.msecsTo(*serverArrived));
             m_code = fetched;
+            m_codeRoute = route;
             m_link = body.value(QStringLiteral("byEdge")) == QJsonValue(true) ? PointLink::ByEdge : PointLink::Online;
             inFlight.end();
             _publish();
-            // 3.3-3.4
-            const std::chrono::milliseconds lag = m_serverClock.lagAfter(m_code->refreshAt, renewalLag, monotonic());
-            _schedule(nextRefreshDelay(*m_code, serverNow(), lag));
+            // 3.3-3.4 On the lower bound of the server's time: never before its renewal.
+            _schedule(nextRefreshDelay(*m_code, serverNow()), !m_code->isStatic);
+            _planProbe();
             co_return;
         } catch (const ApiException &error) {
             // 3.5-3.7
@@ -403,6 +409,7 @@ QCoro::Task<> PointController::refresh()
 
     // 4. No route answered.
     m_link = PointLink::Offline;
+    m_probeTimer.stop();
     inFlight.end();
     if (m_code && !m_code->isStatic && m_code->expiredBy(serverNow(), offlineGrace))
         m_code.reset();
@@ -422,12 +429,72 @@ void PointController::InFlight::end()
     controller.clear();
 }
 
-void PointController::_schedule(std::chrono::milliseconds delay)
+void PointController::_schedule(std::chrono::milliseconds delay, bool renewal)
 {
     // Restarting the one timer cancels what was pending. A wait longer than
     // longestWait is taken in steps, so the timer never takes more than it can hold.
     m_due = monotonic() + delay;
+    m_renewalPending = renewal;
+    m_renewalFloor = monotonic() + shortestRefreshDelay;
     m_timer.start(std::min(delay, std::chrono::milliseconds(longestWait)));
+}
+
+void PointController::_planProbe()
+{
+    m_probeTimer.stop();
+    // Only while a rotating code is renewed from an answering server.
+    if (!m_probes || m_probing || !bound() || !m_device || !m_code || m_code->isStatic || m_link == PointLink::Offline
+        || !m_codeRoute)
+        return;
+    const std::chrono::milliseconds at = monotonic();
+    if (const auto probeAt = m_serverClock.probeAt(at)) {
+        m_probeDue = *probeAt;
+        m_probeTimer.start(*probeAt - at);
+    }
+}
+
+QCoro::Task<> PointController::_probe()
+{
+    const Binding binding = _binding();
+    const std::shared_ptr<const PointApi> route = m_codeRoute;
+    if (m_probing || !binding.api || !route || !m_code || m_code->isStatic || m_link == PointLink::Offline)
+        co_return;
+    // The device record, for its "date" alone: the five-minute re-check stays the one
+    // reader of the record (and of a revocation), and a probe that fails changes nothing.
+    m_probing = true;
+    const std::chrono::milliseconds sent = monotonic();
+    std::optional<QDateTime> date;
+    bool dated = false;
+    try {
+        date = (co_await route->get(QStringLiteral("/devices/me"))).date;
+        dated = true;
+    } catch (const ApiException &error) {
+        // The server's own refusal dates itself as well (a branch edge server serves
+        // the codes alone).
+        date = error.date;
+        dated = true;
+    } catch (const std::exception &error) {
+        // Nothing changes; the next code's answer plans the probes again.
+        qCDebug(tarvoState) << "a probe of the server's time was not answered:" << error.what();
+    }
+    if (!binding.self)
+        co_return;
+    const std::chrono::milliseconds arrived = monotonic();
+    m_probing = false;
+    // Only for the binding and the server it was sent for.
+    if (!dated || !date || !binding.holds() || !m_codeRoute || m_codeRoute->baseUrl != route->baseUrl)
+        co_return;
+    const QDateTime before = serverNow();
+    m_serverClock.answered(date, sent, arrived, true);
+    qCDebug(tarvoState) << "the server's time probed: bounds" << m_serverClock.width()->count() << "ms wide";
+    // The pending renewal is a moment on the server's clock: it moves with the estimate,
+    // and keeps the shortest wait after the answer it was set by.
+    const std::chrono::milliseconds moved(before.msecsTo(serverNow()));
+    if (m_renewalPending && timerPending() && !refreshing() && moved != 0ms) {
+        m_due = std::max(m_due - moved, m_renewalFloor);
+        m_timer.start(std::clamp(m_due - monotonic(), 0ms, std::chrono::milliseconds(longestWait)));
+    }
+    _planProbe();
 }
 
 QCoro::Task<> PointController::_tick()

@@ -45,6 +45,10 @@ struct PointControllerOptions {
     std::unique_ptr<SecureStore> secure;
     // How often a store that could not be read at start-up is read again.
     std::chrono::milliseconds storeRetry{std::chrono::seconds(5)};
+    // Between renewals the point learns the server's second from probes: the device
+    // record asked for at chosen moments, for its "date" alone. Off: only the codes'
+    // answers date the server (for tests that count the requests of other matters).
+    bool probes = true;
 };
 
 // The point's one state holder: binding, device record, current shift code and
@@ -219,7 +223,12 @@ private:
     QCoro::Task<> _recheckDevice();
     QCoro::Task<> _forget(std::optional<Strings::Text> notice, bool wasRevoked = false);
     void _languageChanged();
-    void _schedule(std::chrono::milliseconds delay);
+    // `renewal`: the wait is for a rotating code's renewal, a moment on the server's
+    // clock; a probe that moves the estimate moves the wait with it.
+    void _schedule(std::chrono::milliseconds delay, bool renewal = false);
+    // Arms the probe timer when the server's clock wants a probe, or stops it.
+    void _planProbe();
+    QCoro::Task<> _probe();
     QCoro::Task<> _tick();
     QNetworkAccessManager *_client();
     void _report(QString operation, QCoro::Task<> running);
@@ -262,6 +271,16 @@ private:
     Shown m_shown;
 
     ServerClock m_serverClock;
+    const bool m_probes;
+    // The route that gave the current code: probes ask the server the codes come from.
+    std::shared_ptr<const PointApi> m_codeRoute;
+    // The pending probe, and whether one is under way.
+    QTimer m_probeTimer;
+    std::chrono::milliseconds m_probeDue{0};
+    bool m_probing = false;
+    // The pending wait is for a rotating code's renewal.
+    bool m_renewalPending = false;
+    std::chrono::milliseconds m_renewalFloor{0};
     int m_refreshing = 0;
     QTimer m_timer;
     // Reads the token again while the store could not be read at start-up, for the

@@ -72,6 +72,12 @@ public:
     {
         return controller.m_edgeFingerprint;
     }
+    // The pending probe of the server's time, and a probe run now.
+    static QTimer &probeTimer(PointController &controller) { return controller.m_probeTimer; }
+    static QCoro::Task<> probe(PointController &controller) { return controller._probe(); }
+    // When the pending probe and the pending refresh are due, on the monotonic clock.
+    static std::chrono::milliseconds probeDue(const PointController &controller) { return controller.m_probeDue; }
+    static std::chrono::milliseconds due(const PointController &controller) { return controller.m_due; }
     // The pending refresh: at most one, ever, and only one that will fire.
     static QTimer &timer(PointController &controller) { return controller.m_timer; }
     static bool timerPending(const PointController &controller) { return controller.timerPending(); }

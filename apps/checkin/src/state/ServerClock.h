@@ -22,14 +22,17 @@ public:
     // How long an answer's bounds count: short enough that the two clocks' drift stays
     // far below a millisecond.
     static constexpr ms window{std::chrono::minutes(10)};
-    // Bounds no wider than this plus a round trip need no further aiming: five aimed
-    // answers bring the second of the first answer down to it (1000 / 32 ms and the
-    // round trips' spread).
-    static constexpr ms tightEnough{50};
+    // Probes start again this long before the best answers leave the window, so the
+    // bounds never widen under the renewals.
+    static constexpr ms probeLead{std::chrono::minutes(1)};
+    // Bounds this much wider than the round trips allow are wide enough to probe.
+    static constexpr ms probeSlack{4};
+    // The most probes in any minute, whatever the round trips do.
+    static constexpr int mostProbesAMinute = 16;
 
     // An answer with its "date" (none: not usable, nothing changes), sent at monotonic
-    // `sent` and arrived at `arrived`.
-    void answered(const std::optional<QDateTime> &date, ms sent, ms arrived);
+    // `sent` and arrived at `arrived`; `probe`: asked for its "date" alone.
+    void answered(const std::optional<QDateTime> &date, ms sent, ms arrived, bool probe = false);
 
     bool known() const { return !m_bounds.empty(); }
     // The server's time at monotonic `at` (the lower bound); none before any usable answer.
@@ -37,19 +40,27 @@ public:
     // Upper minus lower bound: how far the server's time may be past the estimate.
     std::optional<ms> width() const;
 
-    // How long after a renewal at `renewal` (server time) to ask for the next code, at
-    // the least `lag`. With bounds still wide, or the best lower bound within a minute of
-    // leaving the window, the ask is aimed at the middle of the bounds just before the next turn of
-    // the server's second: whether the answer's "date" shows that turn or not, it halves
-    // the bounds. Answers at the same place in the server's second (every plain renewal
-    // lands `lag` after a turn) would teach nothing new.
-    ms lagAfter(const QDateTime &renewal, ms lag, ms at) const;
+    // The width the round trips allow: the shortest round trip of the window, twice
+    // how far the typical one is above it, and probeSlack. None before any answer.
+    std::optional<ms> enoughWidth() const;
+    // When to send the next probe (monotonic, at `at` or later): a request asked for
+    // its "date" alone, aimed at the middle of the bounds just before a turn of the
+    // server's second. Whether its "date" shows that turn or not, the answer brings the
+    // bounds to half their width plus half a round trip. None while the bounds that
+    // will still be in the window probeLead from now are no wider than enoughWidth,
+    // before any answer, and after mostProbesAMinute probes in the last minute. With
+    // the bounds tight but their best answers about to leave, the probe goes where its
+    // answer surely holds the leaving bound (within a round trip), then where it narrows
+    // what stays. Answers at the same place in the server's second (every plain renewal lands its
+    // lag after a turn) would teach nothing new.
+    std::optional<ms> probeAt(ms at) const;
 
 private:
     struct Bounds {
         qint64 lower; // server ms since the epoch minus monotonic ms
         qint64 upper;
         ms arrived;
+        bool probe;
     };
     void forgetBefore(ms at);
 

@@ -291,6 +291,18 @@ private slots:
         QCOMPARE(await(api.get(QStringLiteral("/x"))).date,
                  std::optional<QDateTime>(QDateTime(QDate(1994, 11, 6), QTime(8, 49, 37), Qt::UTC)));
         QCOMPARE(await(api.get(QStringLiteral("/y"))).date, std::nullopt);
+        // The server's own refusal dates itself too.
+        TestServer::Reply refused =
+            TestServer::Reply::json(404, QJsonObject{{"error", QJsonObject{{"code", "NOT_FOUND"}, {"message", "x"}}}});
+        refused.headers = {{"Date", "Sun, 06 Nov 1994 08:49:38 GMT"}};
+        server.on("GET", QStringLiteral("/api/v1/z"), refused);
+        try {
+            await(api.get(QStringLiteral("/z")));
+            QFAIL("a refusal was not thrown");
+        } catch (const ApiException &error) {
+            QCOMPARE(error.status, 404);
+            QCOMPARE(error.date, std::optional<QDateTime>(QDateTime(QDate(1994, 11, 6), QTime(8, 49, 38), Qt::UTC)));
+        }
     }
 
     void dateForms_data()

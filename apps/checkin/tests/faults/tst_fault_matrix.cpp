@@ -195,9 +195,8 @@ private slots:
             // point's server time is the lower bound of what the answers' "date" headers
             // (whole seconds) allow: never ahead of the server, and behind it by at most
             // the bounds' width. The wait was set within the refresh, some time before
-            // now: 300 ms after the renewal on that estimate, and while the bounds are
-            // wide the ask is aimed up to a second later at the turn of the server's
-            // second, so that its answer narrows them.
+            // now: 300 ms after the renewal on that estimate (the limit below leaves a
+            // second more).
             QVERIFY(PointControllerPrivate::timerPending(controller));
             if (screen == Screen::offlineWithCode) {
                 QCOMPARE(PointControllerPrivate::timerDelay(controller), controller.retry());

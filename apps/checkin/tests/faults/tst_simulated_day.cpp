@@ -82,11 +82,21 @@ private slots:
         PointController &controller = *point.controller;
         QTimer &timer = PointControllerPrivate::timer(controller);
 
+        int probed = 0;
         // Moves the clock to the pending refresh and runs it; gives the time it ran.
         const auto runPending = [&] {
             if (!PointControllerPrivate::timerPending(controller))
                 throw std::runtime_error("no refresh pending");
-            m_now = m_now.addMSecs(PointControllerPrivate::timerDelay(controller).count());
+            // The probes of the server's time due before it run first, each at its moment.
+            QTimer &probes = PointControllerPrivate::probeTimer(controller);
+            while (probes.isActive()
+                   && PointControllerPrivate::probeDue(controller) < PointControllerPrivate::due(controller)) {
+                m_now = QDateTime::fromMSecsSinceEpoch(PointControllerPrivate::probeDue(controller).count(), Qt::UTC);
+                probes.stop();
+                await(PointControllerPrivate::probe(controller));
+                ++probed;
+            }
+            m_now = QDateTime::fromMSecsSinceEpoch(PointControllerPrivate::due(controller).count(), Qt::UTC);
             QEventLoop loop;
             const auto connection = connect(&controller, &PointController::changed, &loop, &QEventLoop::quit);
             // A timer of this scope: a single-shot one would outlive it by its wait.
@@ -128,9 +138,8 @@ private slots:
             QVERIFY(PointControllerPrivate::timerPending(controller));
             if (renewal % 97 != 0) {
                 // Right after the server's renewal: 300 ms, plus how far the estimate of
-                // the server's time was behind it (at most the bounds' width), plus up to
-                // a second while the ask is aimed at the turn of the server's second to
-                // narrow wide bounds.
+                // the server's time was behind it (at most the bounds' width, which the
+                // probes between renewals keep narrow).
                 QVERIFY2(
                     late >= 300 && late < 300 + width + 1000,
                     qPrintable(
@@ -151,8 +160,9 @@ private slots:
         QVERIFY2(median < 300 + 50, qPrintable(QStringLiteral("median %1 ms late").arg(median)));
         QVERIFY(QTest::qWaitFor([&] { return controller.findChildren<QNetworkReply *>().isEmpty(); }, 2000));
         const qint64 grown = heapInUse() - heapAtStart;
-        qInfo("%d renewals, %d link losses, latest renewal %lld ms after the server's, heap grown by %lld bytes",
-              renewals, losses, qlonglong(latest), qlonglong(grown));
+        qInfo("%d renewals, %d link losses, %d probes, latest renewal %lld ms after the server's, heap grown by %lld "
+              "bytes",
+              renewals, losses, probed, qlonglong(latest), qlonglong(grown));
         QVERIFY2(grown < 2 * 1024 * 1024, qPrintable(QString::number(grown)));
     }
 };

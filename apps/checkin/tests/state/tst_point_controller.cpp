@@ -93,9 +93,11 @@ struct Point {
     std::unique_ptr<PointController> owned;
     PointController &controller;
 
+    // `probes`: the point probes the server's time between renewals (off: the requests
+    // counted are those of the matter tested).
     explicit Point(const QString &cloudBase = {}, std::optional<QString> token = QStringLiteral("tok"),
-                   std::chrono::milliseconds retry = 5s)
-        : owned(std::make_unique<PointController>(&language, &join, &prefs, &themeChoice, options(retry)))
+                   std::chrono::milliseconds retry = 5s, bool probes = false)
+        : owned(std::make_unique<PointController>(&language, &join, &prefs, &themeChoice, options(retry, probes)))
         , controller(*owned)
     {
         if (!cloudBase.isEmpty())
@@ -103,9 +105,10 @@ struct Point {
         secure->token = std::move(token);
     }
 
-    PointControllerOptions options(std::chrono::milliseconds retry)
+    PointControllerOptions options(std::chrono::milliseconds retry, bool probes)
     {
         PointControllerOptions made;
+        made.probes = probes;
         made.clock = [this] { return clock ? clock() : QDateTime::currentDateTimeUtc(); };
         made.monotonic = [this] {
             return monotonic ? monotonic()
@@ -280,6 +283,107 @@ private slots:
         QVERIFY2(delay >= 19'500ms && delay <= 21'500ms, qPrintable(QString::number(delay.count())));
     }
 
+    // The server's clock a fraction of a second off the monotonic one, the wall clock
+    // 5 minutes off both. Between renewals the point probes the device record (never the
+    // code) just before turns of the server's second; from the second renewal on, every
+    // code request reaches the server 300 ms after its renewal plus at most the bounds'
+    // width, a few milliseconds, and never before it. Offline, no probe is planned.
+    void probesBetweenRenewals()
+    {
+        TestServer cloud;
+        std::chrono::milliseconds passed{1'000'000};
+        const qint64 serverStart = QDateTime(QDate(2026, 12, 21), QTime(10, 0, 3), Qt::UTC).toMSecsSinceEpoch() + 437;
+        const auto serverNow = [&] { return serverStart + passed.count() - 1'000'000; };
+        qint64 refreshAt = serverStart - serverStart % 30'000 + 30'000;
+        // The server as it is at `passed`: its "date" on every answer, its current code.
+        const auto answerNow = [&] {
+            const qint64 read = serverNow();
+            const QByteArray date = TestServer::httpDate(QDateTime::fromMSecsSinceEpoch(read - read % 1000, Qt::UTC));
+            const qint64 renewal = read - read % 30'000 + 30'000;
+            const QString qr = QStringLiteral("code-%1").arg(renewal / 30'000);
+            cloud.on("GET", shiftQr,
+                     TestServer::Reply::json(200, shiftCode(qr, QDateTime::fromMSecsSinceEpoch(renewal, Qt::UTC)))
+                         .withHeader("Date", date));
+            cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()).withHeader("Date", date));
+        };
+        answerNow();
+        Point point(cloud.url(QStringLiteral("/api/v1")), QStringLiteral("tok"), 5s, true);
+        point.monotonic = [&passed] { return passed; };
+        point.clock = [&] { return QDateTime::fromMSecsSinceEpoch(serverNow() + 300'000, Qt::UTC); };
+        await(point.controller.start());
+        PointController &controller = point.controller;
+        QTimer &probes = PointControllerPrivate::probeTimer(controller);
+        QVERIFY(probes.isActive());
+
+        int probed = 0;
+        for (int renewal = 1; renewal <= 6; ++renewal) {
+            // The probes planned before the renewal, each at its moment.
+            while (probes.isActive()
+                   && PointControllerPrivate::probeDue(controller) < PointControllerPrivate::due(controller)) {
+                passed = PointControllerPrivate::probeDue(controller);
+                answerNow();
+                probes.stop();
+                await(PointControllerPrivate::probe(controller));
+                ++probed;
+            }
+            const qint64 width = PointControllerPrivate::serverClock(controller).width()->count();
+            passed = PointControllerPrivate::due(controller);
+            const qint64 late = serverNow() - refreshAt;
+            QVERIFY2(late >= 300, qPrintable(QStringLiteral("renewal %1 asked %2 ms after").arg(renewal).arg(late)));
+            QVERIFY2(late <= 300 + width && width <= ServerClock::probeSlack.count(),
+                     qPrintable(QStringLiteral("renewal %1: %2 ms late, %3 wide").arg(renewal).arg(late).arg(width)));
+            answerNow();
+            await(controller.refresh());
+            QCOMPARE(controller.code()->qr, QStringLiteral("code-%1").arg(refreshAt / 30'000 + 1));
+            refreshAt += 30'000;
+        }
+        // The probes asked the device record alone: one code request a renewal.
+        QVERIFY(probed >= 3 && probed <= 16);
+        QCOMPARE(count(cloud, shiftQr), 1 + 6);
+        QCOMPARE(count(cloud, devicesMe), 1 + probed);
+
+        // No route: offline, and no probe until a code is answered again.
+        TestServer::Reply down;
+        down.status = 502;
+        down.body = "<html>Bad Gateway</html>";
+        cloud.on("GET", shiftQr, down);
+        await(controller.refresh());
+        QCOMPARE(controller.link(), PointLink::Offline);
+        QVERIFY(!probes.isActive());
+    }
+
+    // A static code, or no binding: no probe planned, and one run anyway asks nothing.
+    void noProbeForAStaticCodeNorUnbound()
+    {
+        TestServer cloud;
+        cloud.on("GET", devicesMe, TestServer::Reply::json(200, deviceRecord()));
+        cloud.on(
+            "GET", shiftQr,
+            TestServer::Reply::json(
+                200, shiftCode("c", QDateTime::currentDateTimeUtc().addSecs(20), QJsonObject{{"mode", "STATIC"}})));
+        Point point(cloud.url(QStringLiteral("/api/v1")), QStringLiteral("tok"), 5s, true);
+        // A frozen monotonic clock and a "date" on a whole second: the first probe is
+        // planned half a second on, never during this test's steps.
+        point.monotonic = [] { return 1'000'000ms; };
+        await(point.controller.start());
+        QVERIFY(point.controller.code() && point.controller.code()->isStatic);
+        QVERIFY(!PointControllerPrivate::probeTimer(point.controller).isActive());
+        await(PointControllerPrivate::probe(point.controller));
+        QCOMPARE(count(cloud, devicesMe), 1);
+
+        const QDateTime date = QDateTime(QDate(2026, 12, 21), QTime(10, 0, 10), Qt::UTC);
+        cloud.on("GET", shiftQr,
+                 TestServer::Reply::json(200, shiftCode("c", date.addSecs(20)))
+                     .withHeader("Date", TestServer::httpDate(date)));
+        await(point.controller.refresh());
+        QVERIFY(PointControllerPrivate::probeTimer(point.controller).isActive());
+        QCOMPARE(PointControllerPrivate::probeDue(point.controller).count(), 1'000'500);
+        await(PointControllerPrivate::forget(point.controller));
+        QVERIFY(!PointControllerPrivate::probeTimer(point.controller).isActive());
+        await(PointControllerPrivate::probe(point.controller));
+        QCOMPARE(count(cloud, devicesMe), 1);
+    }
+
     // Every timing reads the server's time from the monotonic clock: the computer's wall
     // clock set 5 minutes either way between two answers changes neither the delay to
     // the next refresh, nor the countdown, nor whether an old code is past its grace.
@@ -316,8 +420,8 @@ private slots:
         codeAt("b", served.addSecs(30), served.addSecs(50));
         await(point.controller.refresh());
         QCOMPARE(point.controller.code()->qr, QStringLiteral("b"));
-        // 20 s to the renewal, and the lag aimed to halve the second's bounds.
-        QCOMPARE(PointControllerPrivate::timerDelay(point.controller), 20'500ms);
+        // 20 s to the renewal, and the lag.
+        QCOMPARE(PointControllerPrivate::timerDelay(point.controller), 20'300ms);
         QCOMPARE(point.controller.code()->offset.count(), -jumpMs);
         // Set again while waiting for the renewal.
         jump = -jumpMs;

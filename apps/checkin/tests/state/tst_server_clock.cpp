@@ -24,11 +24,11 @@ struct Server {
 
     // Asks at monotonic `sent`; gives the answer to the clock, and the server's time
     // of the read.
-    qint64 ask(ServerClock &clock, qint64 sent) const
+    qint64 ask(ServerClock &clock, qint64 sent, bool probe = false) const
     {
         const qint64 read = sent + roundTrip / 2 + offset;
         const qint64 whole = read - ((read % 1000) + 1000) % 1000;
-        clock.answered(at(whole), ms(sent), ms(sent + roundTrip));
+        clock.answered(at(whole), ms(sent), ms(sent + roundTrip), probe);
         return read;
     }
 };
@@ -44,21 +44,24 @@ class TestServerClock : public QObject {
     Q_OBJECT
 
 private slots:
-    // The point asks for each renewal as the clock says; wherever in the server's second
-    // the first answer fell, the bounds close in to about the round trip within five
-    // renewals, and no ask ever reaches the server before renewal + 300 ms.
-    void convergesToTheRoundTrip_data()
+    // After the first answer the point probes: each probe is aimed at the middle of the
+    // bounds just before a turn of the server's second and brings them to half their
+    // width plus half a round trip, whichever side of the turn it lands; within a few
+    // probes the bounds are as tight as the round trips allow and the probes stop.
+    // From then on every renewal asked on the estimate reaches the server after its
+    // renewal + 300 ms and within the bounds' width and a round trip of it.
+    void probesConvergeToTheRoundTrip_data()
     {
         QTest::addColumn<qint64>("fraction"); // of the server's second at the first answer
         QTest::addColumn<qint64>("roundTrip");
-        for (const qint64 roundTrip : {2, 10}) {
+        for (const qint64 roundTrip : {0, 2, 10}) {
             for (const qint64 fraction : {0, 1, 299, 500, 701, 999}) {
                 QTest::addRow("first at .%03lld, round trip %lld ms", fraction, roundTrip) << fraction << roundTrip;
             }
         }
         QTest::addRow("round trip 120 ms") << qint64(400) << qint64(120);
     }
-    void convergesToTheRoundTrip()
+    void probesConvergeToTheRoundTrip()
     {
         QFETCH(qint64, fraction);
         QFETCH(qint64, roundTrip);
@@ -68,30 +71,60 @@ private slots:
         const Server server{renewalBase - 20'000 + fraction - roundTrip / 2 - start, roundTrip};
         server.ask(clock, start);
         QCOMPARE(*clock.width(), ms(1000 + roundTrip));
-        qint64 renewal = renewalBase;
         qint64 monotonic = start + roundTrip;
-        const qint64 enough = ServerClock::tightEnough.count() + roundTrip;
-        for (int renewed = 1; renewed <= 8; ++renewed) {
-            const ms lag = clock.lagAfter(at(renewal), renewalLag, ms(monotonic));
-            QVERIFY(lag >= renewalLag);
-            // Sent when the estimate reaches the renewal plus the lag.
-            const qint64 sent = renewal + lag.count() - (clock.serverTime(ms(0))->toMSecsSinceEpoch());
-            QVERIFY(sent >= monotonic);
-            const qint64 read = server.ask(clock, sent);
-            QVERIFY2(read >= renewal + 300,
-                     qPrintable(QStringLiteral("renewal %1 read %2 ms after").arg(renewed).arg(read - renewal)));
-            monotonic = sent + roundTrip;
-            // Never ahead of the server: asks are never early.
+        int probes = 0;
+        while (const auto probeAt = clock.probeAt(ms(monotonic))) {
+            QVERIFY(++probes <= 10);
+            QVERIFY(probeAt->count() >= monotonic);
+            // Sent just before a turn of the second on the estimate, by half the bounds
+            // and half a round trip.
+            const qint64 wide = clock.width()->count();
+            const qint64 estimate = clock.serverTime(*probeAt)->toMSecsSinceEpoch();
+            QCOMPARE((estimate + (wide + roundTrip + 1) / 2) % 1000, 0);
+            server.ask(clock, probeAt->count(), true);
+            monotonic = probeAt->count() + roundTrip;
+            QVERIFY2(clock.width()->count() <= (wide + roundTrip + 1) / 2,
+                     qPrintable(QStringLiteral("%1 ms wide after %2").arg(clock.width()->count()).arg(wide)));
             const qint64 error = estimateError(clock, server, monotonic);
             QVERIFY2(error >= 0 && error <= clock.width()->count(), qPrintable(QString::number(error)));
-            if (renewed >= 5) {
-                QVERIFY2(clock.width()->count() <= enough,
-                         qPrintable(QStringLiteral("renewal %1: %2 ms wide").arg(renewed).arg(clock.width()->count())));
-                // Tight: from here on the plain lag.
-                QCOMPARE(clock.lagAfter(at(renewal + 30'000), renewalLag, ms(monotonic)), renewalLag);
-            }
-            renewal += 30'000;
         }
+        QVERIFY(probes >= 1);
+        QVERIFY(clock.width()->count() <= roundTrip + ServerClock::probeSlack.count());
+        QVERIFY(monotonic - start < 20'000); // tight before the first renewal
+        // The renewals, each asked at renewal + 300 ms on the estimate: none early, none
+        // late by more than the bounds and a round trip, and no probe between them.
+        for (qint64 renewal = renewalBase; renewal < renewalBase + 8 * 30'000; renewal += 30'000) {
+            const qint64 sent = renewal + renewalLag.count() - clock.serverTime(0ms)->toMSecsSinceEpoch();
+            QVERIFY(sent >= monotonic);
+            const qint64 read = server.ask(clock, sent);
+            QVERIFY2(read >= renewal + 300 && read <= renewal + 300 + clock.width()->count() + roundTrip,
+                     qPrintable(QStringLiteral("read %1 ms after the renewal").arg(read - renewal)));
+            monotonic = sent + roundTrip;
+            QVERIFY(!clock.probeAt(ms(monotonic)));
+        }
+    }
+
+    // Round trips that vary: the bounds stop at what the round trips allow, and the
+    // probes stop with them (never more than the most a minute allows).
+    void probesStopWithVaryingRoundTrips()
+    {
+        ServerClock clock;
+        const qint64 offset = renewalBase + 437;
+        const qint64 trips[] = {3, 9, 2, 14, 4, 6, 2, 30, 5, 3};
+        qint64 monotonic = 0;
+        clock.answered(at(offset - offset % 1000), ms(monotonic), ms(monotonic + 3));
+        int probes = 0;
+        while (const auto probeAt = clock.probeAt(ms(monotonic))) {
+            const qint64 trip = trips[probes % std::size(trips)];
+            const qint64 read = probeAt->count() + trip / 3 + offset;
+            clock.answered(at(read - read % 1000), *probeAt, *probeAt + ms(trip), true);
+            monotonic = probeAt->count() + trip;
+            QVERIFY(++probes <= ServerClock::mostProbesAMinute);
+            const qint64 error = offset + monotonic - clock.serverTime(ms(monotonic))->toMSecsSinceEpoch();
+            QVERIFY2(error >= 0 && error <= clock.width()->count(), qPrintable(QString::number(error)));
+        }
+        QVERIFY2(clock.width() <= *clock.enoughWidth(), qPrintable(QString::number(clock.width()->count())));
+        QVERIFY(clock.width()->count() <= 30);
     }
 
     // Answers read at chosen places in the server's second: each bound comes from the
@@ -159,6 +192,10 @@ private slots:
             // Exactly the one answer: its date at its arrival, a second and a round trip wide.
             QCOMPARE(clock.width()->count(), 1004);
             QCOMPARE(clock.serverTime(ms(monotonic + 4))->toMSecsSinceEpoch(), read - read % 1000);
+            // Probes start again, aimed at the middle of the new bounds.
+            const auto probeAt = clock.probeAt(ms(monotonic + 4));
+            QVERIFY(probeAt);
+            QCOMPARE((clock.serverTime(*probeAt)->toMSecsSinceEpoch() + (1004 + 4 + 1) / 2) % 1000, 0);
         } else {
             QVERIFY(clock.width()->count() <= 20);
         }
@@ -174,7 +211,7 @@ private slots:
         clock.answered(std::nullopt, 0ms, 5ms);
         QVERIFY(!clock.known());
         QVERIFY(!clock.serverTime(10ms));
-        QCOMPARE(clock.lagAfter(at(renewalBase), renewalLag, 10ms), renewalLag);
+        QVERIFY(!clock.probeAt(10ms));
         clock.answered(QDateTime(), 0ms, 5ms); // unparsable
         QVERIFY(!clock.known());
 
@@ -186,29 +223,66 @@ private slots:
         QCOMPARE(*clock.width(), wide);
     }
 
-    // Bounds older than the window leave it: with the best lower bound ageing, asks are
-    // aimed again until a fresh answer holds it.
-    void windowAges()
+    // Forty minutes of renewals every 30 s, probes sent when planned: after the first
+    // probes, the bounds stay tight at every renewal (probes start again a minute before
+    // the best answers leave the window) and only a few probes go in each window.
+    void probesResumeBeforeTheWindowLeaves_data()
     {
+        QTest::addColumn<qint64>("fraction");
+        QTest::addColumn<qint64>("roundTrip");
+        QTest::addColumn<bool>("varies"); // by up to 3 ms from one ask to the next
+        for (const qint64 fraction : {0, 180, 563, 999})
+            for (const qint64 roundTrip : {1, 3, 8})
+                for (const bool varies : {false, true})
+                    QTest::addRow("at .%03lld, round trip %lld ms%s", fraction, roundTrip, varies ? ", varying" : "")
+                        << fraction << roundTrip << varies;
+    }
+    void probesResumeBeforeTheWindowLeaves()
+    {
+        QFETCH(qint64, fraction);
+        QFETCH(qint64, roundTrip);
+        QFETCH(bool, varies);
         ServerClock clock;
-        const Server server{renewalBase, 2};
-        qint64 monotonic = 0;
-        for (const qint64 fraction : {500, 250, 125, 62, 31, 15, 7, 3, 990, 998}) {
-            monotonic += 30'000 - (monotonic % 1000) + fraction;
-            server.ask(clock, monotonic);
+        Server server{renewalBase + fraction, roundTrip};
+        int asks = 0;
+        // Each ask with its round trip.
+        const auto next = [&]() -> const Server & {
+            const qint64 extra[] = {0, 2, 1, 3, 0, 1};
+            server.roundTrip = roundTrip + (varies ? extra[asks++ % 6] : 0);
+            return server;
+        };
+        qint64 monotonic = 10'000;
+        next().ask(clock, monotonic);
+        qint64 renewal = renewalBase + 30'000;
+        const qint64 windowMs = std::chrono::milliseconds(ServerClock::window).count();
+        std::vector<qint64> probed;
+        qint64 widest = 0;
+        while (monotonic < 4 * windowMs) {
+            const qint64 renewalAsk = renewal + renewalLag.count() - clock.serverTime(0ms)->toMSecsSinceEpoch();
+            const auto probeAt = clock.probeAt(ms(monotonic));
+            if (probeAt && probeAt->count() < renewalAsk) {
+                next().ask(clock, probeAt->count(), true);
+                probed.push_back(probeAt->count());
+                monotonic = probeAt->count() + server.roundTrip;
+                continue;
+            }
+            const qint64 read = next().ask(clock, renewalAsk);
+            QVERIFY(read >= renewal + 300);
+            if (renewalAsk > windowMs / 10)
+                widest = std::max(widest, read - renewal - 300);
+            monotonic = renewalAsk + server.roundTrip;
+            renewal += 30'000;
         }
-        const qint64 tight = clock.width()->count();
-        QVERIFY(tight <= 20);
-        QCOMPARE(clock.lagAfter(at(renewalBase), renewalLag, ms(monotonic)), renewalLag);
-        // Half a window on it still holds; a minute before it leaves, it is old.
-        const qint64 half = monotonic + std::chrono::milliseconds(ServerClock::window).count() / 2;
-        QCOMPARE(clock.lagAfter(at(renewalBase), renewalLag, ms(half)), renewalLag);
-        const qint64 later = monotonic + std::chrono::milliseconds(ServerClock::window - 1min).count() + 1'000;
-        QVERIFY(clock.lagAfter(at(renewalBase), renewalLag, ms(later)) > renewalLag);
-        // A window on, the old answers are gone: a plain answer leaves the bounds wide.
-        const qint64 gone = monotonic + std::chrono::milliseconds(ServerClock::window).count() + 1'000;
-        server.ask(clock, gone - (gone % 1000) + 300);
-        QVERIFY(clock.width()->count() > 900);
+        // Never late by more than the tight bounds and a round trip.
+        QVERIFY2(widest <= 2 * (roundTrip + (varies ? 3 : 0)) + ServerClock::probeSlack.count() + 1,
+                 qPrintable(QString::number(widest)));
+        // The first probes, then a few a window.
+        QVERIFY(probed.size() >= 2);
+        for (qint64 from = windowMs; from + windowMs <= 4 * windowMs; from += windowMs) {
+            const auto n =
+                std::count_if(probed.begin(), probed.end(), [&](qint64 t) { return t >= from && t < from + windowMs; });
+            QVERIFY2(n >= 1 && n <= 5, qPrintable(QStringLiteral("%1 probes from %2 min").arg(n).arg(from / 60'000)));
+        }
     }
 };
 

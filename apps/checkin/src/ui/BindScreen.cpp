@@ -16,6 +16,8 @@
 
 CorvatSignInFailed signInFailure(std::exception_ptr error, const Strings &s)
 {
+    // Any failure not told apart below is told in the plain text of its kind.
+    const auto plain = [&] { return CorvatSignInFailed(problemText(error, s), false, false, false); };
     try {
         std::rethrow_exception(error);
     } catch (const BindNotAllowed &) {
@@ -29,11 +31,10 @@ CorvatSignInFailed signInFailure(std::exception_ptr error, const Strings &s)
         if (api.status == 401 || rule == QLatin1String("ACCOUNT_LOCKED")
             || api.code == QLatin1String("VALIDATION_FAILED"))
             return CorvatSignInFailed(api.message, true, false, false);
+        return plain();
     } catch (...) {
-        // Any other failure is told in the plain text of its kind, below.
-        error = std::current_exception();
+        return plain();
     }
-    return CorvatSignInFailed(problemText(error, s), false, false, false);
 }
 
 QString problemText(std::exception_ptr error, const Strings &s)

@@ -352,6 +352,40 @@ private slots:
         QCOMPARE(textOf(line), s.refreshIn(0));
     }
 
+    // The countdown's words are in place as soon as the tick changes them, before any
+    // frame: a frame laying them out would move them and so ask for a second frame.
+    void countdownWordsPlacedAtTheTick()
+    {
+        PointFixture point;
+        PointTexts texts(&point.language);
+        putInState(point, State::online);
+        QmlScene scene;
+        QVERIFY2(showPoint(scene, point, texts, {1280, 800}, 50), qPrintable(scene.errors()));
+        QQuickItem *line = scene.find(QStringLiteral("refreshIn"));
+        QQuickItem *before = scene.find(QStringLiteral("refreshInBefore"));
+        QQuickItem *number = scene.find(QStringLiteral("refreshInNumber"));
+        QQuickItem *after = scene.find(QStringLiteral("refreshInAfter"));
+        QVERIFY(line && before && number && after);
+        const QDateTime renewal = point.controller.code()->refreshAt;
+        const Strings &s = stringsFor(QStringLiteral("ru"));
+        // Lines of other lengths: two digits and one, and each plural word.
+        for (const int left : {21, 9, 1, 3, 11}) {
+            point.now = renewal.addMSecs(-1000 * left + 200);
+            PointControllerPrivate::notify(point.controller);
+            QCOMPARE(textOf(line), s.refreshIn(left));
+            const QStringList parts = s.refreshInParts(left);
+            QCOMPARE(textOf(number), parts.value(1));
+            const qreal gap1 = number->x() - (before->x() + before->implicitWidth());
+            const qreal gap2 = after->x() - (number->x() + number->implicitWidth());
+            QVERIFY2(gap1 > 0 && qAbs(gap1 - gap2) < 0.01, qPrintable(QStringLiteral("%1 %2").arg(gap1).arg(gap2)));
+            const qreal start = before->x();
+            const qreal end = after->x() + after->implicitWidth();
+            QVERIFY2(
+                qAbs(start - (line->width() - end)) < 0.01,
+                qPrintable(QStringLiteral("%1 s: %2 .. %3 in %4").arg(left).arg(start).arg(end).arg(line->width())));
+        }
+    }
+
     // The clock and the countdown change on the tick; the code is not drawn again.
     void tickRedrawsOnlyTheTexts()
     {

@@ -66,9 +66,23 @@ QrPlacement placeQr(int modules, QSize box, int margin)
     return p;
 }
 
+namespace {
+
+// Opaque pictures are drawn by copying: no blending, and nothing under them is drawn.
+QImage::Format formatFor(std::initializer_list<QColor> colors)
+{
+    for (const QColor &color : colors) {
+        if (color.alpha() != 255)
+            return QImage::Format_ARGB32_Premultiplied;
+    }
+    return QImage::Format_RGB32;
+}
+
+} // namespace
+
 QImage symbolImage(const QrModules &modules, const QColor &color, const QColor &background)
 {
-    QImage image(modules.side, modules.side, QImage::Format_ARGB32_Premultiplied);
+    QImage image(modules.side, modules.side, formatFor({color, background}));
     if (image.isNull())
         return image;
     const QRgb dark = color.rgba64().premultiplied().toArgb32();
@@ -84,8 +98,8 @@ QImage symbolImage(const QrModules &modules, const QColor &color, const QColor &
 namespace {
 
 // A square of 2 × `radius` + 1 device pixels in `color` with corners of `radius`: its
-// quarters are the box's corners and its middle pixel, stretched, the rest of it.
-QImage backgroundImage(int radius, const QColor &color)
+// quarters are the box's corners.
+QImage cornersImage(int radius, const QColor &color)
 {
     const int side = 2 * radius + 1;
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -206,8 +220,8 @@ QSGNode *CorvatQrCode::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         root = new QSGNode;
         for (int part = 0; part < PartCount; ++part) {
             QSGImageNode *image = win->createImageNode();
-            // The background's parts share one texture, which the middle band owns.
-            image->setOwnsTexture(part == MiddleBand || part == SymbolPicture);
+            // The bands share one texture, the corners another: the first of each owns it.
+            image->setOwnsTexture(part == MiddleBand || part == CornerTopLeft || part == SymbolPicture);
             // A texel on a whole number of device pixels: nearest sampling keeps the
             // edges hard.
             image->setFiltering(QSGTexture::Nearest);
@@ -229,21 +243,26 @@ QSGNode *CorvatQrCode::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (m_cornersStale || r != m_cornerPixels) {
         m_cornersStale = false;
         m_cornerPixels = r;
-        // The owner lets the texture before go when it is given the new one: last.
-        QSGTexture *texture = win->createTextureFromImage(backgroundImage(r, m_background));
-        for (int part = SymbolPicture - 1; part >= MiddleBand; --part)
-            node(Part(part))->setTexture(texture);
+        // An owner lets its texture before go when it is given the new one: last.
+        QImage fill(1, 1, formatFor({m_background}));
+        fill.fill(m_background);
+        QSGTexture *bands = win->createTextureFromImage(fill);
+        for (const Part part : {RightBand, LeftBand, MiddleBand})
+            node(part)->setTexture(bands);
+        QSGTexture *corners = win->createTextureFromImage(cornersImage(r, m_background));
+        for (const Part part : {CornerBottomRight, CornerBottomLeft, CornerTopRight, CornerTopLeft})
+            node(part)->setTexture(corners);
     }
     const int w = box.width(), h = box.height();
-    const QRectF middle(r, r, 1, 1);
+    const QRectF whole(0, 0, 1, 1);
     const struct {
         Part part;
         QRect to;
         QRectF from;
     } background[] = {
-        {MiddleBand, {r, 0, w - 2 * r, h}, {qreal(r), 0, 1, 2.0 * r + 1}},
-        {LeftBand, {0, r, r, h - 2 * r}, middle},
-        {RightBand, {w - r, r, r, h - 2 * r}, middle},
+        {MiddleBand, {r, 0, w - 2 * r, h}, whole},
+        {LeftBand, {0, r, r, h - 2 * r}, whole},
+        {RightBand, {w - r, r, r, h - 2 * r}, whole},
         {CornerTopLeft, {0, 0, r, r}, {0, 0, qreal(r), qreal(r)}},
         {CornerTopRight, {w - r, 0, r, r}, {r + 1.0, 0, qreal(r), qreal(r)}},
         {CornerBottomLeft, {0, h - r, r, r}, {0, r + 1.0, qreal(r), qreal(r)}},

@@ -41,9 +41,10 @@ QImage symbolImage(const QrModules &modules, const QColor &color, const QColor &
 // and the symbol has none of its own inside them. The symbol is a picture one pixel a
 // module, drawn at a whole number of device pixels a module on whole device pixels (a
 // few kilobytes however big the box); it is made again only when the text or the
-// colours change. The background is cut from one small picture of a square with rounded
-// corners: the corners, and its middle stretched between them; it is made again when
-// the radius, its colour or the device pixel ratio change.
+// colours change. The background is one pixel stretched into three bands and four
+// corners cut from a small picture of a square with rounded corners; it is made again
+// when the radius, its colour or the device pixel ratio change. Opaque colours make
+// opaque pictures, which are copied rather than blended.
 //   CorvatQrCode { width: 240; height: 240; text: code.qr; margin: 0.064 * width }
 class CorvatQrCode : public QQuickItem {
     Q_OBJECT

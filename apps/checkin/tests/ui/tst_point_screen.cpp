@@ -11,6 +11,7 @@
 #include "widgets/CorvatQrCode_p.h"
 #include "widgets/CorvatSharedTexts.h"
 
+#include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -400,11 +401,23 @@ private slots:
         QVERIFY(paints >= 1);
         QQuickItem *line = scene.find(QStringLiteral("refreshIn"));
         const QRectF lineBefore(line->mapToScene(QPointF()), line->size());
+        // The clock's texts, each digit and the colon, which the turn of the minute keeps.
+        QList<QPointer<QQuickItem>> clockParts;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                clockParts.append(child);
+                collect(child);
+            }
+        };
+        collect(scene.find(QStringLiteral("clock")));
+        QVERIFY(clockParts.size() >= 5);
         point.now = point.now.addSecs(20); // 14:08:02, 0 seconds left
         QTRY_COMPARE_WITH_TIMEOUT(textOf(scene.find(QStringLiteral("clock"))), QStringLiteral("14:08"), 1500);
         QCOMPARE(textOf(line), stringsFor(QStringLiteral("ru")).refreshIn(0));
         scene.settle(50);
         QCOMPARE(CorvatQrCodePrivate::paints(*qr), paints);
+        for (const QPointer<QQuickItem> &part : clockParts)
+            QVERIFY2(part, "a text of the clock was made again for the new minute");
         // The countdown line, now of another length, keeps its place and size: nothing
         // around it is laid out again (which would cost a second frame each second).
         QCOMPARE(QRectF(line->mapToScene(QPointF()), line->size()), lineBefore);

@@ -78,25 +78,6 @@ QImage::Format formatFor(std::initializer_list<QColor> colors)
     return QImage::Format_RGB32;
 }
 
-} // namespace
-
-QImage symbolImage(const QrModules &modules, const QColor &color, const QColor &background)
-{
-    QImage image(modules.side, modules.side, formatFor({color, background}));
-    if (image.isNull())
-        return image;
-    const QRgb dark = color.rgba64().premultiplied().toArgb32();
-    const QRgb light = background.rgba64().premultiplied().toArgb32();
-    for (int y = 0; y < modules.side; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < modules.side; ++x)
-            line[x] = modules.at(x, y) ? dark : light;
-    }
-    return image;
-}
-
-namespace {
-
 // A square of 2 × `radius` + 1 device pixels in `color` with corners of `radius`: its
 // quarters are the box's corners.
 QImage cornersImage(int radius, const QColor &color)
@@ -126,6 +107,21 @@ enum Part {
 };
 
 } // namespace
+
+QImage symbolImage(const QrModules &modules, const QColor &color, const QColor &background)
+{
+    QImage image(modules.side, modules.side, formatFor({color, background}));
+    if (image.isNull())
+        return image;
+    const QRgb dark = color.rgba64().premultiplied().toArgb32();
+    const QRgb light = background.rgba64().premultiplied().toArgb32();
+    for (int y = 0; y < modules.side; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < modules.side; ++x)
+            line[x] = modules.at(x, y) ? dark : light;
+    }
+    return image;
+}
 
 CorvatQrCode::CorvatQrCode(QQuickItem *parent) : QQuickItem(parent)
 {
@@ -158,7 +154,7 @@ void CorvatQrCode::setBackground(const QColor &background)
     m_background = background;
     emit colorChanged();
     redrawSymbol();
-    redrawCorners();
+    redrawBackground();
 }
 
 void CorvatQrCode::setMargin(qreal margin)
@@ -176,7 +172,7 @@ void CorvatQrCode::setRadius(qreal radius)
         return;
     m_radius = radius;
     emit radiusChanged();
-    redrawCorners();
+    redrawBackground();
 }
 
 void CorvatQrCode::redrawSymbol()
@@ -185,9 +181,9 @@ void CorvatQrCode::redrawSymbol()
     update();
 }
 
-void CorvatQrCode::redrawCorners()
+void CorvatQrCode::redrawBackground()
 {
-    m_cornersStale = true;
+    m_backgroundStale = true;
     update();
 }
 
@@ -204,7 +200,7 @@ void CorvatQrCode::itemChange(ItemChange change, const ItemChangeData &value)
     QQuickItem::itemChange(change, value);
     if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) {
         m_symbolStale = true;
-        redrawCorners();
+        redrawBackground();
     }
 }
 
@@ -228,7 +224,7 @@ QSGNode *CorvatQrCode::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             root->appendChildNode(image);
         }
         m_symbolStale = true;
-        m_cornersStale = true;
+        m_backgroundStale = true;
     }
     auto node = [root](Part part) { return static_cast<QSGImageNode *>(root->childAtIndex(part)); };
 
@@ -240,9 +236,9 @@ QSGNode *CorvatQrCode::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     const QPointF shift(std::round(scene.x()) - scene.x(), std::round(scene.y()) - scene.y());
     auto place = [&](int x, int y, int w, int h) { return QRectF((QPointF(x, y) + shift) / dpr, QSizeF(w, h) / dpr); };
 
-    if (m_cornersStale || r != m_cornerPixels) {
-        m_cornersStale = false;
-        m_cornerPixels = r;
+    if (m_backgroundStale || r != m_backgroundRadius) {
+        m_backgroundStale = false;
+        m_backgroundRadius = r;
         // An owner lets its texture before go when it is given the new one: last.
         QImage fill(1, 1, formatFor({m_background}));
         fill.fill(m_background);

@@ -87,7 +87,7 @@ private:
     friend class CorvatQrCodePrivate;
 
     void redrawSymbol();
-    void redrawCorners();
+    void redrawBackground();
 
     QString m_text;
     std::optional<QrModules> m_modules;
@@ -96,7 +96,7 @@ private:
     qreal m_margin = 0;
     qreal m_radius = 0;
     bool m_symbolStale = true;
-    bool m_cornersStale = true;
-    int m_cornerPixels = -1; // the radius in device pixels the background was made for
+    bool m_backgroundStale = true;
+    int m_backgroundRadius = -1; // the radius in device pixels the background was made for
     int m_paints = 0;
 };

@@ -370,10 +370,12 @@ Rectangle {
                 // changing every second moves nothing around it: the column keeps its
                 // size and place and only the line itself is drawn again. Its words are
                 // three texts, the words before the number, the number and the words
-                // after it, so that each second only what changed is laid out again.
-                // They are set end to end by bindings, at the tick itself: a Row would
-                // place them while the frame is made, and what it moves then asks for
-                // a second frame every second.
+                // after it, set end to end by bindings at the tick itself (a Row would
+                // place them while the frame is made, and what it moved then asked for
+                // a second frame every second). The first word stays where the widest
+                // line of the language, centred, begins: the line does not shift as the
+                // number changes, and each second only the number and what follows it
+                // are drawn again.
                 Item {
                     id: countdown
                     objectName: "refreshIn"
@@ -382,15 +384,24 @@ Rectangle {
                     readonly property string text: parts.join(" ")
                     readonly property font font: CorvatTheme.font(screen.layout.countdownSize)
                     readonly property real space: countdownMetrics.advanceWidth(" ")
-                    readonly property real wordsWidth: {
-                        const shown = [wordBefore, wordNumber, wordAfter].filter(word => word.text.length > 0)
-                        return shown.reduce((sum, word) => sum + word.implicitWidth, 0)
-                            + Math.max(0, shown.length - 1) * space
+                    readonly property real widest: {
+                        if (screen.controller.staticCode)
+                            return countdownMetrics.advanceWidth(screen.t.printed)
+                        screen.texts.code
+                        let most = 0
+                        for (let n = 0; n <= 30; ++n) {
+                            const words = screen.texts.p.refreshInParts(n)
+                            let width = (words.length - 1) * space
+                            for (const word of words)
+                                width += countdownMetrics.advanceWidth(word)
+                            most = Math.max(most, width)
+                        }
+                        return most
                     }
 
                     visible: screen.hasCode
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.max(code.side, wordsWidth)
+                    width: Math.max(code.side, widest)
                     height: wordBefore.implicitHeight
 
                     FontMetrics {
@@ -400,7 +411,7 @@ Rectangle {
                     CountdownWord {
                         id: wordBefore
                         objectName: "refreshInBefore"
-                        x: (countdown.width - countdown.wordsWidth) / 2
+                        x: Math.max(0, (countdown.width - countdown.widest) / 2)
                         text: countdown.parts[0] ?? ""
                     }
                     CountdownWord {

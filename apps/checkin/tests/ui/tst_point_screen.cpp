@@ -354,7 +354,9 @@ private slots:
     }
 
     // The countdown's words are in place as soon as the tick changes them, before any
-    // frame: a frame laying them out would move them and so ask for a second frame.
+    // frame (a frame laying them out would move them and so ask for a second frame), and
+    // the first of them never moves: the line begins where its widest form, centred,
+    // begins, so that only the number and what follows it are drawn again.
     void countdownWordsPlacedAtTheTick()
     {
         PointFixture point;
@@ -369,22 +371,28 @@ private slots:
         QVERIFY(line && before && number && after);
         const QDateTime renewal = point.controller.code()->refreshAt;
         const Strings &s = stringsFor(QStringLiteral("ru"));
-        // Lines of other lengths: two digits and one, and each plural word.
-        for (const int left : {21, 9, 1, 3, 11}) {
+        const qreal start = before->x();
+        QVERIFY(start > 0);
+        qreal widest = 0;
+        // Every second of a code: two digits and one, and each plural word.
+        for (int left = 30; left >= 1; --left) {
             point.now = renewal.addMSecs(-1000 * left + 200);
             PointControllerPrivate::notify(point.controller);
             QCOMPARE(textOf(line), s.refreshIn(left));
-            const QStringList parts = s.refreshInParts(left);
-            QCOMPARE(textOf(number), parts.value(1));
+            QCOMPARE(textOf(number), s.refreshInParts(left).value(1));
             const qreal gap1 = number->x() - (before->x() + before->implicitWidth());
             const qreal gap2 = after->x() - (number->x() + number->implicitWidth());
             QVERIFY2(gap1 > 0 && qAbs(gap1 - gap2) < 0.01, qPrintable(QStringLiteral("%1 %2").arg(gap1).arg(gap2)));
-            const qreal start = before->x();
+            QCOMPARE(before->x(), start);
             const qreal end = after->x() + after->implicitWidth();
             QVERIFY2(
-                qAbs(start - (line->width() - end)) < 0.01,
+                end <= line->width() - start + 0.5,
                 qPrintable(QStringLiteral("%1 s: %2 .. %3 in %4").arg(left).arg(start).arg(end).arg(line->width())));
+            widest = std::max(widest, end);
         }
+        // The widest of them is centred.
+        QVERIFY2(qAbs(widest - (line->width() - start)) < 1,
+                 qPrintable(QStringLiteral("%1 .. %2 in %3").arg(start).arg(widest).arg(line->width())));
     }
 
     // The clock and the countdown change on the tick; the code is not drawn again.

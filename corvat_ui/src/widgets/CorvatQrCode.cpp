@@ -2,7 +2,6 @@
 #include "widgets/CorvatQrCode_p.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QQuickWindow>
 #include <QSGImageNode>
 
@@ -67,41 +66,59 @@ QrPlacement placeQr(int modules, QSize box, int margin)
     return p;
 }
 
-QImage renderQr(const std::optional<QrModules> &modules, QSize size, int margin, int radius, const QColor &color,
-                const QColor &background)
+namespace {
+
+// Opaque pictures are drawn by copying: no blending, and nothing under them is drawn.
+QImage::Format formatFor(std::initializer_list<QColor> colors)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return image;
+    for (const QColor &color : colors) {
+        if (color.alpha() != 255)
+            return QImage::Format_ARGB32_Premultiplied;
+    }
+    return QImage::Format_RGB32;
+}
+
+// A square of 2 × `radius` + 1 device pixels in `color` with corners of `radius`: its
+// quarters are the box's corners.
+QImage cornersImage(int radius, const QColor &color)
+{
+    const int side = 2 * radius + 1;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setPen(Qt::NoPen);
-    if (radius > 0) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
-        painter.fillPath(box, background);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-    } else {
-        painter.fillRect(image.rect(), background);
-    }
-    if (!modules)
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(0, 0, side, side), radius, radius);
+    return image;
+}
+
+// The children of the item's node, in the order they are drawn.
+enum Part {
+    MiddleBand,
+    LeftBand,
+    RightBand,
+    CornerTopLeft,
+    CornerTopRight,
+    CornerBottomLeft,
+    CornerBottomRight,
+    SymbolPicture,
+    PartCount
+};
+
+} // namespace
+
+QImage symbolImage(const QrModules &modules, const QColor &color, const QColor &background)
+{
+    QImage image(modules.side, modules.side, formatFor({color, background}));
+    if (image.isNull())
         return image;
-    const QrPlacement p = placeQr(modules->side, size, margin);
-    const int m = p.modulePixels;
-    // Runs of dark modules along each row, each one whole-pixel rectangle.
-    for (int y = 0; y < modules->side; ++y) {
-        int x = 0;
-        while (x < modules->side) {
-            if (!modules->at(x, y)) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < modules->side && modules->at(x, y))
-                ++x;
-            painter.fillRect(QRect(p.left + start * m, p.top + y * m, (x - start) * m, m), color);
-        }
+    const QRgb dark = color.rgba64().premultiplied().toArgb32();
+    const QRgb light = background.rgba64().premultiplied().toArgb32();
+    for (int y = 0; y < modules.side; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < modules.side; ++x)
+            line[x] = modules.at(x, y) ? dark : light;
     }
     return image;
 }
@@ -118,7 +135,7 @@ void CorvatQrCode::setText(const QString &text)
     m_text = text;
     m_modules = encodeQr(text);
     emit textChanged();
-    redraw();
+    redrawSymbol();
 }
 
 void CorvatQrCode::setColor(const QColor &color)
@@ -127,7 +144,7 @@ void CorvatQrCode::setColor(const QColor &color)
         return;
     m_color = color;
     emit colorChanged();
-    redraw();
+    redrawSymbol();
 }
 
 void CorvatQrCode::setBackground(const QColor &background)
@@ -136,7 +153,8 @@ void CorvatQrCode::setBackground(const QColor &background)
         return;
     m_background = background;
     emit colorChanged();
-    redraw();
+    redrawSymbol();
+    redrawBackground();
 }
 
 void CorvatQrCode::setMargin(qreal margin)
@@ -145,7 +163,7 @@ void CorvatQrCode::setMargin(qreal margin)
         return;
     m_margin = margin;
     emit marginChanged();
-    redraw();
+    update();
 }
 
 void CorvatQrCode::setRadius(qreal radius)
@@ -154,60 +172,121 @@ void CorvatQrCode::setRadius(qreal radius)
         return;
     m_radius = radius;
     emit radiusChanged();
-    redraw();
+    redrawBackground();
 }
 
-void CorvatQrCode::redraw()
+void CorvatQrCode::redrawSymbol()
 {
-    m_stale = true;
+    m_symbolStale = true;
+    update();
+}
+
+void CorvatQrCode::redrawBackground()
+{
+    m_backgroundStale = true;
     update();
 }
 
 void CorvatQrCode::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        redraw();
-    else if (newGeometry.topLeft() != oldGeometry.topLeft())
-        update(); // only the alignment to device pixels is looked at again
+    // The pictures stay: only where they go is worked out again.
+    if (newGeometry != oldGeometry)
+        update();
 }
 
 void CorvatQrCode::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
-        redraw();
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) {
+        m_symbolStale = true;
+        redrawBackground();
+    }
 }
 
 QSGNode *CorvatQrCode::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGImageNode *>(old);
     QQuickWindow *win = window();
     if (!win || width() <= 0 || height() <= 0) {
-        delete node;
+        delete old;
         return nullptr;
     }
-    const qreal dpr = win->effectiveDevicePixelRatio();
-    const QSize pixels(qMax(1, qRound(width() * dpr)), qMax(1, qRound(height() * dpr)));
-    if (!node) {
-        node = win->createImageNode();
-        node->setOwnsTexture(true);
-        // One texel is one device pixel; nearest sampling keeps the edges hard even
-        // when the item sits between device pixels.
-        node->setFiltering(QSGTexture::Nearest);
-        m_stale = true;
+    QSGNode *root = old;
+    if (!root) {
+        root = new QSGNode;
+        for (int part = 0; part < PartCount; ++part) {
+            QSGImageNode *image = win->createImageNode();
+            // The bands share one texture, the corners another: the first of each owns it.
+            image->setOwnsTexture(part == MiddleBand || part == CornerTopLeft || part == SymbolPicture);
+            // A texel on a whole number of device pixels: nearest sampling keeps the
+            // edges hard.
+            image->setFiltering(QSGTexture::Nearest);
+            root->appendChildNode(image);
+        }
+        m_symbolStale = true;
+        m_backgroundStale = true;
     }
-    if (m_stale) {
-        m_stale = false;
-        QImage image =
-            renderQr(m_modules, pixels, qRound(m_margin * dpr), qRound(m_radius * dpr), m_color, m_background);
-        image.setDevicePixelRatio(dpr);
-        node->setTexture(win->createTextureFromImage(image));
+    auto node = [root](Part part) { return static_cast<QSGImageNode *>(root->childAtIndex(part)); };
+
+    const qreal dpr = win->effectiveDevicePixelRatio();
+    // In device pixels from the device pixel nearest the item's corner.
+    const QSize box(qMax(1, qRound(width() * dpr)), qMax(1, qRound(height() * dpr)));
+    const int r = std::clamp(qRound(m_radius * dpr), 0, std::min(box.width(), box.height()) / 2);
+    const QPointF scene = mapToScene(QPointF(0, 0)) * dpr;
+    const QPointF shift(std::round(scene.x()) - scene.x(), std::round(scene.y()) - scene.y());
+    auto place = [&](int x, int y, int w, int h) { return QRectF((QPointF(x, y) + shift) / dpr, QSizeF(w, h) / dpr); };
+
+    if (m_backgroundStale || r != m_backgroundRadius) {
+        m_backgroundStale = false;
+        m_backgroundRadius = r;
+        // An owner lets its texture before go when it is given the new one: last.
+        QImage fill(1, 1, formatFor({m_background}));
+        fill.fill(m_background);
+        QSGTexture *bands = win->createTextureFromImage(fill);
+        for (const Part part : {RightBand, LeftBand, MiddleBand})
+            node(part)->setTexture(bands);
+        QSGTexture *corners = win->createTextureFromImage(cornersImage(r, m_background));
+        for (const Part part : {CornerBottomRight, CornerBottomLeft, CornerTopRight, CornerTopLeft})
+            node(part)->setTexture(corners);
+    }
+    const int w = box.width(), h = box.height();
+    const QRectF whole(0, 0, 1, 1);
+    const struct {
+        Part part;
+        QRect to;
+        QRectF from;
+    } background[] = {
+        {MiddleBand, {r, 0, w - 2 * r, h}, whole},
+        {LeftBand, {0, r, r, h - 2 * r}, whole},
+        {RightBand, {w - r, r, r, h - 2 * r}, whole},
+        {CornerTopLeft, {0, 0, r, r}, {0, 0, qreal(r), qreal(r)}},
+        {CornerTopRight, {w - r, 0, r, r}, {r + 1.0, 0, qreal(r), qreal(r)}},
+        {CornerBottomLeft, {0, h - r, r, r}, {0, r + 1.0, qreal(r), qreal(r)}},
+        {CornerBottomRight, {w - r, h - r, r, r}, {r + 1.0, r + 1.0, qreal(r), qreal(r)}},
+    };
+    for (const auto &b : background) {
+        node(b.part)->setSourceRect(b.from);
+        node(b.part)->setRect(place(b.to.x(), b.to.y(), b.to.width(), b.to.height()));
+    }
+
+    QSGImageNode *symbol = node(SymbolPicture);
+    if (m_symbolStale) {
+        m_symbolStale = false;
+        // A texture of one transparent texel stands in for no symbol.
+        QImage picture = m_modules ? symbolImage(*m_modules, m_color, m_background) : QImage();
+        if (picture.isNull()) {
+            picture = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+        }
+        symbol->setTexture(win->createTextureFromImage(picture));
         ++m_paints;
     }
-    // Put the texels on device pixels: shift by what the scene position leaves over.
-    const QPointF scene = mapToScene(QPointF(0, 0)) * dpr;
-    const QPointF shift((std::round(scene.x()) - scene.x()) / dpr, (std::round(scene.y()) - scene.y()) / dpr);
-    node->setRect(QRectF(shift, QSizeF(pixels) / dpr));
-    return node;
+    if (m_modules) {
+        const QrPlacement p = placeQr(m_modules->side, box, qRound(m_margin * dpr));
+        const int extent = p.modulePixels * m_modules->side;
+        symbol->setRect(place(p.left, p.top, extent, extent));
+    } else {
+        symbol->setRect(QRectF());
+    }
+    return root;
 }

@@ -32,18 +32,19 @@ struct QrPlacement {
 };
 QrPlacement placeQr(int modules, QSize box, int margin);
 
-// A box `size` device pixels big in `background`, with corners of `radius` device
-// pixels, and the symbol in `color` placed by placeQr. Modules are filled whole
-// pixels: no edge between two colours is ever blended.
-QImage renderQr(const std::optional<QrModules> &modules, QSize size, int margin, int radius, const QColor &color,
-                const QColor &background);
+// The symbol one pixel a module: `color` for a dark module, `background` for a light
+// one. Drawn scaled by a whole number with nearest sampling, it stays this crisp.
+QImage symbolImage(const QrModules &modules, const QColor &color, const QColor &background);
 
 // A QR code drawn crisp: the box is the item, the background fills it (corners rounded
 // by `radius`), `margin` logical pixels of background on every side are the quiet zone,
-// and the symbol has none of its own inside them. The picture is made at the window's
-// device pixels and made again only when the text, the colours, the margin, the radius,
-// the item's size or the device pixel ratio change.
-//
+// and the symbol has none of its own inside them. The symbol is a picture one pixel a
+// module, drawn at a whole number of device pixels a module on whole device pixels (a
+// few kilobytes however big the box); it is made again only when the text or the
+// colours change. The background is one pixel stretched into three bands and four
+// corners cut from a small picture of a square with rounded corners; it is made again
+// when the radius, its colour or the device pixel ratio change. Opaque colours make
+// opaque pictures, which are copied rather than blended.
 //   CorvatQrCode { width: 240; height: 240; text: code.qr; margin: 0.064 * width }
 class CorvatQrCode : public QQuickItem {
     Q_OBJECT
@@ -85,7 +86,8 @@ protected:
 private:
     friend class CorvatQrCodePrivate;
 
-    void redraw();
+    void redrawSymbol();
+    void redrawBackground();
 
     QString m_text;
     std::optional<QrModules> m_modules;
@@ -93,6 +95,8 @@ private:
     QColor m_background = Qt::white;
     qreal m_margin = 0;
     qreal m_radius = 0;
-    bool m_stale = true;
+    bool m_symbolStale = true;
+    bool m_backgroundStale = true;
+    int m_backgroundRadius = -1; // the radius in device pixels the background was made for
     int m_paints = 0;
 };

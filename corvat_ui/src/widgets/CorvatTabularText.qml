@@ -26,6 +26,7 @@ Item {
         const cell = first >= "0" && first <= "9" ? (digitWidth - metrics.advanceWidth(first)) / 2 : 0
         return Math.max(0, cell + metrics.tightBoundingRect(first).x)
     }
+    readonly property var runs: text.length > 0 ? text.match(/[0-9]|[^0-9]+/g) : []
     readonly property real trimmed: inkAtStart && horizontalAlignment === Text.AlignLeft ? leadingSpace : 0
 
     // The widest digit of the font plus its letter spacing: the width of every digit cell.
@@ -53,16 +54,20 @@ Item {
          : root.horizontalAlignment === Text.AlignRight ? root.width - width : -root.trimmed
 
         Repeater {
-            // Each digit on its own, everything between digits as one run.
-            model: root.text.length > 0 ? root.text.match(/[0-9]|[^0-9]+/g) : []
+            // Each digit on its own, everything between digits as one run. The model is
+            // their count, so that a clock turning from 11:59 to 12:00 keeps its five
+            // texts and only their characters change: nothing is made again, and with
+            // the digits in cells of one width, nothing moves.
+            model: root.runs.length
 
             Text {
-                required property string modelData
-                readonly property bool digit: modelData >= "0" && modelData <= "9" && modelData.length === 1
+                required property int index
+                readonly property string run: root.runs[index] ?? ""
+                readonly property bool digit: run >= "0" && run <= "9" && run.length === 1
 
                 width: digit ? root.digitWidth : implicitWidth
                 horizontalAlignment: Text.AlignHCenter
-                text: modelData
+                text: run
                 font: root.font
                 color: root.color
                 textFormat: Text.PlainText

@@ -180,8 +180,8 @@ private slots:
         QTEST(p.top, "top");
     }
 
-    // The picture is made when the text, a colour or the side changes, not when the
-    // window draws again for something else (the clock beside it, once a second).
+    // The picture is made when the text or a colour changes, not when the window draws
+    // again for something else (the clock beside it, once a second) nor for a new side.
     void paintsOnlyOnChange()
     {
         QmlScene scene;
@@ -212,15 +212,16 @@ Rectangle {
         qr->setText(QStringLiteral("second"));
         scene.grab();
         QCOMPARE(CorvatQrCodePrivate::paints(*qr), first + 1);
+        // A new side places the same picture anew, at more pixels a module.
         qr->setSize(QSizeF(280, 280));
         scene.grab();
-        QCOMPARE(CorvatQrCodePrivate::paints(*qr), first + 2);
+        QCOMPARE(CorvatQrCodePrivate::paints(*qr), first + 1);
         qr->setColor(QColor(Qt::black));
         scene.grab();
-        QCOMPARE(CorvatQrCodePrivate::paints(*qr), first + 3);
+        QCOMPARE(CorvatQrCodePrivate::paints(*qr), first + 2);
         qr->setPosition(QPointF(10.5, 3));
         scene.grab();
-        QCOMPARE(CorvatQrCodePrivate::paints(*qr), first + 3);
+        QCOMPARE(CorvatQrCodePrivate::paints(*qr), first + 2);
         QCOMPARE(readQr(scene.grab(qr)), std::optional<QString>(QStringLiteral("second")));
     }
 };

@@ -131,12 +131,14 @@ Window {
         }
     }
 
+    // The bind screen, with all it brings (the sign-in, the choice of the place), is
+    // loaded by its name, and only while the point is not bound: a bound point, which
+    // shows its screen for years, never loads it.
     Component {
         id: unboundPage
 
-        BindScreen {
-            controller: root.controller
-            texts: root.texts
+        Loader {
+            Component.onCompleted: setSource("BindScreen.qml", { controller: root.controller, texts: root.texts })
         }
     }
 

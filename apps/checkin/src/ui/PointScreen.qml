@@ -269,6 +269,13 @@ Rectangle {
         }
     }
 
+    // A word of the countdown line; empty, it takes no place.
+    component CountdownWord: CorvatText {
+        visible: text.length > 0
+        font: CorvatTheme.font(screen.layout.countdownSize)
+        color: CorvatTheme.neutrals.textMuted
+    }
+
     // The white square with the code or the waiting text, the countdown bar, the
     // countdown line and the link notice. With a fixed side (wide) the square has that
     // side; without (tall) it takes what the area leaves, never less than 240.
@@ -363,7 +370,12 @@ Rectangle {
                 // changing every second moves nothing around it: the column keeps its
                 // size and place and only the line itself is drawn again. Its words are
                 // three texts, the words before the number, the number and the words
-                // after it, so that each second only what changed is laid out again.
+                // after it, set end to end by bindings at the tick itself (a Row would
+                // place them while the frame is made, and what it moved then asked for
+                // a second frame every second). The first word stays where the widest
+                // line of the language, centred, begins: the line does not shift as the
+                // number changes, and each second only the number and what follows it
+                // are drawn again.
                 Item {
                     id: countdown
                     objectName: "refreshIn"
@@ -371,32 +383,48 @@ Rectangle {
                         : (screen.texts.code, screen.texts.p.refreshInParts(tick.seconds))
                     readonly property string text: parts.join(" ")
                     readonly property font font: CorvatTheme.font(screen.layout.countdownSize)
+                    readonly property real space: countdownMetrics.advanceWidth(" ")
+                    readonly property real widest: {
+                        if (screen.controller.staticCode)
+                            return countdownMetrics.advanceWidth(screen.t.printed)
+                        screen.texts.code
+                        let most = 0
+                        for (let n = 0; n <= 30; ++n) {
+                            const words = screen.texts.p.refreshInParts(n)
+                            let width = (words.length - 1) * space
+                            for (const word of words)
+                                width += countdownMetrics.advanceWidth(word)
+                            most = Math.max(most, width)
+                        }
+                        return most
+                    }
 
                     visible: screen.hasCode
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.max(code.side, words.implicitWidth)
-                    height: words.implicitHeight
+                    width: Math.max(code.side, widest)
+                    height: wordBefore.implicitHeight
 
                     FontMetrics {
                         id: countdownMetrics
                         font: countdown.font
                     }
-                    Row {
-                        id: words
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        spacing: countdownMetrics.advanceWidth(" ")
-
-                        Repeater {
-                            model: 3
-
-                            CorvatText {
-                                required property int index
-                                visible: text.length > 0
-                                text: countdown.parts[index] ?? ""
-                                font: countdown.font
-                                color: CorvatTheme.neutrals.textMuted
-                            }
-                        }
+                    CountdownWord {
+                        id: wordBefore
+                        objectName: "refreshInBefore"
+                        x: Math.max(0, (countdown.width - countdown.widest) / 2)
+                        text: countdown.parts[0] ?? ""
+                    }
+                    CountdownWord {
+                        id: wordNumber
+                        objectName: "refreshInNumber"
+                        x: wordBefore.x + (wordBefore.text.length > 0 ? wordBefore.implicitWidth + countdown.space : 0)
+                        text: countdown.parts[1] ?? ""
+                    }
+                    CountdownWord {
+                        id: wordAfter
+                        objectName: "refreshInAfter"
+                        x: wordNumber.x + (wordNumber.text.length > 0 ? wordNumber.implicitWidth + countdown.space : 0)
+                        text: countdown.parts[2] ?? ""
                     }
                 }
                 Item {

@@ -36,9 +36,13 @@ QString pageOf(QQuickWindow &window)
     if (!home)
         return {};
     for (QQuickItem *item : home->childItems()) {
-        if (auto *page = item->property("item").value<QQuickItem *>())
+        if (auto *page = item->property("item").value<QQuickItem *>()) {
+            // A page loaded by its name sits in a loader of its own.
+            while (auto *loaded = page->property("item").value<QQuickItem *>())
+                page = loaded;
             return page->objectName().isEmpty() ? QString::fromLatin1(page->metaObject()->className())
                                                 : page->objectName();
+        }
     }
     return {};
 }

@@ -11,6 +11,7 @@
 #include "widgets/CorvatQrCode_p.h"
 #include "widgets/CorvatSharedTexts.h"
 
+#include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -352,6 +353,48 @@ private slots:
         QCOMPARE(textOf(line), s.refreshIn(0));
     }
 
+    // The countdown's words are in place as soon as the tick changes them, before any
+    // frame (a frame laying them out would move them and so ask for a second frame), and
+    // the first of them never moves: the line begins where its widest form, centred,
+    // begins, so that only the number and what follows it are drawn again.
+    void countdownWordsPlacedAtTheTick()
+    {
+        PointFixture point;
+        PointTexts texts(&point.language);
+        putInState(point, State::online);
+        QmlScene scene;
+        QVERIFY2(showPoint(scene, point, texts, {1280, 800}, 50), qPrintable(scene.errors()));
+        QQuickItem *line = scene.find(QStringLiteral("refreshIn"));
+        QQuickItem *before = scene.find(QStringLiteral("refreshInBefore"));
+        QQuickItem *number = scene.find(QStringLiteral("refreshInNumber"));
+        QQuickItem *after = scene.find(QStringLiteral("refreshInAfter"));
+        QVERIFY(line && before && number && after);
+        const QDateTime renewal = point.controller.code()->refreshAt;
+        const Strings &s = stringsFor(QStringLiteral("ru"));
+        const qreal start = before->x();
+        QVERIFY(start > 0);
+        qreal widest = 0;
+        // Every second of a code: two digits and one, and each plural word.
+        for (int left = 30; left >= 1; --left) {
+            point.now = renewal.addMSecs(-1000 * left + 200);
+            PointControllerPrivate::notify(point.controller);
+            QCOMPARE(textOf(line), s.refreshIn(left));
+            QCOMPARE(textOf(number), s.refreshInParts(left).value(1));
+            const qreal gap1 = number->x() - (before->x() + before->implicitWidth());
+            const qreal gap2 = after->x() - (number->x() + number->implicitWidth());
+            QVERIFY2(gap1 > 0 && qAbs(gap1 - gap2) < 0.01, qPrintable(QStringLiteral("%1 %2").arg(gap1).arg(gap2)));
+            QCOMPARE(before->x(), start);
+            const qreal end = after->x() + after->implicitWidth();
+            QVERIFY2(
+                end <= line->width() - start + 0.5,
+                qPrintable(QStringLiteral("%1 s: %2 .. %3 in %4").arg(left).arg(start).arg(end).arg(line->width())));
+            widest = std::max(widest, end);
+        }
+        // The widest of them is centred.
+        QVERIFY2(qAbs(widest - (line->width() - start)) < 1,
+                 qPrintable(QStringLiteral("%1 .. %2 in %3").arg(start).arg(widest).arg(line->width())));
+    }
+
     // The clock and the countdown change on the tick; the code is not drawn again.
     void tickRedrawsOnlyTheTexts()
     {
@@ -366,11 +409,23 @@ private slots:
         QVERIFY(paints >= 1);
         QQuickItem *line = scene.find(QStringLiteral("refreshIn"));
         const QRectF lineBefore(line->mapToScene(QPointF()), line->size());
+        // The clock's texts, each digit and the colon, which the turn of the minute keeps.
+        QList<QPointer<QQuickItem>> clockParts;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                clockParts.append(child);
+                collect(child);
+            }
+        };
+        collect(scene.find(QStringLiteral("clock")));
+        QVERIFY(clockParts.size() >= 5);
         point.now = point.now.addSecs(20); // 14:08:02, 0 seconds left
         QTRY_COMPARE_WITH_TIMEOUT(textOf(scene.find(QStringLiteral("clock"))), QStringLiteral("14:08"), 1500);
         QCOMPARE(textOf(line), stringsFor(QStringLiteral("ru")).refreshIn(0));
         scene.settle(50);
         QCOMPARE(CorvatQrCodePrivate::paints(*qr), paints);
+        for (const QPointer<QQuickItem> &part : clockParts)
+            QVERIFY2(part, "a text of the clock was made again for the new minute");
         // The countdown line, now of another length, keeps its place and size: nothing
         // around it is laid out again (which would cost a second frame each second).
         QCOMPARE(QRectF(line->mapToScene(QPointF()), line->size()), lineBefore);
